@@ -1,0 +1,106 @@
+// The director runs the game's frames: it owns the scheduler, the action manager and the event
+// dispatcher, holds the scene stack and the view, and draws the running scene and the notification
+// node (a node drawn above every scene, kept across scene changes).
+//
+// Scene changes (run, replace, push, pop, and the end of a transition) are requested at any time and
+// take effect at the start of the next frame, so nothing is torn down while it is being updated.
+//
+// One frame, mainLoop(dt): functions posted for the main thread run, pending scene changes apply, then
+// (unless the frame loop is stopped) actions step, per-frame updates run, timers fire.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ActionManager.h"
+#include "engine/EventDispatcher.h"
+#include "engine/GLView.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Node;
+class Renderer;
+class Scene;
+class TransitionFade;
+
+class Director {
+public:
+    static Director& getInstance();
+
+    Scheduler& getScheduler() { return *scheduler_; }
+    ActionManager& getActionManager() { return *actionManager_; }
+    EventDispatcher& getEventDispatcher() { return *eventDispatcher_; }
+
+    // --- view -------------------------------------------------------------------------------------
+    GLView* getOpenGLView() const { return view_.get(); }
+    void setOpenGLView(std::unique_ptr<GLView> view);
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const { return {}; }
+    Size getWinSize() const { return getVisibleSize(); }
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    // Kept for the launch sequence; our renderer is always 2D.
+    void setProjection2D() {}
+
+    // --- scenes -----------------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    Scene* getRunningScene() const;
+    size_t getSceneStackDepth() const { return stack_.size(); }
+    // Called by a transition when it is done (applied next frame).
+    void finishTransition(TransitionFade* transition);
+
+    // The node drawn above every scene (toasts, overlays); nullptr clears it.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return notificationNode_.get(); }
+
+    // --- frames -----------------------------------------------------------------------------------
+    void mainLoop(float dt);
+    void drawScene(Renderer& renderer) const;
+    // Background: the frame loop stops (no actions, updates or timers) until startAnimation.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Ends the game: the application loop stops after this frame.
+    void end() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
+    uint64_t getTotalFrames() const { return totalFrames_; }
+    double getTotalTime() const { return totalTime_; }
+    float getDeltaTime() const { return lastDt_; }
+
+    // Tears everything down to the state of a new process: scenes exit, services are cleared.
+    void reset();
+
+private:
+    Director();
+    enum class Op { Run, Replace, Push, Pop, FinishTransition };
+    struct PendingChange {
+        Op op;
+        RefPtr<Scene> scene;
+    };
+    void applyPendingChanges();
+    void applyReplace(Scene* next);
+    void exitScene(Scene* scene, bool cleanup);
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::unique_ptr<GLView> view_;
+    std::vector<RefPtr<Scene>> stack_;
+    std::vector<PendingChange> pending_;
+    RefPtr<Node> notificationNode_;
+    double animationInterval_ = 1.0 / 60.0;
+    bool animating_ = true;
+    bool endRequested_ = false;
+    uint64_t totalFrames_ = 0;
+    double totalTime_ = 0.0;
+    float lastDt_ = 0.0f;
+};
+
+}  // namespace engine

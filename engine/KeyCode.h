@@ -1,0 +1,20 @@
+// Keys the game listens for. On desktop, Escape is the back key.
+#pragma once
+
+namespace engine {
+
+enum class KeyCode {
+    Unknown,
+    Back,
+    Enter,
+    Space,
+    Backspace,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    F11,
+};
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "engine/MainThreadQueue.h"
+#include "engine/TransitionScene.h"
+#include "support/EngineFixture.h"
+
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+// A scene that records its life cycle and frames.
+class ProbeScene : public Scene {
+public:
+    static RefPtr<ProbeScene> create(std::string name, std::vector<std::string>& log) {
+        return RefPtr<ProbeScene>(new ProbeScene(std::move(name), log));
+    }
+    void onEnter() override {
+        Scene::onEnter();
+        log_.push_back(name_ + ":enter");
+        scheduleUpdate();
+    }
+    void onExit() override {
+        log_.push_back(name_ + ":exit");
+        Scene::onExit();
+    }
+    void update(float) override { ++frames; }
+    int frames = 0;
+
+private:
+    ProbeScene(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class DirectorTest : public testsupport::EngineFixture {
+protected:
+    std::vector<std::string> log;  // outlives the scenes, which the fixture tears down after the test
+};
+
+}  // namespace
+
+TEST_F(DirectorTest, SceneChangesTakeEffectAtTheNextFrame) {
+    auto a = ProbeScene::create("a", log);
+    director.runWithScene(a);
+    EXPECT_EQ(director.getRunningScene(), nullptr);
+    step();
+    EXPECT_EQ(director.getRunningScene(), a.get());
+    auto b = ProbeScene::create("b", log);
+    director.replaceScene(b);
+    EXPECT_EQ(director.getRunningScene(), a.get());
+    step();
+    EXPECT_EQ(director.getRunningScene(), b.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:exit", "b:enter"}));
+}
+
+TEST_F(DirectorTest, PushAndPopReenterTheSceneBelow) {
+    auto menu = ProbeScene::create("menu", log);
+    director.runWithScene(menu);
+    step();
+    auto run = ProbeScene::create("run", log);
+    director.pushScene(run);
+    step(3);
+    int menuFrames = menu->frames;
+    step(3);
+    EXPECT_EQ(menu->frames, menuFrames);  // the scene below is off stage
+    director.popScene();
+    step();
+    EXPECT_EQ(director.getRunningScene(), menu.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"menu:enter", "menu:exit", "run:enter", "run:exit", "menu:enter"}));
+}
+
+TEST_F(DirectorTest, FadeTransitionLastsItsLengthAndBlocksInput) {
+    auto a = ProbeScene::create("a", log);
+    director.runWithScene(a);
+    step();
+    auto b = ProbeScene::create("b", log);
+    director.replaceScene(TransitionFade::create(0.1f, b));
+    step();  // transition starts: b enters at once, a stays until the end
+    EXPECT_FALSE(director.getEventDispatcher().isEnabled());
+    EXPECT_TRUE(b->isRunning());
+    EXPECT_TRUE(a->isRunning());
+    step(6);  // 0.1 s
+    step();   // the change applies at the start of the next frame
+    EXPECT_EQ(director.getRunningScene(), b.get());
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_TRUE(director.getEventDispatcher().isEnabled());
+}
+
+TEST_F(DirectorTest, BackgroundStopsTheFrameLoopButNotTheMainThreadQueue) {
+    auto a = ProbeScene::create("a", log);
+    director.runWithScene(a);
+    step();
+    director.stopAnimation();
+    int frames = a->frames;
+    bool ran = false;
+    std::thread([&] { MainThreadQueue::getInstance().post([&] { ran = true; }); }).join();
+    step(5);
+    EXPECT_EQ(a->frames, frames);
+    EXPECT_TRUE(ran);
+    director.startAnimation();
+    step();
+    EXPECT_EQ(a->frames, frames + 1);
+}
+
+TEST_F(DirectorTest, DelayedCallsAndUnscheduleFromInsideACallback) {
+    Scene* scene = runNewScene();
+    int once = 0, ticks = 0;
+    scene->scheduleOnce([&](float) { ++once; }, 0.2f, "once");
+    scene->schedule(
+        [&](float) {
+            if (++ticks == 3) scene->unschedule("tick");
+        },
+        0.0f, "tick");
+    step(11);
+    EXPECT_EQ(once, 0);  // 11/60 < 0.2
+    step(1);
+    EXPECT_EQ(once, 1);
+    step(30);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(ticks, 3);
+}

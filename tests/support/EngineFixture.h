@@ -1,0 +1,27 @@
+// A test fixture that gives every test a fresh engine: an empty director with a 1136 x 640 design
+// area, no scenes, no listeners, no timers, and a headless runner stepping 1/60 s frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/Director.h"
+#include "engine/HeadlessRunner.h"
+#include "engine/Scene.h"
+
+namespace testsupport {
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes a scene, runs it, and steps one frame so that it is on stage.
+    engine::Scene* runNewScene();
+    void step(int frames = 1) { runner.step(frames); }
+    void advance(double seconds) { runner.advance(seconds); }
+
+    engine::HeadlessRunner runner;
+    engine::Director& director = engine::Director::getInstance();
+};
+
+}  // namespace testsupport
