@@ -57,11 +57,7 @@ int NuboMap::collisionGrid(int x, int y) const {
     return contains(x, y) ? collisionGrid_[index(x, y)] : 0;
 }
 
-bool NuboMap::testGeneral(const MapPosition& first, const MapPosition& second) {
-    resetPath(first);
-    if (!checkInside(first, second, "testGeneral")) return false;
-    if (typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) return false;
-
+bool NuboMap::joinMatching(const MapPosition& first, const MapPosition& second) {
     int kind;
     MapPosition inLine;
     MapPosition corner;
@@ -171,12 +167,6 @@ bool NuboMap::findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosi
     return false;
 }
 
-void NuboMap::resetPath(const MapPosition& first) {
-    pathKind_ = 1;
-    pathPoints_[0] = first;
-    pathCount_ = 1;
-}
-
 bool NuboMap::appendPathPoint(const MapPosition& p) {
     if (pathCount_ < 0 || pathCount_ >= kMaxPathPoints - 1) {
         engine::log("NuboMap: path record full (%d segments); point %d, %d dropped", pathCount_, p.x, p.y);
@@ -187,8 +177,7 @@ bool NuboMap::appendPathPoint(const MapPosition& p) {
     return true;
 }
 
-bool NuboMap::checkInside(const MapPosition& a, const MapPosition& b, const char* operation) const {
-    if (contains(a) && contains(b)) return true;
+bool NuboMap::refuseOutside(const MapPosition& a, const MapPosition& b, const char* operation) const {
     engine::log("NuboMap: %s outside the grid at %d, %d and %d, %d", operation, a.x, a.y, b.x, b.y);
     return false;
 }

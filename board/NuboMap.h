@@ -38,7 +38,13 @@ public:
     // Whether the two tiles have the same kind and can be joined. Always rewrites the path record; on
     // success it holds the path from first to second. Only first is walked from, so the path found
     // (never whether one exists) depends on the order.
-    bool testGeneral(const MapPosition& first, const MapPosition& second);
+    // Inline up to the kind test: the move search tries every pair and most differ in kind.
+    bool testGeneral(const MapPosition& first, const MapPosition& second) {
+        resetPath(first);
+        if (!contains(first) || !contains(second)) return refuseOutside(first, second, "testGeneral");
+        if (typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) return false;
+        return joinMatching(first, second);
+    }
 
     // Straight joins; record is accepted for symmetry with the other tests and ignored.
     bool testHorizontal(const MapPosition& a, const MapPosition& b, bool record);
@@ -64,7 +70,11 @@ public:
     int height() const { return height_; }
 
 private:
-    bool contains(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    bool contains(int x, int y) const {
+        // One unsigned compare per axis also refuses negative coordinates.
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+    }
     bool contains(const MapPosition& p) const { return contains(p.x, p.y); }
     // Column-major, as [x][y]: a column is contiguous.
     int index(int x, int y) const { return x * height_ + y; }
@@ -78,10 +88,21 @@ private:
     bool findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosition& inLine,
                         MapPosition& corner) const;
 
-    void resetPath(const MapPosition& first);
+    // The rest of testGeneral, for two tiles of the same kind inside the grid.
+    bool joinMatching(const MapPosition& first, const MapPosition& second);
+
+    void resetPath(const MapPosition& first) {
+        pathKind_ = 1;
+        pathPoints_[0] = first;
+        pathCount_ = 1;
+    }
     // Keeps the last slot free for the second tile, so the record never grows past three segments.
     bool appendPathPoint(const MapPosition& p);
-    bool checkInside(const MapPosition& a, const MapPosition& b, const char* operation) const;
+    bool checkInside(const MapPosition& a, const MapPosition& b, const char* operation) const {
+        return (contains(a) && contains(b)) || refuseOutside(a, b, operation);
+    }
+    // Logs the refusal; always false.
+    bool refuseOutside(const MapPosition& a, const MapPosition& b, const char* operation) const;
 
     int pathKind_ = 0;
     std::array<MapPosition, kMaxPathPoints> pathPoints_{};
