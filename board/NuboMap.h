@@ -14,8 +14,9 @@ bool check_notcolision_nubo(int value);
 // The grids are one cell larger than the dealt area on every side, so an empty ring one cell wide
 // surrounds the tiles; paths may use the ring but never leave the grid.
 //
-// Every operation works on the two grids in place and allocates nothing, except initMap. Coordinates
-// outside the grid are refused with a log line (reads give an empty cell, tests give false).
+// Every operation works on the two grids in place and allocates nothing, except initMap. Edits and
+// tests given a cell outside the grid are refused with a log line (tests then give false); reads
+// outside the grid give an empty cell.
 class NuboMap {
 public:
     static constexpr int kMaxPathPoints = 4;
