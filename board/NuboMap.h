@@ -1,0 +1,115 @@
+// The logical board: tile kinds and blocking values per cell, and the finder that decides whether two
+// tiles join by at most three straight segments over passable cells.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "board/MapPosition.h"
+
+// Whether a path may cross a cell with this blocking value (0 or 2). Writes a trace line to the engine
+// log only while engine::isVerboseLog() is on: the move search calls it thousands of times.
+bool check_notcolision_nubo(int value);
+
+// The grids are one cell larger than the dealt area on every side, so an empty ring one cell wide
+// surrounds the tiles; paths may use the ring but never leave the grid.
+//
+// Every operation works on the two grids in place and allocates nothing, except initMap. Edits and
+// tests given a cell outside the grid are refused with a log line (tests then give false); reads
+// outside the grid give an empty cell.
+class NuboMap {
+public:
+    static constexpr int kMaxPathPoints = 4;
+
+    NuboMap() = default;
+    virtual ~NuboMap() = default;
+    NuboMap(const NuboMap&) = default;
+    NuboMap& operator=(const NuboMap&) = default;
+    NuboMap(NuboMap&&) = default;
+    NuboMap& operator=(NuboMap&&) = default;
+
+    // Sizes both grids (ring included) with every cell 0. A non-positive size leaves an empty grid.
+    void initMap(int width, int height);
+
+    void addNubo(int kind, int x, int y, int blocking);
+    void removeNubo(int x, int y);
+    // Exchanges kind and blocking value of the two cells.
+    void swapNubo(int x1, int y1, int x2, int y2);
+
+    // Whether the two tiles have the same kind and can be joined. Always rewrites the path record; on
+    // success it holds the path from first to second. Only first is walked from, so the path found
+    // (never whether one exists) depends on the order.
+    // Inline up to the kind test: the move search tries every pair and most differ in kind.
+    bool testGeneral(const MapPosition& first, const MapPosition& second) {
+        resetPath(first);
+        if (!contains(first) || !contains(second)) return refuseOutside(first, second, "testGeneral");
+        if (typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) return false;
+        return joinMatching(first, second);
+    }
+
+    // Straight joins; record is accepted for symmetry with the other tests and ignored.
+    bool testHorizontal(const MapPosition& a, const MapPosition& b, bool record);
+    bool testVertical(const MapPosition& a, const MapPosition& b, bool record);
+    // Join with exactly one corner (aligned pairs are refused); with record, appends the corner.
+    bool testDiagonal(const MapPosition& a, const MapPosition& b, bool record);
+    // Join with two corners found by walking out from a; appends the corner, and with record also
+    // the cell in line with a just before it.
+    bool TestThree(const MapPosition& a, const MapPosition& b, bool record);
+    void swapResultData(int i, int j);
+
+    // 1 none, 2 straight, 3 one corner, 4 two corners.
+    int pathKind() const { return pathKind_; }
+    // Turning points from the first tile to the second: pathPoints()[0 .. pathCount()].
+    const std::array<MapPosition, kMaxPathPoints>& pathPoints() const { return pathPoints_; }
+    // Segments of the last path (1 to 3).
+    int pathCount() const { return pathCount_; }
+
+    // Kind and blocking value at (x, y); cells outside the grid read as empty (0).
+    int typeGrid(int x, int y) const;
+    int collisionGrid(int x, int y) const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    bool contains(int x, int y) const {
+        // One unsigned compare per axis also refuses negative coordinates.
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+    }
+    bool contains(const MapPosition& p) const { return contains(p.x, p.y); }
+    // Column-major, as [x][y]: a column is contiguous.
+    int index(int x, int y) const { return x * height_ + y; }
+    bool passable(int x, int y) const { return check_notcolision_nubo(collisionGrid_[index(x, y)]); }
+    bool passable(const MapPosition& p) const { return passable(p.x, p.y); }
+
+    // The finder proper, on positions already known to be inside the grid; it never records.
+    bool rowClear(const MapPosition& a, const MapPosition& b) const;
+    bool columnClear(const MapPosition& a, const MapPosition& b) const;
+    bool findCorner(const MapPosition& a, const MapPosition& b, MapPosition& corner) const;
+    bool findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosition& inLine,
+                        MapPosition& corner) const;
+
+    // The rest of testGeneral, for two tiles of the same kind inside the grid.
+    bool joinMatching(const MapPosition& first, const MapPosition& second);
+
+    void resetPath(const MapPosition& first) {
+        pathKind_ = 1;
+        pathPoints_[0] = first;
+        pathCount_ = 1;
+    }
+    // Keeps the last slot free for the second tile, so the record never grows past three segments.
+    bool appendPathPoint(const MapPosition& p);
+    bool checkInside(const MapPosition& a, const MapPosition& b, const char* operation) const {
+        return (contains(a) && contains(b)) || refuseOutside(a, b, operation);
+    }
+    // Logs the refusal; always false.
+    bool refuseOutside(const MapPosition& a, const MapPosition& b, const char* operation) const;
+
+    int pathKind_ = 0;
+    std::array<MapPosition, kMaxPathPoints> pathPoints_{};
+    int pathCount_ = 0;
+    std::vector<int> typeGrid_;
+    std::vector<int> collisionGrid_;
+    int width_ = 0;
+    int height_ = 0;
+};
