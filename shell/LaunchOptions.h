@@ -1,0 +1,34 @@
+// The game binary's command line: what to run (window or headless, a level, endless, the board
+// sandbox), where data lives, and the headless controls (frames, fixed dt, fixed now, scripts,
+// screenshots, the bot).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nubo {
+
+struct LaunchOptions {
+    bool headless = false;
+    std::string dataDir;          // empty: NUBO_DATA_DIR or the XDG default
+    std::string lang;             // empty: from the locale
+    std::string gateway;          // empty: NUBO_GATEWAY or the built-in default
+    int level = 0;                // > 0: start straight in this normal level
+    bool endless = false;         // start straight in an endless run
+    int boardSandbox = 0;         // > 0: a bare board dealt from this level's layout
+    int64_t frames = -1;          // headless: stop after this many frames (-1: run until the game ends)
+    double dt = 1.0 / 60.0;       // headless frame time
+    std::optional<int64_t> now;   // headless: fixed "now" in whole seconds
+    std::string scriptFile;       // headless: scripted input
+    std::string screenshotDir;    // where shots and the bot's pictures go
+    bool autoplay = false;        // a bot plays
+    bool help = false;
+
+    // Parses argv; on a bad option returns nullopt and sets error to a message for the player.
+    static std::optional<LaunchOptions> parse(const std::vector<std::string>& args, std::string& error);
+    static std::string usage();
+};
+
+}  // namespace nubo
