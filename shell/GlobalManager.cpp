@@ -1,0 +1,51 @@
+#include "shell/GlobalManager.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/TimeSource.h"
+#include "engine/TransitionScene.h"
+
+namespace nubo {
+
+namespace {
+constexpr float kFade = 0.1f;
+}
+
+GlobalManager* GlobalManager::getInstance() {
+    static GlobalManager* instance = new GlobalManager();
+    return instance;
+}
+
+int GlobalManager::getTimeStamp() { return static_cast<int>(engine::TimeSource::now()); }
+
+std::string GlobalManager::getIntToStr(int n) { return n > 0 ? std::to_string(n) : "0"; }
+
+int GlobalManager::getStrToInt(const std::string& text) {
+    // Every character counts as a digit, as the records expect; unsigned arithmetic keeps overflow defined.
+    unsigned value = 0;
+    for (char c : text) value = value * 10u + static_cast<unsigned>(c - '0');
+    return static_cast<int>(value);
+}
+
+void GlobalManager::registerScene(SceneKind kind, SceneFactory factory) { factories_[kind] = std::move(factory); }
+
+void GlobalManager::enter(SceneKind kind, int level) {
+    auto it = factories_.find(kind);
+    if (it == factories_.end() || !it->second) {
+        engine::log("GlobalManager: no scene registered for this change; staying put");
+        return;
+    }
+    engine::RefPtr<engine::Scene> scene = it->second(level);
+    if (!scene) return;
+    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFade, scene));
+}
+
+void GlobalManager::enterWorldMapScene() { enter(SceneKind::WorldMap, 0); }
+
+void GlobalManager::enterHomeScene() { enter(SceneKind::Home, 0); }
+
+void GlobalManager::enterGameScene(int level) { enter(SceneKind::Play, level); }
+
+void GlobalManager::enterGameModeScene() { enter(SceneKind::GameMode, 0); }
+
+}  // namespace nubo

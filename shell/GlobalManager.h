@@ -1,0 +1,45 @@
+// Scene changes the menus use (each through a 0.1 s fade), and a few number/text conversions.
+//
+// The scenes are made by factories that the application registers at launch (GameApp), so that the
+// scenes' own libraries do not depend on each other; an entry with no factory logs and stays put.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+
+namespace nubo {
+
+class GlobalManager : public engine::Ref {
+public:
+    enum class SceneKind { WorldMap, Home, GameMode, Play };
+    // For Play the argument is the level (normal mode); the others ignore it.
+    using SceneFactory = std::function<engine::RefPtr<engine::Scene>(int level)>;
+
+    static GlobalManager* getInstance();
+
+    static int getTimeStamp();
+    static std::string getIntToStr(int n);
+    static int getStrToInt(const std::string& text);
+
+    void enterWorldMapScene();
+    void enterHomeScene();
+    void enterGameScene(int level);
+    void enterGameModeScene();
+    // Shares "I got %d scores" with the normal-mode run score.
+    void shareFb();
+
+    void registerScene(SceneKind kind, SceneFactory factory);
+    void clearScenes() { factories_.clear(); }
+
+private:
+    GlobalManager() = default;
+    void enter(SceneKind kind, int level);
+
+    std::map<SceneKind, SceneFactory> factories_;
+};
+
+}  // namespace nubo
