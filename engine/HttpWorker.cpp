@@ -205,7 +205,9 @@ void HttpWorker::run() {
         std::string why = whyUnfetchable(request.url);
         if (!why.empty()) return complete(request, failure(why));
         auto t = std::make_unique<Transfer>(std::move(request));
-        if (!t->configure() || !t->attach(s.multi.get())) return complete(t->request(), failure("cannot set up the transfer"));
+        if (!t->configure() || !t->attach(s.multi.get())) {
+            return complete(t->request(), failure("cannot set up the transfer"));
+        }
         CURL* h = t->handle();
         s.running.emplace(h, std::move(t));
     };

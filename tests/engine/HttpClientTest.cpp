@@ -290,28 +290,30 @@ TEST_F(HttpClientTest, ManyRequestsRunTogetherAndCallbacksMayChain) {
 TEST_F(HttpClientTest, ShutdownDropsEveryUndeliveredRequest) {
     // Callbacks are destroyed on the main thread, even when they are never called.
     struct Witness {
-        std::thread::id* destroyedOn;
+        explicit Witness(std::thread::id* where) : destroyedOn(where) {}
         ~Witness() { *destroyedOn = std::this_thread::get_id(); }
+        std::thread::id* destroyedOn;
     };
     std::thread::id okDestroyedOn, slowDestroyedOn;
-    auto okWitness = std::make_shared<Witness>(Witness{&okDestroyedOn});
-    auto slowWitness = std::make_shared<Witness>(Witness{&slowDestroyedOn});
+    auto okWitness = std::make_shared<Witness>(&okDestroyedOn);
+    auto slowWitness = std::make_shared<Witness>(&slowDestroyedOn);
     int calls = 0;
-    client.get(server.url("/ok"), "arrived", [&calls, w = std::move(okWitness)](const HttpResponse&) { ++calls; });
-    client.get(server.url("/slow"), "in flight", [&calls, w = std::move(slowWitness)](const HttpResponse&) { ++calls; });
+    client.get(server.url("/ok"), "arrived", [&calls, w = std::move(okWitness)](const auto&) { ++calls; });
+    client.get(server.url("/slow"), "in flight", [&calls, w = std::move(slowWitness)](const auto&) { ++calls; });
     // The reply of /ok waits in the queue (nobody runs it), /slow is being answered.
     ASSERT_TRUE(waitUntil([] { return MainThreadQueue::getInstance().pendingCount() > 0; }));
     ASSERT_TRUE(server.waitForRequests(2, 20s));
     ASSERT_EQ(client.pendingCount(), 2u);
+    ASSERT_EQ(okDestroyedOn, std::thread::id());
 
     client.shutdown();
     EXPECT_TRUE(client.isShutDown());
     EXPECT_EQ(client.pendingCount(), 0u);
+    EXPECT_EQ(okDestroyedOn, mainThread);
     EXPECT_EQ(slowDestroyedOn, mainThread);
     client.get(server.url("/ok"), "after", [&](const HttpResponse&) { ++calls; });
     for (int i = 0; i < 5; ++i) MainThreadQueue::getInstance().runPending();
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(okDestroyedOn, mainThread);
     client.shutdown();  // a second time changes nothing
 }
 

@@ -211,7 +211,8 @@ bool TestHttpServer::readRequest(int fd, Request& request) {
             if (headEnd != std::string::npos) {
                 parseHead(data.substr(0, headEnd), request);
                 auto it = request.headers.find("content-length");
-                wanted = headEnd + 4 + (it == request.headers.end() ? 0 : std::strtoul(it->second.c_str(), nullptr, 10));
+                size_t bodyBytes = it == request.headers.end() ? 0 : std::strtoul(it->second.c_str(), nullptr, 10);
+                wanted = headEnd + 4 + bodyBytes;
             } else if (data.size() > kMaxHeaderBytes) {
                 return false;
             }
