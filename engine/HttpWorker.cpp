@@ -153,13 +153,51 @@ HttpResponse failure(const std::string& error) {
 
 }  // namespace
 
+// The worker's state. Everything but the guarded fields belongs to the worker thread. The worker
+// thread never logs: the client logs on the main thread as it delivers, so that this thread cannot
+// touch the log while the process is tearing its statics down.
 struct HttpWorker::State {
     MultiHandle multi;
     std::mutex mutex;
     std::vector<HttpRequest> incoming;  // guarded by mutex
     bool stopping = false;              // guarded by mutex
-    // Worker thread only. Declared after multi so that transfers detach before it goes.
+    // Declared after multi so that transfers detach before it goes.
     std::map<CURL*, std::unique_ptr<Transfer>> running;
+
+    // False once stopping; otherwise moves the queued requests into requests.
+    bool takeIncoming(std::vector<HttpRequest>& requests) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) return false;
+        requests.swap(incoming);
+        return true;
+    }
+
+    void start(HttpRequest request, const Completion& done) {
+        std::string why = whyUnfetchable(request.url);
+        if (!why.empty()) return done(request.id, failure(why));
+        auto t = std::make_unique<Transfer>(std::move(request));
+        if (!t->configure() || !t->attach(multi.get())) {
+            return done(t->request().id, failure("cannot set up the transfer"));
+        }
+        CURL* h = t->handle();
+        running.emplace(h, std::move(t));
+    }
+
+    void collectFinished(const Completion& done) {
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi.get(), &left)) {
+            if (m->msg != CURLMSG_DONE) continue;
+            CURLcode result = m->data.result;
+            auto it = running.find(m->easy_handle);
+            if (it == running.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            running.erase(it);
+            HttpResponse response = t->finish(result);
+            uint64_t id = t->request().id;
+            t.reset();  // detaches; m is invalid from here on
+            done(id, std::move(response));
+        }
+    }
 };
 
 HttpWorker::HttpWorker(Completion onComplete) : onComplete_(std::move(onComplete)), state_(std::make_unique<State>()) {
@@ -196,51 +234,16 @@ void HttpWorker::stop() {
 
 void HttpWorker::run() {
     State& s = *state_;
-    // No logging here: the client logs on the main thread when it delivers, so that this thread never
-    // touches the log while the process is tearing its statics down.
-    auto complete = [this](const HttpRequest& request, HttpResponse response) {
-        onComplete_(request.id, std::move(response));
-    };
-    auto start = [&](HttpRequest request) {
-        std::string why = whyUnfetchable(request.url);
-        if (!why.empty()) return complete(request, failure(why));
-        auto t = std::make_unique<Transfer>(std::move(request));
-        if (!t->configure() || !t->attach(s.multi.get())) {
-            return complete(t->request(), failure("cannot set up the transfer"));
-        }
-        CURL* h = t->handle();
-        s.running.emplace(h, std::move(t));
-    };
-    auto collectFinished = [&] {
-        int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(s.multi.get(), &left)) {
-            if (m->msg != CURLMSG_DONE) continue;
-            CURLcode result = m->data.result;
-            auto it = s.running.find(m->easy_handle);
-            if (it == s.running.end()) continue;
-            std::unique_ptr<Transfer> t = std::move(it->second);
-            s.running.erase(it);
-            HttpResponse response = t->finish(result);
-            HttpRequest request = t->request();
-            t.reset();  // detaches; m is invalid from here on
-            complete(request, std::move(response));
-        }
-    };
-
-    for (;;) {
-        std::vector<HttpRequest> incoming;
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            if (s.stopping) break;
-            incoming.swap(s.incoming);
-        }
-        for (auto& request : incoming) start(std::move(request));
+    std::vector<HttpRequest> incoming;
+    while (s.takeIncoming(incoming)) {
+        for (auto& request : incoming) s.start(std::move(request), onComplete_);
+        incoming.clear();
         int stillRunning = 0;
         curl_multi_perform(s.multi.get(), &stillRunning);
-        collectFinished();
+        s.collectFinished(onComplete_);
         curl_multi_poll(s.multi.get(), nullptr, 0, kIdleWaitMs, nullptr);
     }
-    s.running.clear();
+    s.running.clear();  // abandoned: no completion for them
 }
 
 }  // namespace engine
