@@ -1,0 +1,31 @@
+// One GET request as the HTTP worker sees it, with the limits it runs under.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+struct HttpLimits {
+    std::chrono::milliseconds connectTimeout{10'000};
+    std::chrono::milliseconds totalTimeout{30'000};
+    // A transfer slower than lowSpeedBytesPerSecond for lowSpeedTime is aborted.
+    long lowSpeedBytesPerSecond = 64;
+    std::chrono::seconds lowSpeedTime{15};
+    size_t maxBodyBytes = 4 * 1024 * 1024;
+    long maxRedirects = 5;
+};
+
+struct HttpRequest {
+    uint64_t id = 0;
+    std::string url;
+    HttpLimits limits;
+};
+
+// The URL as it may appear in a log line: scheme, host, port and path. The query and the fragment are
+// cut (from the first '?' or '#') and so are credentials before an '@', as either may carry a password.
+std::string urlForLog(const std::string& url);
+
+}  // namespace engine

@@ -1,0 +1,249 @@
+// HTTP transfers on one thread with curl multi.
+#include "engine/HttpWorker.h"
+
+#include <curl/curl.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kIdleWaitMs = 1000;  // curl_multi_wakeup cuts it short when work arrives
+constexpr const char* kProtocols = "http,https";
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* h) const { curl_url_cleanup(h); }
+};
+struct CurlStringDeleter {
+    void operator()(char* s) const { curl_free(s); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+bool initCurlOnce() {
+    static const bool ok = [] {
+        CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (rc != CURLE_OK) log("http: libcurl cannot start: %s", curl_easy_strerror(rc));
+        return rc == CURLE_OK;
+    }();
+    return ok;
+}
+
+// Refuses, before curl sees it, a URL that is not absolute http or https, so that no other scheme
+// (file:, ftp:, ...) is ever opened. Returns why, or an empty text when the URL may be fetched.
+std::string whyUnfetchable(const std::string& url) {
+    UrlHandle parsed(curl_url());
+    if (!parsed) return "out of memory";
+    CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+    if (rc == CURLUE_UNSUPPORTED_SCHEME) return "unsupported scheme";
+    if (rc != CURLUE_OK) return std::string("malformed URL: ") + curl_url_strerror(rc);
+    char* raw = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) return "malformed URL: no scheme";
+    CurlString scheme(raw);
+    std::string s = scheme.get();
+    if (s != "http" && s != "https") return "unsupported scheme \"" + s + "\"";
+    return {};
+}
+
+// One running transfer: its easy handle, the body so far and what curl said.
+class Transfer {
+public:
+    explicit Transfer(HttpRequest request) : request_(std::move(request)), easy_(curl_easy_init()) {}
+    ~Transfer() {
+        if (multi_) curl_multi_remove_handle(multi_, easy_.get());
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CURL* handle() const { return easy_.get(); }
+    const HttpRequest& request() const { return request_; }
+
+    // Sets every option; false when curl refused one (the transfer must then not run).
+    bool configure() {
+        if (!easy_) return false;
+        CURL* h = easy_.get();
+        const HttpLimits& l = request_.limits;
+        bool ok = true;
+        auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
+        set(curl_easy_setopt(h, CURLOPT_URL, request_.url.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+        set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols));
+        set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols));
+        set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+        set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, l.maxRedirects));
+        set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(l.connectTimeout.count())));
+        set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(l.totalTimeout.count())));
+        set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, l.lowSpeedBytesPerSecond));
+        set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(l.lowSpeedTime.count())));
+        set(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.maxBodyBytes)));
+        set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+        set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+        set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+        // A proxy from the environment must not see requests meant for this machine.
+        set(curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"));
+        set(curl_easy_setopt(h, CURLOPT_USERAGENT, "NuboConnect/1.0"));
+        set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
+        set(curl_easy_setopt(h, CURLOPT_WRITEDATA, this));
+        set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_));
+        return ok;
+    }
+
+    bool attach(CURLM* multi) {
+        if (curl_multi_add_handle(multi, easy_.get()) != CURLM_OK) return false;
+        multi_ = multi;
+        return true;
+    }
+
+    HttpResponse finish(CURLcode result) {
+        HttpResponse r;
+        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &r.responseCode);
+        if (result == CURLE_OK) {
+            r.succeed = r.responseCode >= 200 && r.responseCode < 300;
+            r.body = std::move(body_);
+            if (!r.succeed) r.error = "HTTP status " + std::to_string(r.responseCode);
+        } else if (bodyTooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
+            r.error = "reply body larger than " + std::to_string(request_.limits.maxBodyBytes) + " bytes";
+        } else {
+            r.error = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result);
+        }
+        return r;
+    }
+
+private:
+    // The cap is counted here as well as through CURLOPT_MAXFILESIZE, which only sees a declared length.
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        size_t bytes = size * count;
+        if (bytes > t->request_.limits.maxBodyBytes - t->body_.size()) {
+            t->bodyTooLarge_ = true;
+            return 0;  // anything but bytes aborts the transfer
+        }
+        t->body_.append(data, bytes);
+        return bytes;
+    }
+
+    HttpRequest request_;
+    EasyHandle easy_;
+    CURLM* multi_ = nullptr;  // set while attached to the multi handle
+    std::string body_;
+    bool bodyTooLarge_ = false;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+};
+
+HttpResponse failure(const std::string& error) {
+    HttpResponse r;
+    r.error = error;
+    return r;
+}
+
+}  // namespace
+
+// The worker's state. Everything but the guarded fields belongs to the worker thread. The worker
+// thread never logs: the client logs on the main thread as it delivers, so that this thread cannot
+// touch the log while the process is tearing its statics down.
+struct HttpWorker::State {
+    MultiHandle multi;
+    std::mutex mutex;
+    std::vector<HttpRequest> incoming;  // guarded by mutex
+    bool stopping = false;              // guarded by mutex
+    // Declared after multi so that transfers detach before it goes.
+    std::map<CURL*, std::unique_ptr<Transfer>> running;
+
+    // False once stopping; otherwise moves the queued requests into requests.
+    bool takeIncoming(std::vector<HttpRequest>& requests) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) return false;
+        requests.swap(incoming);
+        return true;
+    }
+
+    void start(HttpRequest request, const Completion& done) {
+        std::string why = whyUnfetchable(request.url);
+        if (!why.empty()) return done(request.id, failure(why));
+        auto t = std::make_unique<Transfer>(std::move(request));
+        if (!t->configure() || !t->attach(multi.get())) {
+            return done(t->request().id, failure("cannot set up the transfer"));
+        }
+        CURL* h = t->handle();
+        running.emplace(h, std::move(t));
+    }
+
+    void collectFinished(const Completion& done) {
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi.get(), &left)) {
+            if (m->msg != CURLMSG_DONE) continue;
+            CURLcode result = m->data.result;
+            auto it = running.find(m->easy_handle);
+            if (it == running.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            running.erase(it);
+            HttpResponse response = t->finish(result);
+            uint64_t id = t->request().id;
+            t.reset();  // detaches; m is invalid from here on
+            done(id, std::move(response));
+        }
+    }
+};
+
+HttpWorker::HttpWorker(Completion onComplete) : onComplete_(std::move(onComplete)), state_(std::make_unique<State>()) {
+    if (initCurlOnce()) state_->multi.reset(curl_multi_init());
+    if (!state_->multi) {
+        log("http: cannot start the transfer thread");
+        state_->stopping = true;
+        return;
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+HttpWorker::~HttpWorker() { stop(); }
+
+bool HttpWorker::submit(HttpRequest request) {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->stopping) return false;
+        state_->incoming.push_back(std::move(request));
+    }
+    curl_multi_wakeup(state_->multi.get());
+    return true;
+}
+
+void HttpWorker::stop() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+        state_->incoming.clear();
+    }
+    if (state_->multi) curl_multi_wakeup(state_->multi.get());
+    if (thread_.joinable()) thread_.join();
+}
+
+void HttpWorker::run() {
+    State& s = *state_;
+    std::vector<HttpRequest> incoming;
+    while (s.takeIncoming(incoming)) {
+        for (auto& request : incoming) s.start(std::move(request), onComplete_);
+        incoming.clear();
+        int stillRunning = 0;
+        curl_multi_perform(s.multi.get(), &stillRunning);
+        s.collectFinished(onComplete_);
+        curl_multi_poll(s.multi.get(), nullptr, 0, kIdleWaitMs, nullptr);
+    }
+    s.running.clear();  // abandoned: no completion for them
+}
+
+}  // namespace engine

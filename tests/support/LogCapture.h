@@ -1,0 +1,30 @@
+// Collects the engine's log lines for the life of one test, then puts the previous sink back.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace testsupport {
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Lines may arrive from worker threads; these take a snapshot.
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& text) const;
+    std::string joined() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    engine::LogSink previous_;
+};
+
+}  // namespace testsupport
