@@ -71,8 +71,12 @@ void DesktopHost::callVoid(const HostCall& call) {
     };
     for (const Route<void>& route : routes) {
         if (!sameMethod(route.shape, call)) continue;
-        if (!call.fits('V')) return notFound(call, "arguments do not fit");
-        return route.run(*this, call);
+        if (!call.fits('V')) {
+            notFound(call, "arguments do not fit");
+            return;
+        }
+        route.run(*this, call);
+        return;
     }
     notFound(call, "no desktop form");
 }
@@ -87,7 +91,10 @@ bool DesktopHost::callBool(const HostCall& call) {
     };
     for (const Route<bool>& route : routes) {
         if (!sameMethod(route.shape, call)) continue;
-        if (!call.fits('Z')) break;
+        if (!call.fits('Z')) {
+            notFound(call, "arguments do not fit");
+            return false;
+        }
         return route.run(*this, call);
     }
     notFound(call, "no desktop form");
@@ -103,7 +110,10 @@ int DesktopHost::callInt(const HostCall& call) {
     };
     for (const Route<int>& route : routes) {
         if (!sameMethod(route.shape, call)) continue;
-        if (!call.fits('I')) break;
+        if (!call.fits('I')) {
+            notFound(call, "arguments do not fit");
+            return 0;
+        }
         return route.run(*this, call);
     }
     notFound(call, "no desktop form");

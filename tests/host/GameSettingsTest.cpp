@@ -25,7 +25,7 @@ TEST_F(GameSettingsTest, GatewayBaseComesFromTheOptionThenTheEnvironmentThenTheD
     EXPECT_EQ(GameSettings::GATEWAY_BASE(), "https://gateway.example");
     EXPECT_TRUE(GameSettings::setGatewayBase(""));
     EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:9001");
-    ::setenv("NUBO_GATEWAY", "file:///tmp/x", 1);
+    ::setenv("NUBO_GATEWAY", "file:///etc/x", 1);
     EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:8765");
 }
 
