@@ -5,6 +5,8 @@
 #include "host/HostBridge.h"
 #include "host/HostCalls.h"
 
+namespace nubo {
+
 namespace {
 constexpr int kBannerUnits = 32;
 }  // namespace
@@ -53,3 +55,5 @@ void AdmobSystem::showInterstitialAdWithTurn(int turns) {
         ++turnCounter;
     }
 }
+
+}  // namespace nubo

@@ -1,6 +1,8 @@
 // Banner and interstitial ads: the host shows them, the game decides when.
 #pragma once
 
+namespace nubo {
+
 class AdmobSystem {
 public:
     // The game's instance, made (and initialised) on first use.
@@ -34,3 +36,5 @@ private:
     int turnCounter = 0;       // calls of showInterstitialAdWithTurn since the last interstitial
     float dpi = 1.0f;          // banner pixels per banner unit
 };
+
+}  // namespace nubo

@@ -8,6 +8,8 @@
 #include "host/HostBridge.h"
 #include "host/HostCalls.h"
 
+namespace nubo {
+
 const std::array<const char*, 19> ButtonPlatformSupport::achievementIds = GameSettings::ACHIEVEMENT_IDS;
 
 void ButtonPlatformSupport::showItuneApp(const std::string& link) {
@@ -39,3 +41,5 @@ void ButtonPlatformSupport::trackScreen(const std::string& name) {
 void ButtonPlatformSupport::trackEvent(const std::string& event, const std::string& action) {
     HostBridge::current()->callVoid(HostCalls::sentEvent(event, action));
 }
+
+}  // namespace nubo

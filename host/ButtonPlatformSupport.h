@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+namespace nubo {
+
 class ButtonPlatformSupport {
 public:
     // The game-services achievement ids, by index.
@@ -23,3 +25,5 @@ public:
     static void trackScreen(const std::string& name);
     static void trackEvent(const std::string& event, const std::string& action);
 };
+
+}  // namespace nubo

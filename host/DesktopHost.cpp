@@ -9,6 +9,8 @@
 #include "host/ProcessLauncher.h"
 #include "host/WebLink.h"
 
+namespace nubo {
+
 namespace {
 
 constexpr size_t kLoggedLinkLength = 200;
@@ -157,3 +159,5 @@ bool DesktopHost::playVideo() {
 void DesktopHost::notFound(const HostCall& call, const char* why) {
     engine::log("desktop host: %s %s ignored (%s)", call.name().c_str(), call.signature.c_str(), why);
 }
+
+}  // namespace nubo

@@ -18,6 +18,8 @@
 #include "host/ServicesLog.h"
 #include "host/VideoPresenter.h"
 
+namespace nubo {
+
 class DesktopHost : public HostBridge {
 public:
     // Starts a program from an argument vector; false when it could not.
@@ -51,3 +53,5 @@ private:
     std::shared_ptr<VideoPresenter> videoPresenter_;
     std::shared_ptr<LoginPresenter> loginPresenter_;
 };
+
+}  // namespace nubo

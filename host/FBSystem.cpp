@@ -4,6 +4,8 @@
 #include "host/HostBridge.h"
 #include "host/HostCalls.h"
 
+namespace nubo {
+
 FBSystem* FBSystem::system() {
     static FBSystem instance;
     return &instance;
@@ -16,3 +18,5 @@ void FBSystem::showShareOpenGraph(const std::string& text) {
 }
 
 void FBSystem::showPage(const std::string& pageId) { HostBridge::current()->callVoid(HostCalls::showFanpage(pageId)); }
+
+}  // namespace nubo

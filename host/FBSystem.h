@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace nubo {
+
 class FBSystem {
 public:
     static FBSystem* system();
@@ -14,3 +16,5 @@ public:
     // The maker's page on the social network.
     void showPage(const std::string& pageId);
 };
+
+}  // namespace nubo

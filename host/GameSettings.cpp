@@ -6,6 +6,8 @@
 
 #include "engine/Log.h"
 
+namespace nubo {
+
 namespace {
 
 std::string& overrideSlot() {
@@ -70,3 +72,5 @@ bool GameSettings::setGatewayBase(const std::string& base) {
     overrideSlot() = normalised;
     return true;
 }
+
+}  // namespace nubo

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+namespace nubo {
+
 class GameSettings {
 public:
     // The web gateway's scheme and host (and port), without a trailing "/": request paths start with "/".
@@ -51,3 +53,5 @@ public:
     // Followed by the percent-encoded page id.
     static constexpr const char* SOCIAL_PAGE_URL_PREFIX = "https://nubo-connect.example/page/";
 };
+
+}  // namespace nubo

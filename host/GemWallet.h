@@ -1,6 +1,8 @@
 // Where the reward of a watched video goes: the player's gem balance and a way to save it.
 #pragma once
 
+namespace nubo {
+
 class GemWallet {
 public:
     virtual ~GemWallet() = default;
@@ -8,3 +10,5 @@ public:
     virtual void setLive(int live) = 0;
     virtual void save() = 0;
 };
+
+}  // namespace nubo

@@ -1,6 +1,8 @@
 // How a host call argument reads back as text.
 #include "host/HostArg.h"
 
+namespace nubo {
+
 const std::string& HostArg::asText() const {
     static const std::string empty;
     return kind() == Kind::Text ? std::get<std::string>(value_) : empty;
@@ -15,3 +17,5 @@ std::string HostArg::toString() const {
     }
     return {};
 }
+
+}  // namespace nubo

@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+namespace nubo {
+
 class HostArg {
 public:
     enum class Kind { Text, Int, Bool, Long };
@@ -36,3 +38,5 @@ private:
 
     std::variant<std::string, int32_t, bool, int64_t> value_;  // order follows Kind
 };
+
+}  // namespace nubo

@@ -3,6 +3,8 @@
 
 #include "host/DesktopHost.h"
 
+namespace nubo {
+
 namespace {
 std::shared_ptr<HostBridge>& currentSlot() {
     static std::shared_ptr<HostBridge> host;
@@ -17,3 +19,5 @@ std::shared_ptr<HostBridge> HostBridge::current() {
 }
 
 void HostBridge::setCurrent(std::shared_ptr<HostBridge> host) { currentSlot() = std::move(host); }
+
+}  // namespace nubo

@@ -12,6 +12,8 @@
 
 #include "host/HostCall.h"
 
+namespace nubo {
+
 class HostBridge {
 public:
     virtual ~HostBridge() = default;
@@ -30,3 +32,5 @@ public:
     // DesktopHost on next use. The previous host is kept alive only by whoever else holds it.
     static void setCurrent(std::shared_ptr<HostBridge> host);
 };
+
+}  // namespace nubo

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace nubo {
+
 namespace {
 
 constexpr std::string_view kStringType = "Ljava/lang/String;";
@@ -50,3 +52,5 @@ bool HostCall::fits(char returnType, std::string* why) const {
     }
     return true;
 }
+
+}  // namespace nubo

@@ -7,6 +7,8 @@
 
 #include "host/HostArg.h"
 
+namespace nubo {
+
 struct HostCall {
     // Dotted, as the host names its classes: "vn.dunvaro.libs.MyVideoAdsManager".
     std::string classPath;
@@ -25,3 +27,5 @@ struct HostCall {
 
     bool operator==(const HostCall& o) const = default;
 };
+
+}  // namespace nubo

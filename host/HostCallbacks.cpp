@@ -4,6 +4,8 @@
 #include "engine/Log.h"
 #include "host/VideoAds.h"
 
+namespace nubo {
+
 namespace {
 HostCallbacks::LoginHandler& loginSlot() {
     static HostCallbacks::LoginHandler handler;
@@ -33,3 +35,5 @@ void HostCallbacks::nativeShareDialogComplete(int code) { engine::log("code = %d
 void HostCallbacks::ignored(const char* name) {
     if (engine::isVerboseLog()) engine::log("host callback %s ignored", name ? name : "?");
 }
+
+}  // namespace nubo

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace nubo {
+
 class HostCallbacks {
 public:
     // The host's login dialog answers with a code (1 or more: the player entered a name and a password)
@@ -27,3 +29,5 @@ public:
     // the verbose log only.
     static void ignored(const char* name);
 };
+
+}  // namespace nubo

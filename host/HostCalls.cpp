@@ -1,6 +1,8 @@
 // The host calls with their signatures and arguments.
 #include "host/HostCalls.h"
 
+namespace nubo {
+
 namespace {
 constexpr const char* kVoid = "()V";
 constexpr const char* kTextVoid = "(Ljava/lang/String;)V";
@@ -58,3 +60,5 @@ HostCall HostCalls::sentEvent(const std::string& event, const std::string& actio
     return make(HOST_ACTIVITY, "sentEvent", "(Ljava/lang/String;Ljava/lang/String;)V",
             {HostArg::text(event), HostArg::text(action)});
 }
+
+}  // namespace nubo

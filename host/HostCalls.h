@@ -7,6 +7,8 @@
 
 #include "host/HostCall.h"
 
+namespace nubo {
+
 class HostCalls {
 public:
     // Host classes, dotted.
@@ -52,3 +54,5 @@ public:
     static HostCall trackScreenName(const std::string& name);
     static HostCall sentEvent(const std::string& event, const std::string& action);
 };
+
+}  // namespace nubo

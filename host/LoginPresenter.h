@@ -2,8 +2,12 @@
 // through HostCallbacks::nativeOnLogin: code 1 with both texts on OK, code 0 on Cancel.
 #pragma once
 
+namespace nubo {
+
 class LoginPresenter {
 public:
     virtual ~LoginPresenter() = default;
     virtual void present() = 0;
 };
+
+}  // namespace nubo

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace nubo {
+
 namespace {
 
 // posix_spawn's file actions, released on every path.
@@ -68,3 +70,5 @@ size_t ProcessLauncher::reapFinished() {
     });
     return children_.size();
 }
+
+}  // namespace nubo

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+namespace nubo {
+
 class ProcessLauncher {
 public:
     ProcessLauncher() = default;
@@ -23,3 +25,5 @@ public:
 private:
     std::vector<pid_t> children_;
 };
+
+}  // namespace nubo

@@ -1,6 +1,8 @@
 // Recording calls and answering from set values.
 #include "host/RecordingHost.h"
 
+namespace nubo {
+
 void RecordingHost::callVoid(const HostCall& call) { entries_.push_back({call, Returns::Void}); }
 
 bool RecordingHost::callBool(const HostCall& call) {
@@ -36,3 +38,5 @@ std::vector<HostCall> RecordingHost::callsTo(const std::string& method) const {
     }
     return out;
 }
+
+}  // namespace nubo

@@ -7,6 +7,8 @@
 
 #include "host/HostBridge.h"
 
+namespace nubo {
+
 class RecordingHost : public HostBridge {
 public:
     enum class Returns { Void, Bool, Int };
@@ -38,3 +40,5 @@ private:
     std::map<Key, bool> boolAnswers_;
     std::map<Key, int> intAnswers_;
 };
+
+}  // namespace nubo

@@ -9,6 +9,8 @@
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
 
+namespace nubo {
+
 namespace {
 
 std::string withoutControls(const std::string& text) {
@@ -43,3 +45,5 @@ bool ServicesLog::append(const std::string& text) {
     }
     return true;
 }
+
+}  // namespace nubo

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace nubo {
+
 class ServicesLog {
 public:
     static constexpr const char* FILE_NAME = "host-services.log";
@@ -18,3 +20,5 @@ public:
     // The file, in the engine's writable directory at the time of the call.
     static std::string path();
 };
+
+}  // namespace nubo

@@ -1,6 +1,8 @@
 // The two conversions, strict about what counts as well-formed.
 #include "host/Utf16.h"
 
+namespace nubo {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -107,3 +109,5 @@ std::string Utf16::toUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+}  // namespace nubo

@@ -5,8 +5,12 @@
 #include <string>
 #include <string_view>
 
+namespace nubo {
+
 class Utf16 {
 public:
     static std::u16string fromUtf8(std::string_view text);
     static std::string toUtf8(std::u16string_view text);
 };
+
+}  // namespace nubo

@@ -10,6 +10,8 @@
 #include "host/HostBridge.h"
 #include "host/HostCalls.h"
 
+namespace nubo {
+
 namespace {
 enum Provider { kNone = 0, kUnity = 1, kVungle = 2, kChartboost = 3 };
 constexpr int kRewardGems = 1;
@@ -126,3 +128,5 @@ std::string VideoAds::rewardText(const std::string& languageCode, int gems) {
     std::snprintf(text, sizeof text, format, gems);
     return text;
 }
+
+}  // namespace nubo

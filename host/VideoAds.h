@@ -6,6 +6,8 @@
 
 #include "host/GemWallet.h"
 
+namespace nubo {
+
 class VideoAds {
 public:
     // The game's instance.
@@ -49,3 +51,5 @@ private:
     int videoIdAvailable = 0;  // 1 Unity, 2 Vungle, 3 Chartboost: the last provider found ready
     std::shared_ptr<GemWallet> wallet_;
 };
+
+}  // namespace nubo

@@ -2,6 +2,8 @@
 // implements this; the desktop host asks it whether a video can play and starts it.
 #pragma once
 
+namespace nubo {
+
 class VideoPresenter {
 public:
     virtual ~VideoPresenter() = default;
@@ -12,3 +14,5 @@ public:
     // early.
     virtual bool present() = 0;
 };
+
+}  // namespace nubo

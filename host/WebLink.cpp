@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace nubo {
+
 namespace {
 
 constexpr size_t kMaxLength = 2048;
@@ -68,3 +70,5 @@ std::string WebLink::percentEncode(const std::string& text) {
     }
     return out;
 }
+
+}  // namespace nubo

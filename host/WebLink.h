@@ -9,9 +9,13 @@
 
 #include <string>
 
+namespace nubo {
+
 class WebLink {
 public:
     static bool isOpenable(const std::string& url, std::string* why = nullptr);
     // Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.
     static std::string percentEncode(const std::string& text);
 };
+
+}  // namespace nubo

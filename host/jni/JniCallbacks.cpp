@@ -28,11 +28,11 @@ void guarded(const char* name, F&& step) noexcept {
 // The password's bytes are overwritten however the call ends.
 struct WipeOnExit {
     std::string& text;
-    ~WipeOnExit() { JniText::wipe(text); }
+    ~WipeOnExit() { nubo::JniText::wipe(text); }
 };
 
 void ignoredCallback(const char* name) noexcept {
-    guarded(name, [name] { HostCallbacks::ignored(name); });
+    guarded(name, [name] { nubo::HostCallbacks::ignored(name); });
 }
 
 }  // namespace
@@ -40,26 +40,26 @@ void ignoredCallback(const char* name) noexcept {
 extern "C" {
 
 JNIEXPORT void JNICALL Java_vn_dunvaro_libs_MyVideoAdsManager_rewardWatchVideo(JNIEnv*, jclass, jboolean rewarded) {
-    guarded("rewardWatchVideo", [rewarded] { HostCallbacks::rewardWatchVideo(rewarded != JNI_FALSE); });
+    guarded("rewardWatchVideo", [rewarded] { nubo::HostCallbacks::rewardWatchVideo(rewarded != JNI_FALSE); });
 }
 
 JNIEXPORT void JNICALL Java_nubo_connect_host_ButtonBridge_nativeOnLogin(JNIEnv* env, jclass, jint code,
                                                                          jstring username, jstring password) {
     guarded("nativeOnLogin", [&] {
         if (code < 1) {
-            HostCallbacks::nativeOnLogin(code, nullptr, nullptr);
+            nubo::HostCallbacks::nativeOnLogin(code, nullptr, nullptr);
             return;
         }
-        std::string user = JniText::toUtf8(env, username);
-        std::string secret = JniText::toUtf8(env, password);
+        std::string user = nubo::JniText::toUtf8(env, username);
+        std::string secret = nubo::JniText::toUtf8(env, password);
         WipeOnExit wipe{secret};
-        HostCallbacks::nativeOnLogin(code, user.c_str(), secret.c_str());
+        nubo::HostCallbacks::nativeOnLogin(code, user.c_str(), secret.c_str());
     });
 }
 
 JNIEXPORT void JNICALL Java_vn_dunvaro_libs_facebook_FacebookManager_nativeShareDialogComplete(JNIEnv*, jclass,
                                                                                               jint code) {
-    guarded("nativeShareDialogComplete", [code] { HostCallbacks::nativeShareDialogComplete(code); });
+    guarded("nativeShareDialogComplete", [code] { nubo::HostCallbacks::nativeShareDialogComplete(code); });
 }
 
 JNIEXPORT void JNICALL Java_vn_dunvaro_libs_facebook_FacebookManager_nativeLoginCallback(JNIEnv*, jclass) {

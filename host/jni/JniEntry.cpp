@@ -7,6 +7,6 @@
 #include "host/jni/JniHost.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    HostBridge::setCurrent(std::make_shared<JniHost>(vm));
+    nubo::HostBridge::setCurrent(std::make_shared<nubo::JniHost>(vm));
     return JNI_VERSION_1_6;
 }

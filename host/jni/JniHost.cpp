@@ -7,6 +7,8 @@
 #include "host/jni/JniLocalFrame.h"
 #include "host/jni/JniText.h"
 
+namespace nubo {
+
 namespace {
 
 // JNI looks names up as modified UTF-8; the host's names are plain ASCII, and anything else is refused
@@ -142,3 +144,5 @@ bool JniHost::invoke(const HostCall& call, char returnType, jvalue& result) {
     }
     return true;
 }
+
+}  // namespace nubo

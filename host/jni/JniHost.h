@@ -14,6 +14,8 @@
 
 #include "host/HostBridge.h"
 
+namespace nubo {
+
 class JniHost : public HostBridge {
 public:
     explicit JniHost(JavaVM* vm) : vm_(vm) {}
@@ -32,3 +34,5 @@ private:
 
     JavaVM* vm_;
 };
+
+}  // namespace nubo

@@ -4,6 +4,8 @@
 
 #include <jni.h>
 
+namespace nubo {
+
 class JniLocalFrame {
 public:
     // A frame that can hold `capacity` references before the JVM has to grow it.
@@ -22,3 +24,5 @@ private:
     JNIEnv* env_;
     bool ok_;
 };
+
+}  // namespace nubo

@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "host/Utf16.h"
 
+namespace nubo {
+
 jstring JniText::newString(JNIEnv* env, const std::string& text) {
     std::u16string units = Utf16::fromUtf8(text);
     jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
@@ -35,3 +37,5 @@ void JniText::wipe(std::string& text) {
     explicit_bzero(text.data(), text.size());
     text.clear();
 }
+
+}  // namespace nubo

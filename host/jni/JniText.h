@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace nubo {
+
 class JniText {
 public:
     // A new local Java string; nullptr (exception cleared, logged) when the JVM cannot make it.
@@ -15,3 +17,5 @@ public:
     // Overwrites a text's bytes (a password after use) so they do not linger in freed memory.
     static void wipe(std::string& text);
 };
+
+}  // namespace nubo

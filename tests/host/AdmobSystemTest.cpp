@@ -5,6 +5,7 @@
 #include "host/HostCalls.h"
 #include "host/RecordingHost.h"
 
+namespace nubo {
 namespace {
 
 class AdmobSystemTest : public ::testing::Test {
@@ -91,3 +92,4 @@ TEST_F(AdmobSystemTest, InitSystemStartsOver) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -9,6 +9,7 @@
 #include "host/HostCalls.h"
 #include "host/RecordingHost.h"
 
+namespace nubo {
 namespace {
 
 class ButtonPlatformSupportTest : public ::testing::Test {
@@ -79,3 +80,4 @@ TEST_F(ButtonPlatformSupportTest, EachOperationMakesItsHostCall) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -16,6 +16,7 @@
 #include "host/VideoAds.h"
 #include "support/TempDir.h"
 
+namespace nubo {
 namespace {
 
 using Argv = std::vector<std::string>;
@@ -177,3 +178,4 @@ TEST_F(DesktopHostTest, CallsWithoutADesktopFormDoNothing) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -5,6 +5,7 @@
 #include "host/GameSettings.h"
 #include "host/RecordingHost.h"
 
+namespace nubo {
 namespace {
 
 TEST(FBSystemTest, RateShareAndPageReachTheirHostMethods) {
@@ -23,3 +24,4 @@ TEST(FBSystemTest, RateShareAndPageReachTheirHostMethods) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -6,6 +6,7 @@
 
 #include "host/GameSettings.h"
 
+namespace nubo {
 namespace {
 
 class GameSettingsTest : public ::testing::Test {
@@ -58,3 +59,4 @@ TEST_F(GameSettingsTest, GameServicesIdsAreDistinctEighteenCharacterIds) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -3,6 +3,7 @@
 #include "host/HostCall.h"
 #include "host/HostCalls.h"
 
+namespace nubo {
 namespace {
 
 HostArg I(int32_t v) { return HostArg::integer(v); }
@@ -76,3 +77,4 @@ TEST(HostCallTest, EveryCatalogCallFitsItsOwnSignature) {
 }
 
 }  // namespace
+}  // namespace nubo

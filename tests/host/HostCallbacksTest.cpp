@@ -7,6 +7,7 @@
 #include "host/HostCallbacks.h"
 #include "host/VideoAds.h"
 
+namespace nubo {
 namespace {
 
 struct Login {
@@ -67,3 +68,4 @@ TEST_F(HostCallbacksTest, RewardCallbackRunsTheGamesVideoReward) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -17,18 +17,18 @@ namespace hosttest {
 // Makes `host` the current one until the scope ends, then puts the earlier one back.
 class ScopedHost {
 public:
-    explicit ScopedHost(std::shared_ptr<HostBridge> host) : previous_(HostBridge::current()) {
-        HostBridge::setCurrent(std::move(host));
+    explicit ScopedHost(std::shared_ptr<nubo::HostBridge> host) : previous_(nubo::HostBridge::current()) {
+        nubo::HostBridge::setCurrent(std::move(host));
     }
-    ~ScopedHost() { HostBridge::setCurrent(previous_); }
+    ~ScopedHost() { nubo::HostBridge::setCurrent(previous_); }
     ScopedHost(const ScopedHost&) = delete;
     ScopedHost& operator=(const ScopedHost&) = delete;
 
 private:
-    std::shared_ptr<HostBridge> previous_;
+    std::shared_ptr<nubo::HostBridge> previous_;
 };
 
-class MemoryWallet : public GemWallet {
+class MemoryWallet : public nubo::GemWallet {
 public:
     explicit MemoryWallet(int live) : live(live) {}
     int getLive() override { return live; }

@@ -7,6 +7,7 @@
 #include "host/ProcessLauncher.h"
 #include "support/TempDir.h"
 
+namespace nubo {
 namespace {
 
 // Waits, for at most five seconds, until every child has ended and been reaped.
@@ -38,3 +39,4 @@ TEST(ProcessLauncherTest, AProgramThatCannotStartIsAFailure) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "host/Utf16.h"
 
+namespace nubo {
 namespace {
 
 using namespace std::string_literals;
@@ -43,3 +44,4 @@ TEST(Utf16Test, IllFormedInputBecomesReplacementCharacters) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -8,6 +8,7 @@
 #include "host/RecordingHost.h"
 #include "host/VideoAds.h"
 
+namespace nubo {
 namespace {
 
 class VideoAdsTest : public ::testing::Test {
@@ -132,3 +133,4 @@ TEST_F(VideoAdsTest, RewardWithoutAWalletPromisesNothing) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -2,6 +2,7 @@
 
 #include "host/WebLink.h"
 
+namespace nubo {
 namespace {
 
 using namespace std::string_literals;
@@ -59,3 +60,4 @@ TEST(WebLinkTest, PercentEncodeLeavesOnlyUnreservedCharacters) {
 }
 
 }  // namespace
+}  // namespace nubo

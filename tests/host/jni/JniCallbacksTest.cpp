@@ -10,6 +10,7 @@
 #include "host/HostCallbacks.h"
 #include "host/VideoAds.h"
 
+namespace nubo {
 namespace {
 
 struct Login {
@@ -96,3 +97,4 @@ TEST_F(JniCallbacksTest, IgnoredCallbacksAreLinkedAndDoNothing) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -12,6 +12,7 @@
 #include "host/VideoAds.h"
 #include "host/jni/JniHost.h"
 
+namespace nubo {
 namespace {
 
 using namespace std::string_literals;
@@ -179,3 +180,4 @@ TEST_F(JniHostTest, AThreadTheVmDoesNotKnowIsAttachedForTheCall) {
 }
 
 }  // namespace
+}  // namespace nubo

@@ -149,7 +149,7 @@ std::vector<std::string> Jvm::takeCalls() {
             for (jsize i = 0; i < n; ++i) {
                 auto line = static_cast<jstring>(e->GetObjectArrayElement(lines, i));
                 if (threw(e)) break;
-                out.push_back(JniText::toUtf8(e, line));
+                out.push_back(nubo::JniText::toUtf8(e, line));
                 e->DeleteLocalRef(line);
             }
             e->DeleteLocalRef(lines);
