@@ -57,8 +57,8 @@ Statement prepareOne(sqlite3* db, const std::string& sql) {
 }
 
 bool bindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+    int size = static_cast<int>(text.size());
+    return sqlite3_bind_text(statement, index, text.data(), size, SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool bindAll(sqlite3_stmt* statement, const DBManager::Params& params) {
@@ -214,7 +214,8 @@ bool DBManager::loadCsvData(const std::string& path, ValueVector& list) {
 bool DBManager::mapInfoHasRows() {
     if (!open()) return false;
     sqlite3* db = connection_.get();
-    bool hasRows = tableExists(db, "MapInfo") && queryRows(db, "select ID from MapInfo limit 1", {}).size() > 1;
+    bool hasRows =
+        tableExists(db, "MapInfo") && queryRows(db, "select ID from MapInfo limit 1", {}).size() > 1;
     close();
     return hasRows;
 }

@@ -58,7 +58,8 @@ bool isXmlName(const std::string& key) {
         return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     };
     if (key.empty() || !nameStart(static_cast<unsigned char>(key[0]))) return false;
-    return std::all_of(key.begin() + 1, key.end(), [&](char c) { return nameChar(static_cast<unsigned char>(c)); });
+    return std::all_of(key.begin() + 1, key.end(),
+                       [&](char c) { return nameChar(static_cast<unsigned char>(c)); });
 }
 
 // The first child element of root named exactly `key`; a later duplicate is never seen.
