@@ -40,6 +40,18 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
+// The parser lets a foreign file carry text and other nodes beside the root, which the printer
+// would write back in a form the parser then refuses, losing every key at the next load. Only the
+// root holds keys: keep it, under the game's own declaration.
+std::unique_ptr<XMLDocument> keepRootOnly(const XMLDocument& parsed) {
+    auto document = newDocument();
+    if (const XMLElement* root = parsed.RootElement()) {
+        document->InsertEndChild(document->NewDeclaration("1.0"));
+        document->InsertEndChild(root->DeepClone(document.get()));
+    }
+    return document;
+}
+
 // Read straight from the path: a relative writable directory must not be looked up among resources.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -149,7 +161,7 @@ bool DataEncrypt::parseXMLData(size_t size, const uint8_t* bytes) {
             if (length > 0) parsed->Parse(reinterpret_cast<const char*>(plain.data()), length);
         }
     }
-    document_ = std::move(parsed);
+    document_ = keepRootOnly(*parsed);
     return document_->RootElement() != nullptr;
 }
 

@@ -42,8 +42,12 @@ public:
     // The value text as held in the document (valid until the document changes), or null.
     const char* getCStringForKey(const std::string& key) const;
 
+    // A key must be an XML name (letters, digits, "-", "_", ".", ":"; not starting with a digit, "-" or
+    // "."); another key would make the whole file unreadable, so it is logged and not stored.
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
+    // The XML parser reads CR and CR LF back as LF, and a value of blanks only (or empty) back as
+    // absent: both hold only after the next load.
     void setStringForKey(const std::string& key, const std::string& value);
 
     // Deciphers and parses a whole file image; the result replaces the document. True when it has a

@@ -227,6 +227,21 @@ TEST_F(DataEncryptTest, ForeignButWellFormedFilesAreRead) {
     EXPECT_NE(text.find("<Other>"), std::string::npos);
 }
 
+TEST_F(DataEncryptTest, StrayTextBesideTheRootDoesNotSpoilTheNextSave) {
+    // The parser accepts this; printed back as it was, it would not parse again.
+    writeFile(path(), foreignImage("<UserData><k>1</k></UserData>stray</x>"));
+    {
+        DataEncrypt store(dataDir());
+        EXPECT_EQ(store.getIntegerForKey("k", 0), 1);
+        store.setIntegerForKey("m", 2);
+        ASSERT_TRUE(store.save());
+    }
+    DataEncrypt reloaded(dataDir());
+    EXPECT_EQ(reloaded.getIntegerForKey("k", 0), 1);
+    EXPECT_EQ(reloaded.getIntegerForKey("m", 0), 2);
+    EXPECT_EQ(reloaded.printDocument().find("stray"), std::string::npos);
+}
+
 TEST_F(DataEncryptTest, AFailedSaveSaysSoKeepsTheOldFileAndTheValues) {
     DataEncrypt store(dataDir());
     store.setIntegerForKey("k", 1);
