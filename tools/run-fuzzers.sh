@@ -17,9 +17,10 @@ targets=(csv_fuzzer save_file_fuzzer)
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 if [ ! -f "$build/build.ninja" ]; then
+  mkdir -p "$build"
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNUBO_FUZZ=ON -DNUBO_BUILD_TESTS=OFF -DNUBO_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log"; exit 1; }
+    -DNUBO_FUZZ=ON -DNUBO_BUILD_TESTS=OFF -DNUBO_BUILD_BENCH=OFF >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
