@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets of fuzz/ with clang-14 and runs each for a bounded time, starting from
 # its seed corpus in fuzz/corpus/<target>/ (left untouched: new inputs go to build-fuzz/corpus/).
 #   tools/run-fuzzers.sh            30 seconds per target
-#   tools/run-fuzzers.sh 5          5 seconds per target (or FUZZ_SECONDS=5)
+#   tools/run-fuzzers.sh 5          5 seconds per target (or NUBO_FUZZ_SECONDS=5)
 # Exits non-zero when a target fails to build or finds a crash; the crashing input is kept in
 # build-fuzz/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-per_target=${1:-${FUZZ_SECONDS:-30}}
+per_target=${1:-${NUBO_FUZZ_SECONDS:-30}}
 case $per_target in
   ''|*[!0-9]*) echo "run-fuzzers: seconds must be a whole number, got '$per_target'" >&2; exit 2 ;;
 esac
