@@ -1,5 +1,6 @@
 // Provider orders, playing a video and the reward gem.
 #include "host/VideoAds.h"
+#include "host/UserDataWallet.h"
 
 #include <cstdio>
 
@@ -18,8 +19,12 @@ constexpr int kRewardGems = 1;
 }  // namespace
 
 VideoAds* VideoAds::system() {
-    static VideoAds instance;
-    return &instance;
+    static VideoAds* instance = [] {
+        auto* v = new VideoAds();
+        v->setRewardWallet(std::make_shared<UserDataWallet>());
+        return v;
+    }();
+    return instance;
 }
 
 int VideoAds::getCampainOrvel() {
