@@ -294,13 +294,13 @@ def how_to_play(tile_images, item_images):
         y = 262 + i * 34
         for j in range(n):
             wg.gold_star(p, 852 + j * 30, y, 26)
-        lab = ["50% of the time left", "30% of the time left", "before time is up"][i]
+        lab = ["50% time left", "30% time left", "in time"][i]
         outlined_text(p, lab, FONT_BOLD, 16, 950, y, fill=NAVY, outline=WHITE, ow=0, shadow=False, anchor="lm")
     # items row
     items = [("play-help-boom.png", "Bomb: removes a pair"), ("play-help-time.png", "Clock: +30 seconds"),
              ("play-help-reload-nubo.png", "Shuffle: mixes the tiles")]
     for i, (name, text) in enumerate(items):
-        x = 120 + i * 320
+        x = 96 + i * 350
         p.paste(item_images[name], x, 478, 0.8)
         outlined_text(p, text, FONT_BOLD, 20, x + 46, 478, fill=NAVY, outline=WHITE, ow=0, shadow=False, anchor="lm")
     outlined_text(p, "Quick pairs (within 3 s) build a combo up to x5!", FONT_BOLD, 22, W / 2, 546,

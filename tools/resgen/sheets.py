@@ -37,3 +37,17 @@ def write_all():
         fonts.append((rel, Image.open(os.path.join(HD, page)).convert("RGBA")))
     paths.append(sheet(fonts, out_path("sheet-fonts.png"), max_h=512, scale_big=0.6))
     return paths
+
+
+def write_mockups():
+    import mockups
+    frames = {}
+    for plist_name in manifest.ATLASES:
+        frames.update(atlas_images(plist_name))
+    paths = []
+    for name, img in mockups.all_screens(frames):
+        path = out_path("screen-%s.png" % name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        img.convert("RGB").save(path)
+        paths.append(path)
+    return paths

@@ -91,7 +91,7 @@ class Item:
 def i_star():
     it = Item("star", c(255, 208, 20))
     p = it.p
-    it.part(soften(p, p.poly(star_pts(50, 53, 44, 19)), 2.5))
+    it.part(soften(p, p.poly(star_pts(50, 53, 46, 20.5)), 2.5))
     it.detail(lambda p: eyes(p, 50, 54, 9, 3.2))
     return it
 
@@ -129,7 +129,7 @@ def i_drop():
 def i_leaf():
     it = Item("leaf", c(84, 190, 64))
     p = it.p
-    lens = intersect(p.circle(50 - 26, 50, 46), p.circle(50 + 26, 50, 46))
+    lens = intersect(p.circle(50 - 22, 50, 46), p.circle(50 + 22, 50, 46))
     lens = lens.rotate(-45, resample=Image.BICUBIC, center=(p.W / 2, p.H / 2))
     it.part(lens)
 

@@ -28,9 +28,8 @@ PLATE_W, PLATE_H = 200, 46
 def timer_back():
     p = Pic(BACK_W, BACK_H)
     w, h = BACK_W, BACK_H
-    body = union(p.rrect(14, -40, w - 14, h - 8, 40),
-                 *[p.circle(40 + i * (w - 80) / 11, h - 22 + (4 if i % 2 else 0), 20 if i % 2 else 24)
-                   for i in range(12)])
+    body = union(p.rrect(14, -40, w - 14, h - 10, 40),
+                 *[p.circle(60 + i * (w - 120) / 6, h - 34, 26) for i in range(7)])
     blob(p, body, (255, 255, 255, 245), (222, 238, 255, 245), (120, 170, 232, 255), bw=3.5, shadow_dy=5,
          shadow_blur=4, gloss=False)
     # bar trough, centred at (w/2 - 25, 45) measured from the bottom
@@ -155,7 +154,8 @@ def pause_button():
 
 # --- popups -------------------------------------------------------------------------------------------
 def pause_panel():
-    return wg.cloud_panel(520, 400)
+    # the inside is a deep sky blue so that white titles (the buy-time question) read on it
+    return wg.cloud_panel(520, 400, inner_grad=((84, 156, 232, 255), (44, 104, 196, 255)))
 
 
 def close_button(d=64):
@@ -283,7 +283,7 @@ def you_plate():
     p.fill(glow.filter(ImageFilter.GaussianBlur(p.s(8))), (255, 236, 150, 200))
     p.fill(intersect(union(*rays), glow), (255, 255, 255, 90))
     body = p.rrect(24, 20, 176, 80, 30)
-    blob(p, body, (255, 255, 255, 255), (255, 236, 190, 255), (230, 150, 40, 255), bw=3, shadow_dy=3, shadow_blur=2)
+    blob(p, body, (200, 120, 255, 255), (120, 60, 210, 255), (255, 255, 255, 255), bw=3, shadow_dy=3, shadow_blur=2)
     return p
 
 
@@ -509,7 +509,7 @@ def build(tile_images):
     F["play-help-reload-nubo.png"] = fin(item_button("shuffle", 1, "green"))
     F["button pause.png"] = fin(pause_button())
     F["pop-pause-bg.png"] = fin(pause_panel())
-    F["pause.png"] = fin(wg.ribbon(240, 64, "PAUSE", "blue"))
+    F["pause.png"] = fin(wg.ribbon(240, 64, "PAUSE", "orange"))
     F["pop-pause-play.png"] = fin(close_button(64))
     F["continue.png"] = fin(wg.pill(260, 80, "green", "CONTINUE", glyph=icons.play))
     F["continue_vi.png"] = fin(wg.pill(260, 80, "green", "TIẾP TỤC", glyph=icons.play))

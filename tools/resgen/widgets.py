@@ -53,7 +53,7 @@ def round_button(d, style, glyph, gscale=0.48, dy=0.0, glyph_fill=WHITE):
 
 
 def cloud_panel(w, h, top_pad=22, bump_r=26, body_top=(255, 255, 255, 255), body_bottom=(220, 236, 255, 255),
-                border=(118, 170, 232, 255), inner=True):
+                border=(118, 170, 232, 255), inner=True, inner_grad=None):
     """A big white cloud-edged panel with a soft blue rim."""
     p = Pic(w, h)
     body = p.rrect(10, top_pad, w - 10, h - 12, 40)
@@ -68,7 +68,10 @@ def cloud_panel(w, h, top_pad=22, bump_r=26, body_top=(255, 255, 255, 255), body
          shadow_colour=(10, 40, 90, 90))
     if inner:
         ins = p.rrect(28, top_pad + 34, w - 28, h - 32, 26)
-        p.fill(ins, (196, 224, 252, 120))
+        if inner_grad:
+            p.fill_grad(ins, inner_grad[0], inner_grad[1], top_pad + 34, h - 32)
+        else:
+            p.fill(ins, (196, 224, 252, 120))
         p.fill(subtract(grow(ins, p.s(2)), ins), (150, 196, 240, 140))
     return p
 
@@ -147,7 +150,7 @@ def gold_star(p, cx, cy, size, glow=False):
     return st
 
 
-def star_row(n, size=40):
+def star_row(n, size=36):
     w = int(size * n + 2 * (n - 1) + 2)
     p = Pic(w, size)
     for i in range(n):
