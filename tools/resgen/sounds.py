@@ -279,6 +279,8 @@ SOUNDS = {
     "sound-click-kill": sfx_kill, "sound-reload": sfx_reload, "sound-time": sfx_time,
 }
 BITRATE = {"music-background": 112}
+# Peak level of each sound in dBFS: the music sits under the effects, the buzz of a wrong pair stays mild.
+PEAK_DB = {"music-background": -6.0, "sound-click-failure": -9.0}
 
 
 def write_wav(path, samples):
@@ -321,7 +323,7 @@ def build(out_dir, only=None):
     for name, fn in SOUNDS.items():
         if only and name not in only:
             continue
-        samples = fn().normalised()
+        samples = fn().normalised(10 ** (PEAK_DB.get(name, -3.0) / 20))
         if name != "music-background":
             fade_out(samples, 0.02)
         path = os.path.join(out_dir, "sound", name + ".mp3")
