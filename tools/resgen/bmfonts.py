@@ -7,11 +7,9 @@ middle of its digits lies below the middle of the line. A label centred at a poi
 digits `drop` pixels lower. See README.md for every font's numbers.
 """
 
-import os
-
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
-from common import FONT_BOLD, FONT_COND_BOLD, HD, SS, font, grow
+from common import FONT_BOLD, FONT_COND_BOLD, SS, font, grow
 
 CHARS = [chr(c) for c in range(32, 127)]
 
@@ -173,5 +171,3 @@ def preview(fnt_text, page, text):
         x += g["xadvance"]
     return img
 
-
-_unused = (os, HD)

@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 try:
-    import PIL  # noqa: F401
+    import PIL  # noqa: F401  (only to fail early with a clear message)
 except ImportError:
     sys.exit("generate.py needs Pillow: install the Debian package python3-pil and run it with the system python3")
 
@@ -113,7 +113,7 @@ def main():
 
     if args.sheet:
         import sheets
-        for path in sheets.write_all():
+        for path in sheets.write_all() + sheets.write_mockups():
             print("sheet", os.path.relpath(path, os.path.dirname(RES)))
     print("done")
 

@@ -9,7 +9,7 @@ import os
 from PIL import Image, ImageDraw
 
 import manifest
-from common import FONT_BOOK, font
+from common import font
 
 W, H = 1136, 640
 HD = manifest.HD
@@ -385,5 +385,3 @@ def all_screens(frames):
     ]
     return [(name, s.img) for name, s in out]
 
-
-_unused = FONT_BOOK

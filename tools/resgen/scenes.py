@@ -7,12 +7,11 @@ their clouds and hills are soft anyway. Every random choice comes from a seeded 
 import math
 import random
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageFilter
 
 import icons
 import widgets as wg
-from common import (FONT_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow, intersect, mix,
-                    outlined_text, subtract, union)
+from common import FONT_BOLD, NAVY, WHITE, Pic, fit_size, grow, intersect, mix, outlined_text, subtract, union
 
 SW, SH = 1136, 640
 
@@ -319,5 +318,3 @@ def build(tile_images, frames, title):
     files["map/how to play.png"] = how_to_play(tile_images, frames)
     return files
 
-
-_unused = (ImageDraw, add_gloss, blob, math)

@@ -11,7 +11,7 @@ import math
 
 from PIL import Image
 
-from common import Pic, add_gloss, darken, grow, intersect, lighten, mix, subtract, union
+from common import Pic, add_gloss, darken, grow, intersect, lighten, subtract, union
 
 ITEM = 100
 
@@ -414,8 +414,6 @@ def i_butterfly():
     p = it.p
     wings = []
     for s in (-1, 1):
-        up = p.ellipse(50 + s * 4 - 22 if s > 0 else 50 - 4 - 22 - 18, 8, 0, 0) if False else None
-        del up
         ux0, ux1 = (54, 96) if s > 0 else (4, 46)
         wings.append(p.ellipse(ux0, 10, ux1, 56))
         lx0, lx1 = (54, 84) if s > 0 else (16, 46)
@@ -568,5 +566,3 @@ def tile_preview(images, scale=0.8):
         out.append(t)
     return out
 
-
-_unused = (mix,)

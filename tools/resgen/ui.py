@@ -11,8 +11,8 @@ from PIL import ImageFilter
 
 import icons
 import widgets as wg
-from common import (BUTTON_STYLES, FONT_BOLD, FONT_BOOK, FONT_COND_BOLD, NAVY, WHITE, Pic, add_gloss, blob, darken,
-                    fit_size, grow, lighten, outlined_text, subtract, to_grey, union)
+from common import (BUTTON_STYLES, FONT_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow, outlined_text,
+                    subtract, to_grey, union)
 
 
 def fin(p):
@@ -76,7 +76,7 @@ def item_button(kind, cost, style):
     p = Pic(ITEM_D, ITEM_D)
     top, bottom, border = BUTTON_STYLES[style]
     cx, cy = 44, 42
-    body = wg.cloud_shape(p, 4, 8, 80, 70) if False else p.circle(cx, cy, 38)
+    body = p.circle(cx, cy, 38)
     blob(p, body, top, bottom, border, bw=3, shadow_dy=3.5, shadow_blur=2)
     if kind == "bomb":
         draw_bomb(p, cx - 1, cy + 3, 44)
@@ -599,5 +599,3 @@ def build(tile_images):
         files[name] = Q[name]
     return F, Q, files
 
-
-_unused = (FONT_BOOK, FONT_COND_BOLD, lighten, darken, subtract)
