@@ -5,6 +5,8 @@
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
 
 namespace engine {
@@ -156,6 +158,9 @@ void Director::reset() {
     actionManager_->clear();
     scheduler_->clear();
     eventDispatcher_->clear();
+    // Media caches go too (the texture worker is stopped and joined before its completions are dropped).
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+    TextureCache::getInstance().reset();
     MainThreadQueue::getInstance().clear();
     view_ = std::make_unique<GLView>();
     animationInterval_ = 1.0 / 60.0;
