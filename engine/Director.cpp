@@ -1,5 +1,6 @@
 #include "engine/Director.h"
 
+#include "engine/BMFontConfiguration.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
@@ -160,6 +161,7 @@ void Director::reset() {
     eventDispatcher_->clear();
     // Media caches go too (the texture worker is stopped and joined before its completions are dropped).
     SpriteFrameCache::getInstance().removeSpriteFrames();
+    BMFontConfiguration::purgeCache();
     TextureCache::getInstance().reset();
     MainThreadQueue::getInstance().clear();
     view_ = std::make_unique<GLView>();

@@ -17,6 +17,11 @@ std::optional<Vec2> pointFromString(const std::string& text);
 std::optional<Size> sizeFromString(const std::string& text);
 std::optional<Rect> rectFromString(const std::string& text);
 
+// UTF-8 to code points; a malformed byte becomes U+FFFD and decoding goes on with the next byte.
+std::u32string decodeUtf8(const std::string& text);
+// The byte lengths of the UTF-8 characters of a text, in order (for breaking words between characters).
+std::vector<size_t> utf8CharacterLengths(const std::string& text);
+
 // A file named inside another: looked up in the folder of the naming file first (ownerFullPath is a
 // full path), then as a resource name. Empty when found nowhere.
 std::string resolveBeside(const std::string& ownerFullPath, const std::string& name);
