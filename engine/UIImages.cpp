@@ -1,5 +1,6 @@
 #include "engine/UIImages.h"
 
+#include "engine/Label.h"
 #include "engine/Log.h"
 
 namespace engine::ui {
@@ -23,16 +24,21 @@ void setNineSliceSize(Node* image, const Size& size) {
 
 namespace engine::ui {
 
+namespace {
+constexpr Color4B kPlaceholderColor{255, 255, 255, 128};
+}  // namespace
+
 RefPtr<Node> makeText(const std::string& fontName, float fontSize) {
-    (void)fontName;
-    (void)fontSize;
-    return Node::create();
+    // Without a font file there is nothing to draw the text with.
+    if (fontName.empty()) return Node::create();
+    return Label::createWithTTF("", fontName, fontSize);
 }
 
 void setTextShown(Node* text, const std::string& utf8, bool placeholder) {
-    (void)text;
-    (void)utf8;
-    (void)placeholder;
+    auto* label = dynamic_cast<Label*>(text);
+    if (!label) return;
+    label->setTextColor(placeholder ? kPlaceholderColor : Color4B::WHITE);
+    label->setString(utf8);
 }
 
 }  // namespace engine::ui
