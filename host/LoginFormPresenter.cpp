@@ -12,8 +12,9 @@ void LoginFormPresenter::present() {
         engine::log("desktop host: the login form is already shown");
         return;
     }
-    auto form = LoginForm::create(
-        [](int code, const char* username, const char* password) { HostCallbacks::nativeOnLogin(code, username, password); });
+    auto form = LoginForm::create([](int code, const char* username, const char* password) {
+        HostCallbacks::nativeOnLogin(code, username, password);
+    });
     HostOverlay::show(form);
     form_ = form.get();
 }
