@@ -12,12 +12,18 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
+#include "engine/Menu.h"
+#include "engine/MenuItemSprite.h"
 #include "engine/ParticleSystemQuad.h"
 #include "engine/ProgressTimer.h"
 #include "engine/PropertyList.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
+#include "engine/UIButton.h"
+#include "engine/UILayout.h"
+#include "engine/UIPageView.h"
+#include "engine/UIScrollView.h"
 #include "engine/SpriteFrameCache.h"
 #include "support/RenderFixture.h"
 
@@ -235,6 +241,55 @@ RefPtr<Scene> EngineSample::buildScene() {
     flipbook->setPosition(1000, 250);
     flipbook->runAction(RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, 0.25f))));
     scene->addChild(flipbook);
+
+    // The widgets: a sprite menu item, a button, a clipping layout, a scroll view and a page view.
+    auto item = MenuItemSprite::create(Sprite::create("orange.png"), Sprite::create("white.png"), [](Ref*) {});
+    item->setPosition(900, 100);
+    auto menu = Menu::create({item.get()});
+    menu->setPosition(0, 0);
+    scene->addChild(menu);
+    probes_.push_back({"menu item's normal image", {900, 100}, kOrange, 2});
+
+    auto button = ui::Button::create();
+    button->setNormalImage(Sprite::create("frame-a.png"));
+    button->setPressedImage(Sprite::create("frame-b.png"));
+    button->setPosition({1050, 100});
+    scene->addChild(button);
+    probes_.push_back({"button picture", {1044, 106}, kRed, 2});
+
+    auto layout = ui::Layout::create();
+    layout->setContentSize({120, 80});
+    layout->setClippingEnabled(true);
+    layout->setPosition({700, 60});
+    auto strip = LayerColor::create(kGreen, 300, 30);
+    strip->setPosition(20, 25);
+    layout->addChild(strip);
+    scene->addChild(layout);
+    probes_.push_back({"clipped strip inside the layout", {815, 100}, kGreen, 2});
+    probes_.push_back({"past the layout's clip edge", {825, 100}, kBackground, 2});
+
+    auto inner = Node::create();
+    inner->setContentSize({80, 200});
+    inner->addChild(LayerColor::create(kRed, 80, 200));
+    auto scroll = ui::ScrollView::create(Size(80, 50), inner);
+    scroll->setDirection(ui::ScrollView::Direction::VERTICAL);
+    scroll->setInnerContainerSize({80, 200});
+    scroll->setPosition({960, 150});
+    scene->addChild(scroll);
+    probes_.push_back({"scroll view content", {1000, 175}, kRed, 2});
+    probes_.push_back({"above the scroll view's clip", {1000, 203}, kBackground, 2});
+
+    auto pages = ui::PageView::create();
+    pages->setContentSize({70, 50});
+    for (Color4B c : {kGreen, kBlue}) {
+        auto page = ui::Layout::create();
+        page->setContentSize({70, 50});
+        page->addChild(LayerColor::create(c, 70, 50));
+        pages->addPage(page);
+    }
+    pages->setPosition({1055, 150});
+    scene->addChild(pages);
+    probes_.push_back({"page view's first page", {1090, 175}, kGreen, 2});
 
     auto fountain = ParticleSystemQuad::create("fx/fountain.plist");
     fountain->setPosition(568, 60);

@@ -1,6 +1,7 @@
 // The engine's sample scene: one of every drawing node (sprites from a file and from an atlas frame,
 // nine-slice, colour layers, TrueType and bitmap labels, a draw node, radial and bar progress nodes, a
-// particle system, a frame animation, a clipped box), built from small assets it writes itself, with
+// particle system, a frame animation, a clipped box) and the widgets (a sprite menu item, a button, a
+// clipping layout, a scroll view, a page view), built from small assets it writes itself, with
 // the pixel probes that say it drew right. Both the headless test and the window test draw it.
 #pragma once
 
