@@ -107,7 +107,8 @@ std::string FileUtils::defaultWritablePath() {
 
 std::string FileUtils::getWritablePath() const {
     if (writablePath_.empty()) {
-        writablePath_ = defaultWritablePath();
+        std::error_code ec;
+        writablePath_ = fs::absolute(defaultWritablePath(), ec).string();
         if (writablePath_.back() != '/') writablePath_ += '/';
         createDirectories(writablePath_);
     }
@@ -115,7 +116,9 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
-    writablePath_ = dir;
+    // Absolute, so that a relative --data-dir is never mistaken for a resource name.
+    std::error_code ec;
+    writablePath_ = dir.empty() ? dir : fs::absolute(dir, ec).string();
     if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
     if (!writablePath_.empty()) createDirectories(writablePath_);
 }

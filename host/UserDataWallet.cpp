@@ -1,0 +1,13 @@
+#include "host/UserDataWallet.h"
+
+#include "store/UserData.h"
+
+namespace nubo {
+
+int UserDataWallet::getLive() { return UserData::getLive(); }
+
+void UserDataWallet::setLive(int live) { UserData::setLive(live); }
+
+void UserDataWallet::save() { UserData::save(); }
+
+}  // namespace nubo

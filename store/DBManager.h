@@ -1,0 +1,73 @@
+// The game database "databaseName.db" in the writable directory: created and seeded from the resource
+// "CSV/MapInfo.csv" at start-up, then single statements for the progress records.
+//
+// Every statement opens the database, runs and closes it again. Outside text never enters statement
+// text: callers pass it as bound values (each bound as text, so stored values and comparisons stay
+// text). Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Value.h"
+
+struct sqlite3;
+
+class DBManager : public engine::Ref {
+public:
+    static constexpr const char* kFileName = "databaseName.db";
+    static constexpr const char* kSeedFile = "CSV/MapInfo.csv";
+    static constexpr const char* kCreateMapInfo =
+        "create table MapInfo(ID integer primary key autoincrement, MapId, MapType, MapRequire, Score, Star)";
+
+    using Params = std::vector<std::string>;
+
+    // The game's database on the engine's writable path, made on the first call.
+    static DBManager& getInstance();
+    // Tests: drop the game's instance; the next getInstance() uses the writable path of that moment.
+    static void resetInstance();
+
+    // A database in `directory` (with or without the trailing "/").
+    explicit DBManager(std::string directory);
+    ~DBManager() override;
+
+    bool init() { return true; }
+
+    bool open();
+    void close();
+
+    // Runs one statement with `params` bound to its "?" in order. Logs "update data ok!" or
+    // "update data failed!"; gives false on failure.
+    bool executeUpdate(const std::string& sql, const Params& params = {});
+    // Runs one query. The result's element 0 maps each column name to itself; then one map per row,
+    // every value as text (NULL as ""). A rejected statement gives one empty map; a database that
+    // cannot be opened gives an empty list.
+    engine::ValueVector executeQuery(const std::string& sql, const Params& params = {});
+
+    // Appends the CSV file's rows as maps: the header row first (each name mapped to itself), then
+    // field j of each row under header name j. Fields beyond the header are left out (and logged).
+    // Gives false (logged) when the file is missing or has a syntax error; the rows read before the
+    // error are appended all the same.
+    bool loadCsvData(const std::string& path, engine::ValueVector& list);
+
+    // Seeds MapInfo when the table is missing or holds no row (logs "create game table").
+    void createTable();
+    // Creates MapInfo if missing and inserts the seed rows, all in one transaction: either every
+    // seed row is in, or nothing changed. Gives false (logged) when it rolled back or when the seed
+    // file is missing or damaged (then nothing is touched, and the next start tries again).
+    bool createMapInfo();
+
+    const std::string& filePath() const { return path_; }
+
+private:
+    struct Close {
+        void operator()(sqlite3* db) const;
+    };
+
+    bool mapInfoHasRows();
+
+    std::string path_;
+    std::unique_ptr<sqlite3, Close> connection_;  // present only while a statement runs
+};

@@ -1,0 +1,74 @@
+// The game's own key-value store: a small XML document kept in memory and saved, enciphered with
+// AES-256-CBC, to "UserData.zqd" in the writable directory.
+//
+// The key and IV are drawn from the time-seeded process generator at every save and written in clear
+// at the head of the file, so the cipher only obscures the record; it protects nothing (docs/store.md).
+//
+// Main thread only. Setters change memory only; nothing reaches the file until save().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLDocument;
+}
+
+class DataEncrypt {
+public:
+    static constexpr const char* kFileName = "UserData.zqd";
+
+    // The game's store, loaded from the engine's writable path on the first call.
+    static DataEncrypt& share();
+    // Tests: drop the game's store, so that the next share() loads afresh from the writable path the
+    // engine's file utilities give at that moment.
+    static void resetInstance();
+
+    // A store on `directory` (a folder path, with or without the trailing "/"), loaded at once.
+    explicit DataEncrypt(std::string directory);
+    virtual ~DataEncrypt();
+    DataEncrypt(const DataEncrypt&) = delete;
+    DataEncrypt& operator=(const DataEncrypt&) = delete;
+
+    // Writes the whole document, replacing the file only once the new one is whole on disk. On false
+    // (logged) the old file is untouched and the document stays in memory for a later try.
+    bool save();
+
+    int getIntegerForKey(const std::string& key, int defaultValue) const;
+    bool getBoolForKey(const std::string& key, bool defaultValue) const;
+    // The value text as held in the document (valid until the document changes), or null.
+    const char* getCStringForKey(const std::string& key) const;
+
+    // A key must be an XML name (letters, digits, "-", "_", ".", ":"; not starting with a digit, "-" or
+    // "."); another key would make the whole file unreadable, so it is logged and not stored.
+    void setIntegerForKey(const std::string& key, int value);
+    void setBoolForKey(const std::string& key, bool value);
+    // The XML parser reads CR and CR LF back as LF, and a value of blanks only (or empty) back as
+    // absent: both hold only after the next load.
+    void setStringForKey(const std::string& key, const std::string& value);
+
+    // Deciphers and parses a whole file image; the result replaces the document. True when it has a
+    // root element. Reads only within `size` bytes, however short or odd the image is.
+    bool parseXMLData(size_t size, const uint8_t* bytes);
+    // The file image save() writes: key, IV, then the enciphered printed document. Reseeds the
+    // process generator from the time source, as every save does.
+    std::vector<uint8_t> buildFileImage() const;
+    // The document as printed into the file (before the zero fill and the cipher).
+    std::string printDocument() const;
+
+    const std::string& filePath() const { return path_; }
+
+private:
+    void initData();
+    bool readFromDataFile();
+    void createNewData();
+    // Draws from the process generator (lrand48), one byte per draw.
+    static void createKey(uint8_t* key);  // 32 bytes
+    static void createIV(uint8_t* iv);    // 16 bytes
+
+    std::string path_;
+    std::unique_ptr<tinyxml2::XMLDocument> document_;
+};
