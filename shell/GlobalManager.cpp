@@ -1,9 +1,13 @@
 #include "shell/GlobalManager.h"
 
+#include <cstdio>
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "engine/TransitionScene.h"
+#include "host/FBSystem.h"
+#include "store/UserData.h"
 
 namespace nubo {
 
@@ -47,5 +51,11 @@ void GlobalManager::enterHomeScene() { enter(SceneKind::Home, 0); }
 void GlobalManager::enterGameScene(int level) { enter(SceneKind::Play, level); }
 
 void GlobalManager::enterGameModeScene() { enter(SceneKind::GameMode, 0); }
+
+void GlobalManager::shareFb() {
+    char text[64];
+    std::snprintf(text, sizeof text, "I got %d scores", UserData::getScore(0));
+    FBSystem::system()->showShareOpenGraph(text);
+}
 
 }  // namespace nubo

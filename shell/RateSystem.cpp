@@ -1,5 +1,7 @@
 #include "shell/RateSystem.h"
 
+#include "host/FBSystem.h"
+
 namespace nubo {
 
 RateSystem* RateSystem::system() {
@@ -19,6 +21,12 @@ void RateSystem::increaseCount() {
 bool RateSystem::isSuggestDue() {
     int count = getNumberPlay();
     return !isRated() && count > 0 && count % 10 == 0;
+}
+
+void RateSystem::showStoreRate() {
+    store_.setBoolForKey(kRatedKey, true);
+    store_.flush();
+    FBSystem::system()->showRate();
 }
 
 }  // namespace nubo

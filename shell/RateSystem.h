@@ -23,6 +23,8 @@ public:
     // Whether the next level start from the world map shows the rate dialog instead: not rated yet and
     // the count so far a positive multiple of 10.
     bool isSuggestDue();
+    // Marks the game as rated for good and opens the store's rating page through the host.
+    void showStoreRate();
 
     static constexpr const char* kRatedKey = "rate_game_orvel";
     static constexpr const char* kCountKey = "rate_game_orvel_check";

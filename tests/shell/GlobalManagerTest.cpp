@@ -75,3 +75,17 @@ TEST_F(GlobalManagerSceneTest, EachEntryUsesItsOwnFactoryAndAMissingOneStaysPut)
     EXPECT_TRUE(log.contains("no scene registered"));
     EXPECT_EQ(director.getRunningScene(), current);
 }
+
+#include "store/UserData.h"
+#include "support/ShellFixture.h"
+
+class GlobalManagerShareTest : public testsupport::ShellFixture {};
+
+TEST_F(GlobalManagerShareTest, SharesTheNormalRunScore) {
+    UserData::setScore(1234, 0);
+    UserData::setScore(99, 1);
+    GlobalManager::getInstance()->shareFb();
+    auto shares = host->callsTo("jniShare");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].args.at(0).asText(), "I got 1234 scores");
+}

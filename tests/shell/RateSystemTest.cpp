@@ -31,3 +31,15 @@ TEST(RateSystemTest, DueOnEveryTenthCountUntilRatedAndTheCountSurvivesARestart) 
     EXPECT_EQ(rate.getNumberPlay(), 40);
     EXPECT_FALSE(rate.isSuggestDue());
 }
+
+#include "host/RecordingHost.h"
+#include "support/ShellFixture.h"
+
+class RateSystemStoreTest : public testsupport::ShellFixture {};
+
+TEST_F(RateSystemStoreTest, RatingIsKeptAndOpensTheRatingPage) {
+    RateSystem::system()->showStoreRate();
+    EXPECT_EQ(host->countOf("rateButton"), 1u);
+    engine::UserDefault reopened(writable(engine::UserDefault::kFileName));
+    EXPECT_TRUE(reopened.getBoolForKey(RateSystem::kRatedKey));
+}
