@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/MenuItem.h"
 #include "engine/Ref.h"
 #include "engine/UserDefault.h"
 #include "online/PromoObject.h"
+#include "shell/PopupTopLayer.h"
 
 namespace nubo {
 
@@ -43,6 +45,11 @@ public:
     // Replaces the records and the file, then deletes the old pictures no new record names.
     void saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>>& records, const std::string& fileName);
 
+    // The quit popup: quit, rate and close buttons, and a random record's picture as a button to its
+    // store link when the picture is there ("douwantowit_qc.png" otherwise). The caller adds it.
+    engine::RefPtr<PopupTopLayer> creatQuitPopup(float unused, engine::MenuItem::Callback close);
+    PopupTopLayer* getQuitPopup() const { return quitPopup.get(); }
+
     // No "/" or "\", not "", "." or "..", no control characters.
     static bool isPlainFileName(const std::string& name);
     // Writable directory + the record's picture name; empty (logged) when the name is not plain.
@@ -56,6 +63,7 @@ public:
 private:
     engine::UserDefault& store_;
     std::map<int, engine::RefPtr<PromoObject>> promotions_;
+    engine::WeakRef<PopupTopLayer> quitPopup;
 };
 
 }  // namespace nubo
