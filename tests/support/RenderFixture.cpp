@@ -70,7 +70,9 @@ void RenderFixture::SetUp() {
     engine::FileUtils::getInstance().setWritablePath(dir.file("data"));
     backend = engine::Backend::create(engine::BackendKind::Headless);
     ASSERT_TRUE(backend);
-    ASSERT_TRUE(backend->open({{1136, 640}, "test", false}));
+    engine::BackendOptions options;
+    options.vsync = false;
+    ASSERT_TRUE(backend->open(options));
 }
 
 void RenderFixture::TearDown() {
