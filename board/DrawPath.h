@@ -52,6 +52,8 @@ public:
     const std::vector<GameLine>& getSegments() const { return segments_; }
     engine::DrawNode* getCoreNode() const { return coreNode_.get(); }
     engine::DrawNode* getGlowNode() const { return glowNode_.get(); }
+    int getColumns() const { return columns_; }
+    int getRows() const { return rows_; }
 
     void onEnter() override;
     void onExit() override;
