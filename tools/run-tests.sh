@@ -15,6 +15,7 @@ run_build() {
   local dir=$1; shift
   echo "=== build $dir ($*)"
   rm -rf "$dir"
+  mkdir -p "$(dirname "$dir")"
   cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs"
   echo "=== tests $dir"
