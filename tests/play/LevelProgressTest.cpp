@@ -86,3 +86,18 @@ TEST_F(LevelProgressTest, LosingANormalLevelOnlyRaisesTheBestScore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelProgressTest, AMapKeepsItsBestStars) {
+    DBManager::getInstance().createTable();
+    LevelProgress::saveMapStars(3, 2);
+    LevelProgress::saveMapStars(3, 1);
+    restartStore();
+    const engine::ValueMap& record = DataManager::getInstance().mapInfoList().at(2).asValueMap();
+    EXPECT_EQ(record.at("Star").asInt(), 2);
+    LevelProgress::saveMapStars(3, 3);
+    EXPECT_EQ(DataManager::getInstance().getToltalStar(), 3);
+}
+
+}  // namespace
