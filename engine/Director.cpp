@@ -1,10 +1,13 @@
 #include "engine/Director.h"
 
+#include "engine/BMFontConfiguration.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
 
 namespace engine {
@@ -156,6 +159,10 @@ void Director::reset() {
     actionManager_->clear();
     scheduler_->clear();
     eventDispatcher_->clear();
+    // Media caches go too (the texture worker is stopped and joined before its completions are dropped).
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+    BMFontConfiguration::purgeCache();
+    TextureCache::getInstance().reset();
     MainThreadQueue::getInstance().clear();
     view_ = std::make_unique<GLView>();
     animationInterval_ = 1.0 / 60.0;

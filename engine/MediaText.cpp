@@ -1,0 +1,111 @@
+// Geometry strings and relative file names of the media formats.
+#include "engine/MediaText.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/FileUtils.h"
+
+namespace engine::mediatext {
+
+std::vector<float> numbersIn(const std::string& text) {
+    std::vector<float> out;
+    const char* p = text.c_str();
+    while (*p) {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
+            char* end = nullptr;
+            float v = std::strtof(p, &end);
+            if (end == p) {
+                ++p;
+                continue;
+            }
+            out.push_back(v);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+std::optional<Vec2> pointFromString(const std::string& text) {
+    auto n = numbersIn(text);
+    if (n.size() != 2) return std::nullopt;
+    return Vec2(n[0], n[1]);
+}
+
+std::optional<Size> sizeFromString(const std::string& text) {
+    auto n = numbersIn(text);
+    if (n.size() != 2) return std::nullopt;
+    return Size(n[0], n[1]);
+}
+
+std::optional<Rect> rectFromString(const std::string& text) {
+    auto n = numbersIn(text);
+    if (n.size() != 4) return std::nullopt;
+    return Rect(n[0], n[1], n[2], n[3]);
+}
+
+namespace {
+// Length of the UTF-8 sequence starting at text[i] and its code point; 1 and U+FFFD when malformed.
+size_t utf8At(const std::string& text, size_t i, char32_t& cp) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char b = byte(i);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) {
+        cp = 0xFFFD;
+        return 1;
+    }
+    if (n == 1) {
+        cp = b;
+        return 1;
+    }
+    char32_t v = b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            cp = 0xFFFD;
+            return 1;
+        }
+        v = (v << 6) | (byte(i + k) & 0x3F);
+    }
+    cp = v;
+    return n;
+}
+}  // namespace
+
+std::u32string decodeUtf8(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp;
+        i += utf8At(text, i, cp);
+        out.push_back(cp);
+    }
+    return out;
+}
+
+std::vector<size_t> utf8CharacterLengths(const std::string& text) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp;
+        size_t n = utf8At(text, i, cp);
+        out.push_back(n);
+        i += n;
+    }
+    return out;
+}
+
+std::string resolveBeside(const std::string& ownerFullPath, const std::string& name) {
+    if (name.empty()) return {};
+    auto& files = FileUtils::getInstance();
+    if (name.front() != '/') {
+        size_t slash = ownerFullPath.rfind('/');
+        if (slash != std::string::npos) {
+            std::string beside = ownerFullPath.substr(0, slash + 1) + name;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(beside, ec)) return beside;
+        }
+    }
+    return files.fullPathForFilename(name);
+}
+
+}  // namespace engine::mediatext

@@ -1,0 +1,278 @@
+// Drawing with SDL_Renderer: copies for axis-aligned quads, SDL_RenderGeometry for the rest.
+#include "engine/backend/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Texture2D.h"
+#include "engine/backend/SdlImage.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kAlignEpsilon = 0.01f;
+
+bool near(float a, float b) { return std::fabs(a - b) < kAlignEpsilon; }
+
+SDL_BlendMode toSdl(BlendMode mode) { return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+SDL_Color toSdl(const Color4B& c) { return {c.r, c.g, c.b, c.a}; }
+
+// Corners bl, br, tr, tl on screen form an upright rectangle (possibly mirrored).
+bool isUpright(const SDL_FPoint p[4]) {
+    return near(p[0].y, p[1].y) && near(p[2].y, p[3].y) && near(p[0].x, p[3].x) && near(p[1].x, p[2].x);
+}
+
+// Corners bl, br, tr, tl turned a quarter: each edge of the quad runs along the other axis.
+bool isQuarterTurned(const SDL_FPoint uv[4]) {
+    return near(uv[0].x, uv[1].x) && near(uv[1].y, uv[2].y) && near(uv[2].x, uv[3].x) && near(uv[3].y, uv[0].y);
+}
+
+// Where SDL_RenderCopyEx puts the source point (s, t) (0..1 from the source's top left) for a
+// destination rectangle, a flip and a clockwise angle about the rectangle's centre.
+SDL_FPoint copyExPlaces(const SDL_FRect& dst, int flip, int quarterTurns, float s, float t) {
+    if (flip & SDL_FLIP_HORIZONTAL) s = 1 - s;
+    if (flip & SDL_FLIP_VERTICAL) t = 1 - t;
+    float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+    float x = dst.x + s * dst.w - cx, y = dst.y + t * dst.h - cy;
+    for (int i = 0; i < quarterTurns; ++i) {
+        float nx = -y, ny = x;  // a quarter turn clockwise on screen (y down)
+        x = nx;
+        y = ny;
+    }
+    return {cx + x, cy + y};
+}
+
+}  // namespace
+
+// An axis-aligned quad whose texture region is axis-aligned too (turned by quarters or not): one plain copy, with the
+// flip and turn that put every texture corner on its screen corner. (SDL's software renderer reads
+// such geometry as a plain rectangle and loses the turn, so it must never reach drawGeometry.)
+bool SdlRenderer::copyUpright(SDL_Texture* tex, const SDL_FPoint p[4], const SDL_FPoint uv[4], const Color4B& tint,
+                              BlendMode blend) {
+    float minU = std::min({uv[0].x, uv[1].x, uv[2].x, uv[3].x}), maxU = std::max({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
+    float minV = std::min({uv[0].y, uv[1].y, uv[2].y, uv[3].y}), maxV = std::max({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
+    float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    float minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    SDL_Rect src{static_cast<int>(std::lround(minU)), static_cast<int>(std::lround(minV)),
+                 static_cast<int>(std::lround(maxU - minU)), static_cast<int>(std::lround(maxV - minV))};
+    if (maxX - minX < 0.01f || maxY - minY < 0.01f || src.w <= 0 || src.h <= 0) return true;  // nothing to draw
+    for (int turns = 0; turns < 4; turns += 1) {
+        // Turned by a quarter, the rectangle handed to SDL has the screen rectangle's sides swapped.
+        SDL_FRect dst{minX, minY, maxX - minX, maxY - minY};
+        if (turns % 2) {
+            float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+            dst = {cx - (maxY - minY) / 2, cy - (maxX - minX) / 2, maxY - minY, maxX - minX};
+        }
+        for (int flip = 0; flip < 4; ++flip) {  // SDL_FLIP_HORIZONTAL is 1, SDL_FLIP_VERTICAL 2
+            bool fits = true;
+            for (int i = 0; i < 4 && fits; ++i) {
+                float s = (uv[i].x - minU) / (maxU - minU), t = (uv[i].y - minV) / (maxV - minV);
+                SDL_FPoint at = copyExPlaces(dst, flip, turns, s, t);
+                fits = std::fabs(at.x - p[i].x) < 0.05f && std::fabs(at.y - p[i].y) < 0.05f;
+            }
+            if (!fits) continue;
+            SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(tex, tint.a);
+            SDL_SetTextureBlendMode(tex, toSdl(blend));
+            SDL_RenderCopyExF(renderer_, tex, &src, &dst, 90.0 * turns, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return true;
+        }
+    }
+    return false;
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [id, gpu] : textures_) SDL_DestroyTexture(gpu.texture);
+}
+
+void SdlRenderer::beginFrame(const GLView& view) {
+    scale_ = view.getScale();
+    Rect vp = view.getViewportInPixels();
+    offsetX_ = vp.origin.x;
+    offsetY_ = vp.origin.y;
+    designHeight_ = view.getDesignResolutionSize().height;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    clips_.clear();
+    clips_.push_back({static_cast<int>(std::lround(vp.origin.x)), static_cast<int>(std::lround(vp.origin.y)),
+                      static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))});
+    applyClip();
+}
+
+void SdlRenderer::endFrame() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.alive.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_FPoint SdlRenderer::toPixel(const Vec2& p) const {
+    return {offsetX_ + p.x * scale_, offsetY_ + (designHeight_ - p.y) * scale_};
+}
+
+SDL_Texture* SdlRenderer::gpuTexture(const Texture2D& texture) {
+    const TexturePixels* pixels = texture.getPixels();
+    if (!pixels) return nullptr;
+    GpuTexture& gpu = textures_[texture.getId()];
+    if (gpu.texture && gpu.version != texture.getVersion()) {
+        SDL_DestroyTexture(gpu.texture);
+        gpu.texture = nullptr;
+    }
+    if (!gpu.texture) {
+        // Uploaded in the renderer's own pixel order, so that software blits take their fast paths.
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(pixels->surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        gpu.texture = converted ? SDL_CreateTextureFromSurface(renderer_, converted.get()) : nullptr;
+        if (!gpu.texture) {
+            log("renderer: cannot upload a %dx%d texture: %s", texture.getPixelsWide(), texture.getPixelsHigh(),
+                SDL_GetError());
+            textures_.erase(texture.getId());
+            return nullptr;
+        }
+        gpu.version = texture.getVersion();
+        // The flag is made on demand and only read here: asking for it does not change the texture.
+        gpu.alive = const_cast<Texture2D&>(texture).aliveFlag();
+        SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
+        gpu.antiAlias = !texture.isAntiAlias();  // forces the scale mode to be set below
+    }
+    if (gpu.antiAlias != texture.isAntiAlias()) {
+        gpu.antiAlias = texture.isAntiAlias();
+        SDL_SetTextureScaleMode(gpu.texture, gpu.antiAlias ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    return gpu.texture;
+}
+
+void SdlRenderer::drawQuad(const Texture2D& texture, const Vertex quad[4], BlendMode blend) {
+    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) return;
+    const Color4B& tint = quad[0].color;
+    if (tint.a == 0) return;
+    SDL_Texture* tex = gpuTexture(texture);
+    if (!tex) return;
+    const float tw = static_cast<float>(texture.getPixelsWide());
+    const float th = static_cast<float>(texture.getPixelsHigh());
+    SDL_FPoint p[4], uv[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = toPixel(quad[i].position);
+        uv[i] = {quad[i].texCoord.x * tw, quad[i].texCoord.y * th};
+    }
+    if ((isUpright(p) || isQuarterTurned(p)) && (isUpright(uv) || isQuarterTurned(uv))) {
+        if (copyUpright(tex, p, uv, tint, blend)) return;
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {p[i], toSdl(tint), {quad[i].texCoord.x, quad[i].texCoord.y}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    drawGeometry(tex, v, 4, kIndices, 6, blend);
+}
+
+void SdlRenderer::drawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices,
+                               int indexCount, BlendMode blend) {
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, toSdl(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
+    }
+    SDL_RenderGeometry(renderer_, texture, vertices, count, indices, indexCount);
+}
+
+void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices, size_t count, BlendMode blend) {
+    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) return;
+    count -= count % 3;
+    if (count == 0) return;
+    SDL_Texture* tex = texture ? gpuTexture(*texture) : nullptr;
+    if (texture && !tex) return;
+    scratch_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        scratch_[i] = {toPixel(vertices[i].position), toSdl(vertices[i].color),
+                       {vertices[i].texCoord.x, vertices[i].texCoord.y}};
+    }
+    drawGeometry(tex, scratch_.data(), static_cast<int>(count), nullptr, 0, blend);
+}
+
+void SdlRenderer::fillQuad(const Vec2 corners[4], const Color4B& color) {
+    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0 || color.a == 0) return;
+    SDL_FPoint p[4];
+    for (int i = 0; i < 4; ++i) p[i] = toPixel(corners[i]);
+    if (isUpright(p)) {
+        SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(p[1].x - p[0].x),
+                    std::fabs(p[0].y - p[3].y)};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {p[i], toSdl(color), {0, 0}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    drawGeometry(nullptr, v, 4, kIndices, 6, BlendMode::Alpha);
+}
+
+void SdlRenderer::drawLine(const Vec2& from, const Vec2& to, float width, const Color4B& color) {
+    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0 || color.a == 0) return;
+    SDL_FPoint a = toPixel(from), b = toPixel(to);
+    float pixels = width * scale_;
+    if (pixels <= 1.5f) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
+        return;
+    }
+    float dx = b.x - a.x, dy = b.y - a.y;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-4f) return;
+    float nx = -dy / len * pixels / 2, ny = dx / len * pixels / 2;
+    SDL_Color c = toSdl(color);
+    SDL_Vertex v[4] = {{{a.x + nx, a.y + ny}, c, {0, 0}},
+                       {{b.x + nx, b.y + ny}, c, {0, 0}},
+                       {{b.x - nx, b.y - ny}, c, {0, 0}},
+                       {{a.x - nx, a.y - ny}, c, {0, 0}}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    drawGeometry(nullptr, v, 4, kIndices, 6, BlendMode::Alpha);
+}
+
+void SdlRenderer::pushClip(const Rect& worldRect) {
+    SDL_FPoint tl = toPixel({worldRect.minX(), worldRect.maxY()});
+    SDL_FPoint br = toPixel({worldRect.maxX(), worldRect.minY()});
+    int x0 = static_cast<int>(std::lround(std::min(tl.x, br.x)));
+    int y0 = static_cast<int>(std::lround(std::min(tl.y, br.y)));
+    int x1 = static_cast<int>(std::lround(std::max(tl.x, br.x)));
+    int y1 = static_cast<int>(std::lround(std::max(tl.y, br.y)));
+    if (!clips_.empty()) {
+        const SDL_Rect& c = clips_.back();
+        x0 = std::max(x0, c.x);
+        y0 = std::max(y0, c.y);
+        x1 = std::min(x1, c.x + c.w);
+        y1 = std::min(y1, c.y + c.h);
+    }
+    clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (clips_.size() > 1) clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const SDL_Rect& c = clips_.back();
+    // An empty clip is never handed to SDL (which would read it as "no clip"); the draw calls skip instead.
+    if (c.w > 0 && c.h > 0) SDL_RenderSetClipRect(renderer_, &c);
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// Open TrueType fonts by file, size and outline width (engine-private), through SDL2_ttf. Main thread
+// only. A font that cannot be opened is remembered as missing, so a bad file is logged once.
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace engine {
+
+class TrueTypeFonts {
+public:
+    static TrueTypeFonts& getInstance();
+    TrueTypeFonts();
+    ~TrueTypeFonts();
+
+    // nullptr when the file cannot be opened as a font (logged the first time, naming the file).
+    TTF_Font* get(const std::string& fullPath, int pixelSize, int outline);
+    // Closes every font.
+    void clear();
+
+private:
+    struct Closer {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, Closer>> fonts_;
+    bool initialised_ = false;
+};
+
+}  // namespace engine
