@@ -3,15 +3,15 @@
 
 #include "engine/Log.h"
 #include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/SdlBackend.h"
 
 namespace engine {
 
 std::unique_ptr<Backend> Backend::create(BackendKind kind) {
     switch (kind) {
         case BackendKind::Headless: return std::make_unique<HeadlessBackend>();
-        case BackendKind::Sdl: break;
+        case BackendKind::Sdl: return std::make_unique<SdlBackend>();
     }
-    log("backend: the window backend is not available in this build");
     return nullptr;
 }
 

@@ -21,10 +21,21 @@ class Renderer;
 
 enum class BackendKind { Sdl, Headless };
 
+// Bits per channel of the drawing surface the game asks for (applied where a GPU context is made).
+struct GLContextAttrs {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+};
+
 struct BackendOptions {
     Size frameSize{1136, 640};  // the window's first size (window points) or the surface's size (pixels)
     std::string title = "NuboConnect";
     bool vsync = true;          // sdl: wait for the display's refresh when presenting
+    GLContextAttrs contextAttrs;
 };
 
 // What the window tells the application about itself.

@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 
+#include "engine/AudioEngine.h"
 #include "engine/NotificationCenter.h"
 #include "engine/TimeSource.h"
 
@@ -8,6 +9,7 @@ namespace testsupport {
 void EngineFixture::SetUp() {
     director.reset();
     engine::NotificationCenter::getInstance().reset();
+    engine::AudioEngine::getInstance().reset();
     director.getOpenGLView()->setFrameSize({1136, 640});
     director.getOpenGLView()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::ShowAll);
 }
@@ -15,6 +17,7 @@ void EngineFixture::SetUp() {
 void EngineFixture::TearDown() {
     director.reset();
     engine::NotificationCenter::getInstance().reset();
+    engine::AudioEngine::getInstance().reset();
     engine::TimeSource::useRealTime();
 }
 

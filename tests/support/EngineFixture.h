@@ -1,5 +1,6 @@
 // A test fixture that gives every test a fresh engine: an empty director with a 1136 x 640 design
-// area, no scenes, no listeners, no timers, and a headless runner stepping 1/60 s frames.
+// area, no scenes, no listeners, no timers, a fresh recording audio engine, and a headless runner
+// stepping 1/60 s frames.
 #pragma once
 
 #include <gtest/gtest.h>

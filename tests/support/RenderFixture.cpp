@@ -13,6 +13,7 @@ using engine::Color4B;
 
 namespace {
 void save(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     auto texture = engine::Texture2D::createWithRGBA(rgba.data(), width, height);
     ASSERT_TRUE(texture);
     ASSERT_TRUE(texture->saveToFile(path)) << path;
@@ -69,7 +70,9 @@ void RenderFixture::SetUp() {
     engine::FileUtils::getInstance().setWritablePath(dir.file("data"));
     backend = engine::Backend::create(engine::BackendKind::Headless);
     ASSERT_TRUE(backend);
-    ASSERT_TRUE(backend->open({{1136, 640}, "test", false}));
+    engine::BackendOptions options;
+    options.vsync = false;
+    ASSERT_TRUE(backend->open(options));
 }
 
 void RenderFixture::TearDown() {

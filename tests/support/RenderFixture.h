@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-// Writes a PNG (or JPEG for ".jpg") of one colour; with a border of another colour when borderWidth > 0.
+// Writes a PNG (or JPEG for ".jpg") of one colour (making its folder); with a border of another colour when borderWidth > 0.
 void writePicture(const std::string& path, int width, int height, const engine::Color4B& color,
                   int borderWidth = 0, const engine::Color4B& border = engine::Color4B::BLACK);
 // Writes a picture of four equal quadrants: top-left, top-right, bottom-left, bottom-right colours.

@@ -1,0 +1,246 @@
+// The window backend over SDL2 video.
+#include "engine/backend/SdlBackend.h"
+
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyCode.h"
+#include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/backend/SdlFrame.h"
+
+namespace engine {
+
+namespace {
+
+KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_F11: return KeyCode::F11;
+        default: return KeyCode::Unknown;
+    }
+}
+
+bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+    return key.keysym.sym == SDLK_F11 || (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT));
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() { close(); }
+
+bool SdlBackend::readFullscreenSetting() {
+    std::string text = FileUtils::getInstance().getStringFromFile(FileUtils::getInstance().getWritablePath() + kSettingsFile);
+    return text.find("fullscreen=1") != std::string::npos;
+}
+
+void SdlBackend::writeFullscreenSetting(bool on) {
+    std::string path = FileUtils::getInstance().getWritablePath() + kSettingsFile;
+    FileUtils::writeFileAtomically(path, on ? "fullscreen=1\n" : "fullscreen=0\n");
+}
+
+void SdlBackend::close() {
+    MessageBox::setPresenter(nullptr);
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+bool SdlBackend::open(const BackendOptions& options) {
+    close();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("sdl: cannot start video: %s", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    const GLContextAttrs& attrs = options.contextAttrs;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (readFullscreenSetting()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));
+    int h = std::max(1, static_cast<int>(std::lround(options.frameSize.height)));
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        log("sdl: cannot open a window: %s", SDL_GetError());
+        close();
+        return false;
+    }
+    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+    if (!sdlRenderer_) {
+        log("sdl: no accelerated renderer (%s); drawing in software", SDL_GetError());
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdlRenderer_) {
+        log("sdl: cannot make a renderer: %s", SDL_GetError());
+        close();
+        return false;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    Director::getInstance().getOpenGLView()->setFrameSize(getFrameSize());
+    SDL_StartTextInput();
+    SDL_Window* window = window_;
+    MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
+    });
+    return true;
+}
+
+Size SdlBackend::getFrameSize() const {
+    int w = 0, h = 0;
+    if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool SdlBackend::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlBackend::setFullscreen(bool on) {
+    if (!window_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("sdl: cannot change fullscreen: %s", SDL_GetError());
+        return;
+    }
+    writeFullscreenSetting(on);
+}
+
+Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Size frame = getFrameSize();
+    // Mouse positions are in window points; the drawable may have more pixels (HiDPI).
+    Vec2 pixel{windowX * frame.width / std::max(1, ww), windowY * frame.height / std::max(1, wh)};
+    return Director::getInstance().getOpenGLView()->pixelToDesign(pixel);
+}
+
+void SdlBackend::handleKey(const SDL_KeyboardEvent& key, bool down) {
+    if (isFullscreenToggle(key)) {
+        if (down && !key.repeat) setFullscreen(!isFullscreen());
+        return;
+    }
+    KeyCode code = keyCodeOf(key.keysym.sym);
+    if (code == KeyCode::Unknown) return;
+    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    if (down) {
+        dispatcher.keyPressed(code);
+    } else {
+        dispatcher.keyReleased(code);
+    }
+}
+
+void SdlBackend::enterBackground(BackendListener* listener) {
+    if (background_) return;
+    background_ = true;
+    if (mouseDown_) {
+        mouseDown_ = false;
+        Director::getInstance().getEventDispatcher().touchCancelled(0);
+    }
+    if (listener) listener->onEnterBackground();
+}
+
+void SdlBackend::leaveBackground(BackendListener* listener) {
+    if (!background_ || minimised_) return;
+    background_ = false;
+    if (listener) listener->onEnterForeground();
+}
+
+void SdlBackend::handleWindow(const SDL_WindowEvent& window, BackendListener* listener) {
+    switch (window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            enterBackground(listener);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(listener); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            minimised_ = false;
+            leaveBackground(listener);
+            break;
+        default: break;
+    }
+}
+
+bool SdlBackend::pollEvents(BackendListener* listener) {
+    if (!window_) return false;
+    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT: handleWindow(e.window, listener); break;
+            case SDL_KEYDOWN: handleKey(e.key, true); break;
+            case SDL_KEYUP: handleKey(e.key, false); break;
+            case SDL_TEXTINPUT: dispatcher.textInput(e.text.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                    mouseDown_ = true;
+                    dispatcher.touchBegan(0, toDesign(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    dispatcher.touchEnded(0, toDesign(e.button.x, e.button.y));
+                }
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+void SdlBackend::waitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+void SdlBackend::drawFrame() {
+    if (!renderer_) return;
+    Size frame = getFrameSize();
+    sdlframe::drawDirector(*renderer_, static_cast<int>(frame.width), static_cast<int>(frame.height));
+}
+
+void SdlBackend::present() {
+    if (sdlRenderer_) SDL_RenderPresent(sdlRenderer_);
+}
+
+RefPtr<Texture2D> SdlBackend::captureFrame() {
+    if (!sdlRenderer_) return nullptr;
+    return sdlframe::capture(sdlRenderer_);
+}
+
+Renderer& SdlBackend::getRenderer() {
+    if (!renderer_) {
+        static SdlRenderer nowhere(nullptr);
+        return nowhere;
+    }
+    return *renderer_;
+}
+
+}  // namespace engine

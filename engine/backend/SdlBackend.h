@@ -1,0 +1,62 @@
+// The window backend (engine-private): a real window through SDL2 video.
+//
+// Implements: a resizable window drawn letterboxed (show-all) at its drawable size in pixels (sharp on
+// HiDPI screens); fullscreen toggled by F11 or Alt+Enter and remembered in the writable folder
+// ("window-settings.txt"); vsync when the display offers it; the left mouse button as touch 0
+// (down / drag / up as began / moved / ended, in design points); keys as KeyCode (Escape is Back),
+// typed text; focus loss or minimising as going to the background, focus or restore as coming back;
+// closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
+// the player: the frame loop pauses meanwhile and the next frame time is capped).
+// Does not: touch screens as multi-touch (they arrive as the mouse), game controllers, sound.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/Backend.h"
+#include "engine/backend/SdlRenderer.h"
+
+namespace engine {
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+
+    BackendKind getKind() const override { return BackendKind::Sdl; }
+    bool open(const BackendOptions& options) override;
+    bool pollEvents(BackendListener* listener) override;
+    void waitForEvents(int milliseconds) override;
+    Size getFrameSize() const override;
+    void drawFrame() override;
+    void present() override;
+    RefPtr<Texture2D> captureFrame() override;
+    Renderer& getRenderer() override;
+
+    bool isFullscreen() const;
+    void setFullscreen(bool on);
+
+    // Where the fullscreen choice is kept, in the writable folder.
+    static constexpr const char* kSettingsFile = "window-settings.txt";
+    static bool readFullscreenSetting();
+    static void writeFullscreenSetting(bool on);
+
+private:
+    void close();
+    void handleKey(const SDL_KeyboardEvent& key, bool down);
+    void handleWindow(const SDL_WindowEvent& window, BackendListener* listener);
+    void enterBackground(BackendListener* listener);
+    void leaveBackground(BackendListener* listener);
+    Vec2 toDesign(int windowX, int windowY) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool videoStarted_ = false;
+    bool mouseDown_ = false;
+    bool background_ = false;
+    bool minimised_ = false;
+};
+
+}  // namespace engine
