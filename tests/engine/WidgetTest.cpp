@@ -47,8 +47,8 @@ protected:
 // Records what is drawn between clip pushes.
 class ClipLog : public Renderer {
 public:
-    void drawTexture(const Texture2D&, const Rect&, const Vec2[4], const Color4B&) override {}
-    void drawTriangles(const Texture2D*, const Vertex*, size_t) override {}
+    void drawQuad(const Texture2D&, const Vertex[4], BlendMode) override {}
+    void drawTriangles(const Texture2D*, const Vertex*, size_t, BlendMode) override {}
     void fillQuad(const Vec2[4], const Color4B&) override {}
     void drawLine(const Vec2&, const Vec2&, float, const Color4B&) override {}
     void pushClip(const Rect& r) override { clips.push_back(r); ++depth; }
