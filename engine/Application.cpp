@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 
@@ -24,7 +25,11 @@ GLContextAttrs& contextAttrs() {
 
 // Where the audio engine learns which output to use: the sound device for a window, a recorder that
 // plays nothing for headless runs.
-void configureAudio(bool headless) { (void)headless; }
+void configureAudio(bool headless) {
+    auto& audio = AudioEngine::getInstance();
+    if (headless) audio.useRecordingBackend();
+    else audio.useMixerBackend();  // falls back to the recorder when no device opens
+}
 
 constexpr double kLongestFrame = 0.25;  // seconds; a longer pause (a message box, a debugger) is cut to this
 

@@ -84,6 +84,7 @@ private:
     // Text measured by the label's font, for breaking lines.
     float measure(const std::string& line) const;
     void breakLines();
+    using Node::update;
     void update();
     void layoutTrueType();
     void layoutBitmap();

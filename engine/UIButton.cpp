@@ -1,5 +1,6 @@
 #include "engine/UIButton.h"
 
+#include "engine/Label.h"
 #include "engine/UIImages.h"
 
 namespace engine::ui {
@@ -69,6 +70,36 @@ void Button::setTitleNode(Node* title) {
     title_ = title;
     if (title) addProtectedChild(title, 1);
     placeTitle();
+}
+
+void Button::setTitleText(const std::string& text) {
+    titleText_ = text;
+    rebuildTitleLabel();
+}
+
+void Button::setTitleFontName(const std::string& font) {
+    titleFont_ = font;
+    rebuildTitleLabel();
+}
+
+void Button::setTitleFontSize(float size) {
+    titleSize_ = size;
+    rebuildTitleLabel();
+}
+
+void Button::setTitleColor(const Color3B& color) {
+    titleColor_ = color;
+    rebuildTitleLabel();
+}
+
+void Button::rebuildTitleLabel() {
+    if (titleText_.empty()) {
+        setTitleNode(nullptr);
+        return;
+    }
+    auto label = Label::createWithTTF(titleText_, titleFont_, titleSize_);
+    label->setTextColor(Color4B(titleColor_));
+    setTitleNode(label);
 }
 
 void Button::placeTitle() {

@@ -35,6 +35,12 @@ public:
     // A title drawn centred over the pictures (any node, such as a label); nullptr removes it.
     void setTitleNode(Node* title);
     Node* getTitleNode() const { return title_.get(); }
+    // A TrueType title (default "fonts/arial.ttf", 20 points, white); empty text removes it.
+    void setTitleText(const std::string& text);
+    const std::string& getTitleText() const { return titleText_; }
+    void setTitleFontName(const std::string& font);
+    void setTitleFontSize(float size);
+    void setTitleColor(const Color3B& color);
 
     void setEnabled(bool enabled) override;
 
@@ -46,11 +52,16 @@ private:
     void replaceImage(RefPtr<Node>& slot, Node* image);
     void updateShownImage();
     void placeTitle();
+    void rebuildTitleLabel();
 
     RefPtr<Node> normal_;
     RefPtr<Node> pressed_;
     RefPtr<Node> disabled_;
     RefPtr<Node> title_;
+    std::string titleText_;
+    std::string titleFont_ = "fonts/arial.ttf";
+    float titleSize_ = 20.0f;
+    Color3B titleColor_ = Color3B::WHITE;
 };
 
 }  // namespace engine::ui

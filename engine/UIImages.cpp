@@ -1,38 +1,43 @@
 #include "engine/UIImages.h"
 
-#include "engine/Log.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
 
 namespace engine::ui {
 
+namespace {
+constexpr const char* kDefaultFont = "fonts/arial.ttf";
+constexpr Color4B kTextColor{255, 255, 255, 255};
+constexpr Color4B kPlaceholderColor{170, 170, 170, 255};
+}  // namespace
+
+// Sprites log a missing picture or frame themselves and stay empty.
 RefPtr<Node> makeImage(const std::string& name, TextureResType type) {
-    (void)type;
-    log("ui: pictures are not available yet: %s", name.c_str());
-    return Node::create();
+    if (type == TextureResType::PLIST) return Sprite::createWithSpriteFrameName(name);
+    return Sprite::create(name);
 }
 
 RefPtr<Node> makeNineSliceImage(const std::string& name, TextureResType type, const Rect& capInsets) {
-    (void)capInsets;
-    return makeImage(name, type);
+    if (type == TextureResType::PLIST) return Scale9Sprite::createWithSpriteFrameName(name, capInsets);
+    return Scale9Sprite::create(name, capInsets);
 }
 
 void setNineSliceSize(Node* image, const Size& size) {
     if (image) image->setContentSize(size);
 }
 
-}  // namespace engine::ui
-
-namespace engine::ui {
-
 RefPtr<Node> makeText(const std::string& fontName, float fontSize) {
-    (void)fontName;
-    (void)fontSize;
-    return Node::create();
+    auto label = Label::createWithTTF("", fontName.empty() ? kDefaultFont : fontName, fontSize);
+    label->setTextColor(kTextColor);
+    return label;
 }
 
 void setTextShown(Node* text, const std::string& utf8, bool placeholder) {
-    (void)text;
-    (void)utf8;
-    (void)placeholder;
+    auto* label = dynamic_cast<Label*>(text);
+    if (!label) return;
+    label->setString(utf8);
+    label->setTextColor(placeholder ? kPlaceholderColor : kTextColor);
 }
 
 }  // namespace engine::ui

@@ -6,7 +6,9 @@
 #include "engine/Log.h"
 #include "host/GameSettings.h"
 #include "host/HostCalls.h"
+#include "host/LoginFormPresenter.h"
 #include "host/ProcessLauncher.h"
+#include "host/VideoCardPresenter.h"
 #include "host/WebLink.h"
 
 namespace nubo {
@@ -42,6 +44,8 @@ std::string printable(const std::string& text) {
 DesktopHost::DesktopHost() {
     auto processes = std::make_shared<ProcessLauncher>();
     launcher_ = [processes](const std::vector<std::string>& argv) { return processes->launch(argv); };
+    videoPresenter_ = std::make_shared<VideoCardPresenter>();
+    loginPresenter_ = std::make_shared<LoginFormPresenter>();
 }
 
 DesktopHost::DesktopHost(Launcher launcher) : launcher_(std::move(launcher)) {}

@@ -1,7 +1,8 @@
 // What a desktop player gets in place of the phone's host layer:
 // - no banner (its height is 0, so the board has the whole window) and no interstitials;
-// - rewarded videos and the login form through presenters that the drawing side installs; without a
-//   video presenter no video is ever available, without a login presenter the login call is only logged;
+// - rewarded videos and the login form through presenters: the game's host shows a countdown card and
+//   an in-game form (VideoCardPresenter, LoginFormPresenter); without a video presenter no video is ever
+//   available, without a login presenter the login call is only logged;
 // - store, rating, social, promotion and other-network pages open in the default browser: xdg-open with
 //   the address as its one argument, no shell, and only for addresses WebLink accepts;
 // - achievements, leaderboards, scores, shares and analytics are logged and kept in the ServicesLog.
@@ -25,9 +26,11 @@ public:
     // Starts a program from an argument vector; false when it could not.
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
-    // Starts programs for real, through a ProcessLauncher.
+    // The game's desktop host: starts programs for real, through a ProcessLauncher, and shows videos and
+    // the login form on the screen.
     DesktopHost();
-    // Starts programs through `launcher` (tests look at the argument vector instead).
+    // Starts programs through `launcher` (tests look at the argument vector instead); no presenters until
+    // they are set.
     explicit DesktopHost(Launcher launcher);
 
     void callVoid(const HostCall& call) override;

@@ -181,3 +181,29 @@ TEST_F(MenuTest, ToggleSwitchesStateBeforeCallingBack) {
     EXPECT_EQ(toggle->getSelectedItem(), off.get());
     EXPECT_EQ(states.size(), 2u);
 }
+
+namespace {
+// The shape of the game's shrinking button: a subclass that builds its own images.
+class ShrinkingItem : public MenuItemSprite {
+public:
+    static RefPtr<ShrinkingItem> create(float scale, Callback callback) {
+        RefPtr<ShrinkingItem> item(new ShrinkingItem());
+        auto selected = image(100, 50);
+        selected->setScale(scale);
+        item->initWithNormalSprite(image(100, 50), selected, image(100, 50), std::move(callback));
+        selected->setAnchorPoint({(scale - 1) / 2, (scale - 1) / 2});
+        return item;
+    }
+};
+}  // namespace
+
+TEST_F(MenuTest, SubclassBuildsItsOwnImages) {
+    int pressed = 0;
+    auto shrinking = ShrinkingItem::create(0.95f, [&](Ref*) { ++pressed; });
+    shrinking->setPosition(600, 300);
+    menu->addChild(shrinking);
+    EXPECT_EQ(shrinking->getContentSize(), Size(100, 50));
+    events().tap({600, 300});
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FLOAT_EQ(shrinking->getSelectedImage()->getAnchorPoint().x, -0.025f);
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CardTestSupport.h"
+#include "HostTestSupport.h"
+#include "engine/Label.h"
+#include "host/DesktopHost.h"
+#include "host/HostCallbacks.h"
+#include "host/HostCalls.h"
+#include "host/LoginForm.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+
+namespace nubo {
+namespace {
+
+struct Login {
+    int code;
+    std::optional<std::string> username;  // nullopt: the handler got null
+    std::optional<std::string> password;
+    bool operator==(const Login&) const = default;
+};
+
+std::string bullets(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\u2022";
+    return out;
+}
+
+// The game's desktop host asked to log in over a plain scene; the answers are read where the account
+// service reads them, the login handler.
+class LoginFormTest : public testsupport::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        hosttest::useGameResources();
+        hosttest::countTouches(runNewScene(), sceneTouches);
+        HostCallbacks::setLoginHandler([this](int code, const char* user, const char* pass) {
+            logins.push_back({code, user ? std::optional<std::string>(user) : std::nullopt,
+                              pass ? std::optional<std::string>(pass) : std::nullopt});
+        });
+    }
+    void TearDown() override {
+        HostCallbacks::setLoginHandler(nullptr);
+        EngineFixture::TearDown();
+        engine::FileUtils::getInstance().reset();
+    }
+
+    LoginForm* form() const { return hosttest::shownOnTop<LoginForm>(); }
+    void tap(const engine::Node* node) { director.getEventDispatcher().tap(hosttest::centreOf(node)); }
+    void type(const std::string& text) { director.getEventDispatcher().textInput(text); }
+    void press(engine::KeyCode key) { director.getEventDispatcher().keyPressed(key); }
+    LoginForm* showForm() {
+        host->callVoid(HostCalls::loginButton());
+        return form();
+    }
+
+    std::shared_ptr<DesktopHost> host = std::make_shared<DesktopHost>();
+    hosttest::ScopedHost scope{host};
+    std::vector<Login> logins;
+    int sceneTouches = 0;
+};
+
+TEST_F(LoginFormTest, OkAnswersWithBothTextsAndThePasswordIsNeitherShownNorLoggedNorKept) {
+    testsupport::LogCapture log;
+    LoginForm* shown = showForm();
+    ASSERT_NE(shown, nullptr);
+    engine::RefPtr<engine::ui::TextField> password(shown->getPasswordField());
+    EXPECT_TRUE(shown->getUsernameField()->isAttached()) << "the user name has the focus first";
+
+    tap(shown->getUsernameField());
+    type("Lan Anh");
+    tap(password);
+    EXPECT_FALSE(shown->getUsernameField()->isAttached());
+    EXPECT_TRUE(password->isAttached());
+    type("s3cret pw?");
+    press(engine::KeyCode::Backspace);
+    type("!");
+    EXPECT_EQ(sceneTouches, 0);
+
+    EXPECT_EQ(password->getDisplayedText(), bullets(10));
+    auto* drawn = dynamic_cast<engine::Label*>(password->getTextRenderer());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->getString(), bullets(10));
+
+    tap(shown->getOkButton());
+    EXPECT_EQ(logins, (std::vector<Login>{{1, "Lan Anh", "s3cret pw!"}}));
+    EXPECT_EQ(form(), nullptr);
+    EXPECT_EQ(password->getString(), "");
+    EXPECT_EQ(log.joined().find("s3cret"), std::string::npos) << log.joined();
+
+    director.getEventDispatcher().tap({20, 20});
+    EXPECT_EQ(sceneTouches, 1);
+}
+
+TEST_F(LoginFormTest, CancelAndBackAnswerZeroWithoutTexts) {
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Back" : "Cancel");
+        logins.clear();
+        LoginForm* shown = showForm();
+        ASSERT_NE(shown, nullptr);
+        type("an");
+        tap(shown->getPasswordField());
+        type("pw");
+        if (byKey) {
+            press(engine::KeyCode::Back);
+        } else {
+            tap(shown->getCancelButton());
+        }
+        EXPECT_EQ(logins, (std::vector<Login>{{0, std::nullopt, std::nullopt}}));
+        EXPECT_EQ(form(), nullptr);
+    }
+}
+
+TEST_F(LoginFormTest, KeyboardOnlyAndNoAnswerWhileAFieldIsEmpty) {
+    LoginForm* shown = showForm();
+    ASSERT_NE(shown, nullptr);
+    testsupport::LogCapture log;
+    host->callVoid(HostCalls::loginButton());
+    EXPECT_TRUE(log.contains("already shown"));
+    ASSERT_EQ(form(), shown);
+    engine::ui::TextField* name = shown->getUsernameField();
+    engine::ui::TextField* password = shown->getPasswordField();
+
+    tap(shown->getOkButton());
+    EXPECT_TRUE(name->isAttached());
+    type("an");
+    press(engine::KeyCode::Enter);
+    step();
+    EXPECT_TRUE(password->isAttached());
+    press(engine::KeyCode::Enter);
+    step();
+    EXPECT_TRUE(logins.empty());
+    EXPECT_TRUE(password->isAttached()) << "the empty password takes the focus back";
+
+    type("pw");
+    press(engine::KeyCode::Tab);
+    EXPECT_TRUE(name->isAttached());
+    type("h");
+    press(engine::KeyCode::Tab);
+    EXPECT_TRUE(password->isAttached());
+    press(engine::KeyCode::Enter);
+    step();
+    EXPECT_EQ(logins, (std::vector<Login>{{1, "anh", "pw"}}));
+    EXPECT_EQ(form(), nullptr);
+}
+
+}  // namespace
+}  // namespace nubo
