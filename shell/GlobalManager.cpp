@@ -1,9 +1,13 @@
 #include "shell/GlobalManager.h"
 
+#include <cstdio>
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "engine/TransitionScene.h"
+#include "host/FBSystem.h"
+#include "store/UserData.h"
 
 namespace nubo {
 
@@ -29,15 +33,19 @@ int GlobalManager::getStrToInt(const std::string& text) {
 
 void GlobalManager::registerScene(SceneKind kind, SceneFactory factory) { factories_[kind] = std::move(factory); }
 
-void GlobalManager::enter(SceneKind kind, int level) {
+engine::RefPtr<engine::Scene> GlobalManager::make(SceneKind kind, int level) {
     auto it = factories_.find(kind);
     if (it == factories_.end() || !it->second) {
         engine::log("GlobalManager: no scene registered for this change; staying put");
-        return;
+        return nullptr;
     }
-    engine::RefPtr<engine::Scene> scene = it->second(level);
-    if (!scene) return;
-    engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFade, scene));
+    return it->second(level);
+}
+
+void GlobalManager::enter(SceneKind kind, int level) {
+    if (auto scene = make(kind, level)) {
+        engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFade, scene));
+    }
 }
 
 void GlobalManager::enterWorldMapScene() { enter(SceneKind::WorldMap, 0); }
@@ -47,5 +55,19 @@ void GlobalManager::enterHomeScene() { enter(SceneKind::Home, 0); }
 void GlobalManager::enterGameScene(int level) { enter(SceneKind::Play, level); }
 
 void GlobalManager::enterGameModeScene() { enter(SceneKind::GameMode, 0); }
+
+void GlobalManager::startGameScene(int level) {
+    if (auto scene = make(SceneKind::Play, level)) engine::Director::getInstance().replaceScene(scene);
+}
+
+void GlobalManager::pushEndlessScene() {
+    if (auto scene = make(SceneKind::Endless, 1)) engine::Director::getInstance().pushScene(scene);
+}
+
+void GlobalManager::shareFb() {
+    char text[64];
+    std::snprintf(text, sizeof text, "I got %d scores", UserData::getScore(0));
+    FBSystem::system()->showShareOpenGraph(text);
+}
 
 }  // namespace nubo

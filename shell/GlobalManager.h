@@ -15,8 +15,9 @@ namespace nubo {
 
 class GlobalManager : public engine::Ref {
 public:
-    enum class SceneKind { WorldMap, Home, GameMode, Play };
-    // For Play the argument is the level (normal mode); the others ignore it.
+    enum class SceneKind { WorldMap, Home, GameMode, Play, Endless };
+    // For Play the argument is the level (normal mode), for Endless the map of the run; the others
+    // ignore it.
     using SceneFactory = std::function<engine::RefPtr<engine::Scene>(int level)>;
 
     static GlobalManager* getInstance();
@@ -29,6 +30,10 @@ public:
     void enterHomeScene();
     void enterGameScene(int level);
     void enterGameModeScene();
+    // The world map's map choice: the normal-mode play scene at once, without a fade.
+    void startGameScene(int level);
+    // The mode select's endless run: pushed over the running scene, without a fade.
+    void pushEndlessScene();
     // Shares "I got %d scores" with the normal-mode run score.
     void shareFb();
 
@@ -37,6 +42,7 @@ public:
 
 private:
     GlobalManager() = default;
+    engine::RefPtr<engine::Scene> make(SceneKind kind, int level);
     void enter(SceneKind kind, int level);
 
     std::map<SceneKind, SceneFactory> factories_;

@@ -1,0 +1,69 @@
+// Cross-promotion: the promotion records kept in "saveQC.plist" in the writable directory, a random
+// pick for the home scene, the once-a-day mark of the remote refresh, and the quit popup.
+//
+// A record's picture name comes from a file the gateway fills, so it is used only when it is a plain
+// file name (isPlainFileName); any other name is logged and treated as a picture that is not there,
+// and no file outside the writable directory is ever read, shown or deleted through it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/MenuItem.h"
+#include "engine/Ref.h"
+#include "engine/UserDefault.h"
+#include "online/PromoObject.h"
+#include "shell/PopupTopLayer.h"
+
+namespace nubo {
+
+class PromoSystem {
+public:
+    // The instance the game uses; the first call loads the records.
+    static PromoSystem* system();
+
+    explicit PromoSystem(engine::UserDefault& store) : store_(store) {}
+    virtual ~PromoSystem() = default;
+
+    // Loads writable directory + "saveQC.plist" when it exists.
+    void initPromoSystem();
+    // Appends the records of a property list file under the next indexes.
+    void loaddata(const std::string& path);
+    // Drops every record and loads the file again (the writable directory may have moved).
+    void reload();
+
+    // A random record (lrand48), or nullptr when there are none.
+    PromoObject* getRandomAds() const;
+    const std::map<int, engine::RefPtr<PromoObject>>& getPromotions() const { return promotions_; }
+
+    static int64_t getCurrentTime();
+    int64_t getLastTimeUpdate();
+    void saveLastTimeUpdate(int64_t seconds);
+
+    // Replaces the records and the file, then deletes the old pictures no new record names.
+    void saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>>& records, const std::string& fileName);
+
+    // The quit popup: quit, rate and close buttons, and a random record's picture as a button to its
+    // store link when the picture is there ("douwantowit_qc.png" otherwise). The caller adds it.
+    engine::RefPtr<PopupTopLayer> creatQuitPopup(float unused, engine::MenuItem::Callback close);
+    PopupTopLayer* getQuitPopup() const { return quitPopup.get(); }
+
+    // No "/" or "\", not "", "." or "..", no control characters.
+    static bool isPlainFileName(const std::string& name);
+    // Writable directory + the record's picture name; empty (logged) when the name is not plain.
+    static std::string picturePath(const PromoObject& record);
+    // The record's picture is usable: a plain name and the file exists.
+    static bool hasPicture(const PromoObject& record);
+
+    static constexpr const char* kFileName = "saveQC.plist";
+    static constexpr const char* kLastUpdateKey = "LAST_UPDATE_PROMOTE";
+
+private:
+    engine::UserDefault& store_;
+    std::map<int, engine::RefPtr<PromoObject>> promotions_;
+    engine::WeakRef<PopupTopLayer> quitPopup;
+};
+
+}  // namespace nubo

@@ -1,0 +1,100 @@
+// The common base of the full-screen scenes (home, mode select, world map, play): a background picture
+// stretched to the screen, a content layer with a button menu, one slot for an open popup, the
+// listeners the scene registered (unregistered when it leaves the stage), and the standard buttons'
+// handlers (rate, exit, more games, social page, other network, sound on or off, close popup).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/EventListener.h"
+#include "engine/KeyCode.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "shell/MenuItemSpriteScale.h"
+#include "shell/PopupTopLayer.h"
+
+namespace nubo {
+
+class BaseHomeScene : public engine::Scene {
+public:
+    ~BaseHomeScene() override;
+
+    void onEnter() override;
+    // Unregisters every listener in `listeners`, then leaves the stage.
+    void onExit() override;
+
+    // The background picture file, stretched (never shrunk) to the screen, centred, at z -1.
+    virtual void initBackground(const std::string& name);
+    virtual void initBackgroundPart(const std::string& name, const engine::Vec2& position, int z);
+    // A MenuItemSpriteScale (pressed scale 0.95) added to buttonMenu.
+    virtual MenuItemSpriteScale* initButton(const std::string& name, engine::MenuItem::Callback callback,
+                                            bool fromFrameCache);
+
+    virtual void rateButtonHandler(engine::Ref* sender);
+    virtual void highScoreButtonHandler(engine::Ref* sender);
+    virtual void exitButtonHandler(engine::Ref* sender);
+    virtual void downloadButtonHandler(engine::Ref* sender);
+    virtual void shareButtonHandler(engine::Ref* sender);
+    virtual void infoButtonHandler(engine::Ref* sender);
+    virtual void infoCloseButtonHandler(engine::Ref* sender);
+    // sender: the two-state sound button (an engine::MenuItemToggle, item 0 = sound on).
+    virtual void volumeButtonHandler(engine::Ref* sender);
+    // Closes the open popup, or opens the quit popup.
+    virtual void backClicked();
+    virtual void fireBullet() {}
+    virtual void onControllerFireButtonDown() {}
+    virtual void onControllerFireButtonUp() {}
+    virtual void endGame() {}
+    virtual void actionWhenDestroyObject(bool) {}
+
+    void twitterButtonHandler(engine::Ref* sender);
+    // The back key calls backClicked(); other keys do nothing.
+    virtual void onKeyReleased(engine::KeyCode key);
+
+    // A sprite frame with anchor (0, 0) at the position scaled by the background's stretch.
+    engine::Sprite* addObjToScene(const std::string& name, const engine::Vec2& position, int z);
+    engine::Sprite* addObjToSceneNoScale(const std::string& name, const engine::Vec2& position,
+                                         const engine::Vec2& anchor, int z);
+    void enableClickOnButton(bool on);
+
+    // Registers a listener for this scene with its scene-graph priority and keeps it in `listeners`.
+    void addListener(engine::EventListener* listener);
+    // The keyboard listener that calls onKeyReleased, registered through addListener.
+    void listenForBackKey();
+
+    // Applies the stored "volume" flag to music and effects (true, sound on, when never stored).
+    static void applyStoredVolume();
+    static bool isVolumeOn();
+    static constexpr const char* kVolumeKey = "volume";
+
+    PopupTopLayer* getOpenPopup() const { return openPopup.get(); }
+    engine::Menu* getButtonMenu() const { return buttonMenu.get(); }
+    engine::Layer* getContentLayer() const { return contentLayer.get(); }
+    engine::Sprite* getBackground() const { return background.get(); }
+    float getBgScaleX() const { return bgScaleX; }
+    float getBgScaleY() const { return bgScaleY; }
+    bool isClickable() const { return clickable; }
+    const std::string& getLanguageCode() const { return languageCode; }
+    // The language code contains "vi" anywhere.
+    bool isVietnamese() const { return languageCode.find("vi") != std::string::npos; }
+
+protected:
+    BaseHomeScene();
+
+    engine::Size visibleSize;
+    engine::WeakRef<engine::Menu> buttonMenu;
+    engine::WeakRef<PopupTopLayer> openPopup;
+    engine::WeakRef<engine::Layer> contentLayer;
+    std::string languageCode;
+    engine::WeakRef<engine::Sprite> background;
+    std::vector<engine::RefPtr<engine::EventListener>> listeners;
+    float bgScaleY = 1.0f;
+    float bgScaleX = 1.0f;
+    bool clickable = true;
+};
+
+}  // namespace nubo

@@ -1,0 +1,26 @@
+// The dimming layer under every popup: a full-screen colour layer that takes every touch no node drawn
+// above it claims first, so nothing beneath a popup reacts while the popup's own buttons still work.
+#pragma once
+
+#include "engine/EventListener.h"
+#include "engine/LayerColor.h"
+
+namespace nubo {
+
+class PopupTopLayer : public engine::LayerColor {
+public:
+    static engine::RefPtr<PopupTopLayer> create(const engine::Color4B& color);
+
+    virtual bool onTouchBegan(engine::Touch* touch);
+    virtual void onTouchEnded(engine::Touch* touch);
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    PopupTopLayer() = default;
+
+private:
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+};
+
+}  // namespace nubo
