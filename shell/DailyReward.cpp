@@ -5,13 +5,22 @@
 #include <climits>
 #include <cstdlib>
 
+#include "engine/ActionEase.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/HttpClient.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
 #include "host/GameSettings.h"
+#include "shell/MenuItemSpriteScale.h"
+#include "shell/PopupTopLayer.h"
 
 namespace nubo {
 
@@ -19,6 +28,7 @@ namespace {
 
 // A body is outside input: only its start goes to the log.
 constexpr size_t kLoggedBodyChars = 120;
+constexpr const char* kDialogKey = "DailyReward.dialog";
 
 engine::RefPtr<DailyReward>& gameInstance() {
     static engine::RefPtr<DailyReward> instance;
@@ -26,6 +36,22 @@ engine::RefPtr<DailyReward>& gameInstance() {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The scene node itself stops (its per-frame step, its own actions, its key listener); its children,
+// the dialog among them, go on.
+void pauseNode(engine::Node* node) {
+    auto& director = engine::Director::getInstance();
+    director.getScheduler().pauseTarget(node);
+    director.getActionManager().pauseTarget(node);
+    director.getEventDispatcher().pauseEventListenersForTarget(node);
+}
+
+void resumeNode(engine::Node* node) {
+    auto& director = engine::Director::getInstance();
+    director.getScheduler().resumeTarget(node);
+    director.getActionManager().resumeTarget(node);
+    director.getEventDispatcher().resumeEventListenersForTarget(node);
+}
 
 }  // namespace
 
@@ -82,30 +108,92 @@ void DailyReward::onRequestCompleted(const engine::HttpResponse& response) {
         return;
     }
     if (!isGiftDue(*now, store_.getIntegerForKey(kTimeKey, 0))) return;
-    if (!grantGift(*now)) return;
-    showGiftDialog();
+    giveWhenSceneSettles(*now);
 }
 
-bool DailyReward::grantGift(int64_t now) {
-    // Without a scene nobody could close the dialog and collect the gems: keep the day for later.
-    if (!engine::Director::getInstance().getRunningScene()) {
-        engine::log("DailyReward: no running scene to show the gift on; the gift waits for the next start");
-        return false;
-    }
+void DailyReward::giveWhenSceneSettles(int64_t now) {
+    // The reply often lands while the scene that asked is still on its way in (or fading in): a dialog
+    // dropped on the outgoing scene would vanish with it, and the day's gems with it. Timers run after
+    // the frame's scene changes, so a settled scene there is the one the player will see.
+    state_ = State::Waiting;
+    engine::RefPtr<DailyReward> self(this);
+    engine::Director::getInstance().getScheduler().schedule(
+        [self, now](float) {
+            engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+            if (!scene || !scene->isRunning() || dynamic_cast<engine::TransitionFade*>(scene)) return;
+            engine::RefPtr<DailyReward> keep = self;  // unscheduling drops this callback
+            engine::Director::getInstance().getScheduler().unschedule(kDialogKey, keep.get());
+            keep->grantGift(now);
+            keep->showGiftDialog();
+        },
+        this, 0.0f, engine::Scheduler::kRepeatForever, 0.0f, false, kDialogKey);
+}
+
+void DailyReward::grantGift(int64_t now) {
     gift_ = static_cast<int>(lrand48() % 3) + 1;
     store_.setIntegerForKey(kTimeKey, static_cast<int>(now));
     store_.setIntegerForKey(kGiftTotalKey, store_.getIntegerForKey(kGiftTotalKey, 0) + gift_);
     if (!store_.flush()) engine::log("DailyReward: the gift time could not be saved");
-    return true;
 }
 
 void DailyReward::showGiftDialog() {
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    using namespace engine;
+    Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) return;
+    pauseNode(scene);
+    pausedScene_ = scene;
+
+    auto layer = PopupTopLayer::create(Color4B(0, 0, 0, 200));
+    layer->setName("daily-gift");
+    layer->setPosition(0, 0);
+    scene->addChild(layer, 100);
+    popup_ = layer.get();
+
+    auto dialog = Sprite::createWithSpriteFrameName("dailog daily gift.png");
+    dialog->setAnchorPoint({0.5f, 0.5f});
+    layer->addChild(dialog, 0, 100);
+    const Size& size = dialog->getContentSize();
+    float w = size.width;
+    float h = size.height;
+    auto you = Sprite::createWithSpriteFrameName("you.png");
+    you->setPosition(w / 2, h / 2);
+    dialog->addChild(you);
+    auto gem = Sprite::createWithSpriteFrameName("gem.png");
+    gem->setPosition(w / 2 + 50, h / 2);
+    dialog->addChild(gem);
+    auto count = Label::createWithTTF(std::to_string(gift_), "SKRANJI-BOLD.TTF", 48);
+    count->setName("gift");
+    count->setTextColor(Color4B::WHITE);
+    count->setAnchorPoint({0.5f, 0.5f});
+    count->setPosition(w / 2 - 9.5f, h / 2);
+    dialog->addChild(count);
+
+    WeakRef<DailyReward> self(this);
+    auto close = MenuItemSpriteScale::create(
+        "pop-pause-play.png", 0.95f,
+        [self](Ref* sender) {
+            if (DailyReward* reward = self.get()) reward->closeGiftDialog(sender);
+        },
+        true);
+    close->setName("close");
+    close->setPosition(w - 60, h - 60);
+    close->setScale(0.75f);
+    auto menu = Menu::create({close.get()});
+    menu->setPosition(0, 0);
+    dialog->addChild(menu, 2);
+
+    // It drops in from above the screen and bounces to rest in the middle.
+    Size visible = Director::getInstance().getVisibleSize();
+    dialog->setPosition(visible.width / 2, visible.height * 1.5f);
+    dialog->runAction(EaseBounceOut::create(MoveBy::create(1.0f, {0, -visible.height})));
     state_ = State::Showing;
 }
 
 void DailyReward::closeGiftDialog(engine::Ref* /*sender*/) {
+    if (engine::Node* scene = pausedScene_.get()) resumeNode(scene);
+    pausedScene_.reset();
+    if (engine::Node* popup = popup_.get()) popup->removeFromParentAndCleanup(true);
+    popup_.reset();
     state_ = State::Done;
     engine::NotificationCenter::getInstance().postNotification(kNotification, engine::Value(gift_));
 }

@@ -26,7 +26,7 @@ class DailyReward : public engine::Ref {
 public:
     enum class State {
         Idle,     // no check yet in this process
-        Waiting,  // the server-time request is out
+        Waiting,  // the server-time request is out, or a due gift waits for a settled scene
         Showing,  // the dialog is up and the running scene paused
         Done,     // no gift was due, the request failed, or the dialog was closed
     };
@@ -68,8 +68,9 @@ public:
     engine::Node* getPopup() const { return popup_.get(); }
 
 private:
-    // Records the gift in the store; false when there is no scene to show it on.
-    bool grantGift(int64_t now);
+    // Picks the gift and records it with the server time, once a scene is settled to show it on.
+    void giveWhenSceneSettles(int64_t now);
+    void grantGift(int64_t now);
 
     engine::UserDefault& store_;
     engine::HttpClient& http_;

@@ -7,11 +7,15 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
+#include "engine/Label.h"
 #include "engine/NotificationCenter.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/UserDefault.h"
 #include "host/GameSettings.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -145,22 +149,62 @@ TEST_F(DailyRewardTest, AFailedRequestGivesNothing) {
     EXPECT_EQ(refused->getGift(), 0);
 }
 
-TEST_F(DailyRewardTest, WithoutARunningSceneTheGiftWaitsForTheNextStart) {
-    director.reset();
-    auto reward = checkWith(0, "1700000000");
+TEST_F(DailyRewardTest, ADueGiftWaitsForASettledSceneToShowItOn) {
+    director.reset();  // the reply lands between scenes
+    testsupport::LogCapture log;
+    answer(200, "1700000000");
+    auto reward = engine::makeRef<DailyReward>(store, http);
+    reward->initDailySystem();
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!log.contains("DailyReward::onRequestCompleted") && std::chrono::steady_clock::now() < deadline) {
+        step();
+        std::this_thread::sleep_for(1ms);
+    }
+    step(3);
+    EXPECT_EQ(reward->getState(), DailyReward::State::Waiting);
     EXPECT_EQ(reward->getGift(), 0);
-    EXPECT_EQ(store.getIntegerForKey(DailyReward::kTimeKey, -1), -1);
+    EXPECT_EQ(store.getIntegerForKey(DailyReward::kTimeKey, -1), -1);  // nothing recorded yet
+
+    engine::Scene* scene = runNewScene();
+    EXPECT_EQ(reward->getState(), DailyReward::State::Showing);
+    EXPECT_EQ(reward->getPopup()->getParent(), scene);
+    EXPECT_EQ(store.getIntegerForKey(DailyReward::kTimeKey), 1'700'000'000);
 }
 
-TEST_F(DailyRewardTest, ClosingTheDialogPostsTheGift) {
+TEST_F(DailyRewardTest, TheDialogPausesTheSceneUntilItsCloseButtonPostsTheGift) {
+    auto& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(testsupport::resourcesDir());
+    files.setSearchPaths({"iphone-hd", "Sound"});
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("nubo_connect.plist");
     int heard = 0;
     engine::NotificationCenter::getInstance().addObserver(this, DailyReward::kNotification,
                                                           [&](const engine::Value& v) { heard = v.asInt(); });
     auto reward = checkWith(0, "1700000000");
     ASSERT_EQ(reward->getState(), DailyReward::State::Showing);
-    reward->closeGiftDialog(nullptr);
+    engine::Scene* scene = director.getRunningScene();
+    engine::Node* popup = reward->getPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getParent(), scene);
+    EXPECT_EQ(popup->getLocalZOrder(), 100);
+    EXPECT_TRUE(director.getScheduler().isTargetPaused(scene));
+    engine::Node* dialog = popup->getChildByTag(100);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(static_cast<engine::Label*>(dialog->getChildByName("gift"))->getString(), std::to_string(reward->getGift()));
+    advance(1.0);  // it has dropped into the middle
+    EXPECT_NEAR(dialog->getPositionY(), director.getVisibleSize().height / 2, 0.5f);
+
+    engine::Node* close = nullptr;
+    for (const auto& child : dialog->getChildren()) {
+        if (engine::Node* found = child->getChildByName("close")) close = found;
+    }
+    ASSERT_NE(close, nullptr);
+    director.getEventDispatcher().tap(close->convertToWorldSpace(
+        {close->getContentSize().width / 2, close->getContentSize().height / 2}));
     EXPECT_EQ(heard, reward->getGift());
     EXPECT_EQ(reward->getState(), DailyReward::State::Done);
+    EXPECT_EQ(reward->getPopup(), nullptr);
+    EXPECT_FALSE(director.getScheduler().isTargetPaused(scene));
+    files.reset();
 }
 
 }  // namespace
