@@ -11,8 +11,6 @@
 #include "engine/ActionInterval.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Language.h"
 #include "engine/Log.h"
@@ -248,13 +246,7 @@ void PlayNormal::enableUseItemInGame(bool enable) { enableUseItem = enable; }
 
 void PlayNormal::onEnter() {
     BaseHomeScene::onEnter();
-    auto keys = engine::EventListenerKeyboard::create();
-    engine::WeakRef<PlayNormal> self(this);
-    keys->onKeyReleased = [self](engine::KeyCode key) {
-        if (PlayNormal* s = self.get()) s->onKeyReleased(key);
-    };
-    engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
-    listeners.push_back(keys);
+    listenForBackKey();
     scheduleUpdate();
     observeNotifications();
 }

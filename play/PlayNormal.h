@@ -62,7 +62,7 @@ public:
     void updateLiveNoti(const engine::Value& object);
     void watchVideoSuccess(const engine::Value& object);
     void resumeAfterBuyInAPP(const engine::Value& object);
-    void onKeyReleased(engine::KeyCode key);
+    void onKeyReleased(engine::KeyCode key) override;
 
     // --- buttons ----------------------------------------------------------------------------------
     void goToMenu(engine::Ref* sender);
@@ -119,7 +119,6 @@ public:
     engine::Node* getBoardHolder() const { return boardHolder.get(); }
     const PlayHud& getHud() const { return hud; }
     const ItemBar& getItemBar() const { return itemBar; }
-    const std::string& getLanguageCode() const { return languageCode; }
 
 protected:
     PlayNormal();

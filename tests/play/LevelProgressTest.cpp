@@ -5,6 +5,9 @@
 
 #include "PlayTestEnv.h"
 #include "host/GameSettings.h"
+#include "store/DBManager.h"
+#include "store/DataEncrypt.h"
+#include "store/DataManager.h"
 #include "store/UserData.h"
 
 namespace {

@@ -1,0 +1,211 @@
+// How a level ends: a scripted player wins level 1 (time bonus, stars, saved progress); the clock runs
+// out with and without the clock item, with the buy-time offer and its shop path; an endless run ends.
+#include <gtest/gtest.h>
+
+#include "PlayTestEnv.h"
+#include "board/MapNubo.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "host/GameSettings.h"
+#include "play/PlayNormal.h"
+#include "play/PlayRules.h"
+#include "store/DataManager.h"
+#include "store/UserData.h"
+
+namespace {
+
+using nubo::PlayNormal;
+
+class PlayEndTest : public playtest::PlayTestEnv {
+protected:
+    // Runs the clock down to the frame the offer or the end opens.
+    void runOutOfTime(PlayNormal* scene) {
+        ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }));
+    }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (const auto& child : play()->getChildren()) n += child->getName() == name;
+        return n;
+    }
+};
+
+TEST_F(PlayEndTest, AScriptedPlayerClearsLevelOneAndWins) {
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    ASSERT_TRUE(clearBoard());
+    ASSERT_TRUE(stepUntil([&] { return scene->getStatusPlay() == PlayNormal::kWon; }, 2));
+    int pairsScore = scene->getScore();
+    float left = scene->getTimeLeft();
+    int bonus = static_cast<int>(left);
+    ASSERT_GT(bonus, 0);
+    EXPECT_TRUE(scene->getBoard()->isEnded());
+
+    // The labels fly one by one; the win screen waits for the last one.
+    int framesToWin = static_cast<int>(nubo::PlayRules::winDelay(bonus) * 60.0f + 0.5f);
+    step(framesToWin - 2);
+    EXPECT_EQ(scene->getCurrentPopup(), nullptr);
+    step(3);
+    engine::Node* screen = scene->getCurrentPopup();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getName(), "win-screen");
+    EXPECT_EQ(scene->getScore(), pairsScore + 10 * bonus);
+    EXPECT_EQ(find(scene, "bonus"), nullptr);
+    EXPECT_FLOAT_EQ(scene->getHud().timeBar()->getPercentage(), 0.0f);
+    EXPECT_EQ(static_cast<engine::Label*>(find(screen, "score"))->getString(), std::to_string(scene->getScore()));
+    ASSERT_NE(find(screen, "stars"), nullptr);  // 3 stars: well over half of the clock was left
+    EXPECT_EQ(scene->getLevel(), 2);
+
+    restartStore();
+    EXPECT_EQ(UserData::getLevel(0), 2);
+    EXPECT_EQ(UserData::getScore(0), pairsScore + 10 * bonus);
+    EXPECT_EQ(UserData::getLive(), 10);
+    EXPECT_EQ(DataManager::getInstance().mapInfoList().at(0).asValueMap().at("Star").asInt(), 3);
+    auto submitted = host->callsTo("submitScore");
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0].args[0].asLong(), pairsScore + 10 * bonus);
+    EXPECT_EQ(submitted[0].args[1].asText(), nubo::GameSettings::LEADERBOARD_NORMAL);
+    EXPECT_EQ(host->countOf("hideAds"), 1u);
+    EXPECT_EQ(host->countOf("showInterstitials"), 0u);
+    advance(1.3);
+    EXPECT_EQ(host->countOf("showInterstitials"), 1u);
+
+    // Neither the pause button nor the back key reopens the level behind the win screen.
+    pressBack();
+    EXPECT_EQ(scene->getCurrentPopup(), screen);
+    scene->actionGamePause(nullptr);
+    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+}
+
+TEST_F(PlayEndTest, StarsFollowTheShareOfTheClockLeftAtTheWin) {
+    struct Case {
+        float left;  // of 75 s
+        int stars;
+    };
+    // Around the markers at 50 % (37.5 s) and 30 % (22.5 s).
+    for (Case c : {Case{38.0f, 3}, Case{37.0f, 2}, Case{23.0f, 2}, Case{22.0f, 1}}) {
+        SCOPED_TRACE(c.left);
+        PlayNormal* scene = startLevel(0, 1);
+        advance(4.0);
+        ASSERT_TRUE(clearBoard(60 * 30, 2));
+        while (scene->getTimeLeft() > c.left) step();
+        ASSERT_TRUE(tapJoinablePair());
+        ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 60 * 40));
+        EXPECT_NE(find(scene->getCurrentPopup(), "stars"), nullptr);
+        DataManager::resetInstance();
+        EXPECT_EQ(DataManager::getInstance().mapInfoList().at(0).asValueMap().at("Star").asInt(), c.stars);
+        DBManager::getInstance().executeUpdate("update MapInfo set Star=-1");
+        DataManager::resetInstance();
+        UserData::setLevel(1, 0);
+    }
+}
+
+TEST_F(PlayEndTest, TheClockRunningOutOffersTimeOnceAndTheClockBuysThirtySeconds) {
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    runOutOfTime(scene);
+    engine::Node* offer = scene->getCurrentPopup();
+    EXPECT_EQ(offer->getName(), "buy-time-popup");
+    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_LE(scene->getTimeLeft(), 0.0f);
+    advance(1.0);
+    tapNamed(offer, "clock");
+    EXPECT_EQ(scene->getCurrentPopup(), nullptr);
+    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+    EXPECT_EQ(scene->getClockUses(), 1);
+    EXPECT_EQ(scene->getLive(), 5);
+    EXPECT_GT(scene->getTimeLeft(), 29.9f);
+    EXPECT_LE(scene->getTimeLeft(), 30.0f);
+    EXPECT_TRUE(scene->getItemBar().clockButton()->isEnabled());  // the bar's own clock is another button
+
+    // The second running-out loses at once.
+    runOutOfTime(scene);
+    EXPECT_EQ(scene->getCurrentPopup()->getName(), "lose-screen");
+    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kFailed);
+    restartStore();
+    EXPECT_EQ(UserData::getLive(), 5);  // spent gems stay spent
+}
+
+TEST_F(PlayEndTest, AfterTheBarsClockTheClockRunningOutFailsAtOnce) {
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    tapAndStep(scene->getItemBar().clockButton());
+    EXPECT_FLOAT_EQ(scene->getHud().timeBar()->getPercentage(), 100.0f);  // 105 s of 75
+    runOutOfTime(scene);
+    EXPECT_EQ(scene->getCurrentPopup()->getName(), "lose-screen");
+    EXPECT_EQ(count("buy-time-popup"), 0u);
+    auto events = host->callsTo("sentEvent");
+    EXPECT_EQ(events.back().args[0].asText(), "fail level 1");
+}
+
+TEST_F(PlayEndTest, GivingUpShowsTheLoseScreenAboveTheOffer) {
+    for (const char* button : {"close", "menu"}) {
+        SCOPED_TRACE(button);
+        PlayNormal* scene = startLevel(0, 1);
+        advance(4.0);
+        runOutOfTime(scene);
+        advance(1.0);
+        tapNamed(scene->getCurrentPopup(), button);
+        EXPECT_EQ(scene->getCurrentPopup()->getName(), "lose-screen");
+        EXPECT_EQ(count("buy-time-popup"), 1u);
+        EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kFailed);
+        EXPECT_EQ(find(scene->getCurrentPopup(), "stars"), nullptr);
+        EXPECT_NE(find(scene->getCurrentPopup(), "replay"), nullptr);
+    }
+}
+
+TEST_F(PlayEndTest, WithTooFewGemsTheOffersClockOpensTheShopAndTheOfferComesBack) {
+    UserData::setLive(3);
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    runOutOfTime(scene);
+    advance(1.0);
+    tapNamed(scene->getCurrentPopup(), "clock");
+    engine::Node* shop = scene->getCurrentPopup();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_NE(find(shop, "panel"), nullptr);
+    EXPECT_EQ(scene->getClockUses(), 0);
+    EXPECT_EQ(scene->getLive(), 3);
+    advance(1.0);
+    tapNamed(shop, "close");
+    step();
+    ASSERT_NE(scene->getCurrentPopup(), nullptr);
+    EXPECT_EQ(scene->getCurrentPopup()->getName(), "buy-time-popup");
+}
+
+TEST_F(PlayEndTest, ReplayBuildsAFreshSceneForTheSameLevel) {
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    tapAndStep(scene->getItemBar().clockButton());
+    runOutOfTime(scene);
+    advance(1.0);
+    tapNamed(scene->getCurrentPopup(), "replay");
+    step();
+    auto* fresh = dynamic_cast<PlayNormal*>(director.getRunningScene());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, scene);
+    EXPECT_EQ(fresh->getMapId(), 1);
+    EXPECT_EQ(fresh->getClockUses(), 0);
+    EXPECT_EQ(fresh->getLive(), 5);
+    EXPECT_FLOAT_EQ(fresh->getTimeLeft(), 75.0f);
+}
+
+TEST_F(PlayEndTest, LosingAnEndlessRunResetsItAndSubmitsItsScore) {
+    UserData::setHighScore(1000, 1);
+    UserData::setScore(700, 1);
+    PlayNormal* scene = startLevel(1, 1);
+    advance(4.0);
+    scene->addScore(300);  // 3,000 points
+    scene->actionGameClock(scene->getItemBar().clockButton());
+    runOutOfTime(scene);
+    EXPECT_EQ(scene->getCurrentPopup()->getName(), "lose-screen");
+    restartStore();
+    EXPECT_EQ(UserData::getHighScore(1), 3000);
+    EXPECT_EQ(UserData::getScore(1), 0);
+    EXPECT_EQ(UserData::getLevel(1), 1);
+    auto submitted = host->callsTo("submitScore");
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0].args[0].asLong(), 3000);
+    EXPECT_EQ(submitted[0].args[1].asText(), nubo::GameSettings::LEADERBOARD_ENDLESS);
+}
+
+}  // namespace
