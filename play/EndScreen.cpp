@@ -62,6 +62,7 @@ engine::RefPtr<PopupTopLayer> EndScreen::build(const engine::Size& visible, cons
 
     auto title = engine::Sprite::createWithSpriteFrameName(content.win ? pick("win_text.png", "win_text_vi.png")
                                                                         : pick("lose_text.png", "lose_text_vi.png"));
+    title->setName("title");
     title->setPosition(b.width / 2, b.height / 2 + 200);
     bg->addChild(title);
     if (content.win && content.stars >= 1 && content.stars <= 3) {

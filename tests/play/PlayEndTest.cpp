@@ -7,6 +7,13 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "host/GameSettings.h"
+#include "host/HostCalls.h"
+#include "board/Card.h"
+#include "engine/Language.h"
+#include "engine/MenuItemSprite.h"
+#include "engine/NotificationCenter.h"
+#include "engine/SpriteFrameCache.h"
+#include "shell/GlobalManager.h"
 #include "play/PlayNormal.h"
 #include "play/PlayRules.h"
 #include "store/DataManager.h"
@@ -206,6 +213,108 @@ TEST_F(PlayEndTest, LosingAnEndlessRunResetsItAndSubmitsItsScore) {
     ASSERT_EQ(submitted.size(), 1u);
     EXPECT_EQ(submitted[0].args[0].asLong(), 3000);
     EXPECT_EQ(submitted[0].args[1].asText(), nubo::GameSettings::LEADERBOARD_ENDLESS);
+}
+
+TEST_F(PlayEndTest, ABoardEmptiedInTheFrameTheClockRunsOutWins) {
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    ASSERT_TRUE(clearBoard(60 * 30, 2));
+    const float dt = runner.getDt();
+    while (scene->getTimeLeft() > 2 * dt) step();
+    std::vector<engine::RefPtr<nubo::Card>> last = scene->getBoard()->getTiles();
+    ASSERT_EQ(last.size(), 2u);
+    tapAndStep(last[0].get());
+    ASSERT_GT(scene->getTimeLeft(), 0.0f);
+    ASSERT_LE(scene->getTimeLeft(), dt);
+    tapAndStep(last[1].get());  // this frame's clock step reaches 0 with the board empty
+    EXPECT_LE(scene->getTimeLeft(), 0.0f);
+    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 120));
+    EXPECT_EQ(scene->getCurrentPopup()->getName(), "win-screen");
+    EXPECT_NE(find(scene->getCurrentPopup(), "stars"), nullptr);  // with no time left: one star
+}
+
+TEST_F(PlayEndTest, NothingDuringTheTimeBonusCanRestartTheLevel) {
+    UserData::setLive(0);
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    ASSERT_TRUE(clearBoard());
+    step();
+    ASSERT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    // The bonus labels are flying and no end screen is up yet: the bar's buttons are still there.
+    tapAndStep(scene->getItemBar().clockButton());  // too few gems, but the level is over: no shop
+    EXPECT_EQ(scene->getCurrentPopup(), nullptr);
+    tapAndStep(scene->getItemBar().pauseButton());
+    pressBack();
+    EXPECT_EQ(scene->getCurrentPopup(), nullptr);
+    // Late resumes do not bring the clock back either.
+    engine::NotificationCenter::getInstance().postNotification(PlayNormal::kShopClosedNotification, engine::Value(true));
+    step();
+    scene->resumeButtonHandler(nullptr);
+    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 60 * 10));
+    advance(3.0);
+    EXPECT_EQ(count("win-screen"), 1u);
+    restartStore();
+    EXPECT_EQ(UserData::getLevel(0), 2);  // won once, not twice
+}
+
+TEST_F(PlayEndTest, EndScreensOfferAReadyVideoInThePlayersLanguage) {
+    host->setIntAnswer(nubo::HostCalls::VIDEO_ADS_MANAGER, "getVideoCampainOrvel", 1);
+    host->setBoolAnswer(nubo::HostCalls::VIDEO_ADS_MANAGER, "isVideoExist", true);
+    auto frame = [](const char* name) { return engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name); };
+    auto shows = [](engine::Node* node) {
+        if (auto* item = dynamic_cast<engine::MenuItemSprite*>(node)) {
+            return static_cast<engine::Sprite*>(item->getNormalImage())->getSpriteFrame();
+        }
+        return node ? static_cast<engine::Sprite*>(node)->getSpriteFrame() : nullptr;
+    };
+    engine::Language::setOverride("vi");
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    ASSERT_TRUE(clearBoard());
+    ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 60 * 10));
+    engine::Node* win = scene->getCurrentPopup();
+    engine::Node* video = find(win, "video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(shows(video), frame("video_icon_vi.png"));
+    EXPECT_EQ(shows(find(win, "next")), frame("next_vi.png"));
+    EXPECT_EQ(shows(find(win, "title")), frame("win_text_vi.png"));
+    advance(0.25);
+    EXPECT_GT(video->getScale(), 1.0f);  // it pulses
+    advance(1.0);
+    host->clear();
+    tapAndStep(video);
+    EXPECT_EQ(host->countOf("showVideoAds"), 1u);
+    EXPECT_EQ(scene->getCurrentPopup(), win);  // the video leaves the end screen open
+    tapAndStep(find(win, "share"));
+    ASSERT_EQ(host->countOf("jniShare"), 1u);
+    EXPECT_EQ(host->callsTo("jniShare")[0].args[0].asText(), "I got " + std::to_string(scene->getScore()) + " scores");
+}
+
+TEST_F(PlayEndTest, NextAndMenuLeadToTheWorldMap) {
+    int worldMaps = 0;
+    nubo::GlobalManager::getInstance()->registerScene(nubo::GlobalManager::SceneKind::WorldMap, [&](int) {
+        ++worldMaps;
+        return engine::Scene::create();
+    });
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    ASSERT_TRUE(clearBoard());
+    ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 60 * 10));
+    advance(1.0);
+    tapNamed(scene->getCurrentPopup(), "next");
+    EXPECT_EQ(worldMaps, 1);
+
+    PlayNormal* again = startLevel(0, 2);
+    advance(4.0);
+    pressBack();
+    advance(1.0);
+    tapNamed(again->getCurrentPopup(), "menu");
+    EXPECT_EQ(worldMaps, 2);
+    advance(0.5);
+    EXPECT_NE(director.getRunningScene(), again);
 }
 
 }  // namespace
