@@ -23,12 +23,14 @@ GLContextAttrs& contextAttrs() {
     return attrs;
 }
 
-// Where the audio engine learns which output to use: the sound device for a window, a recorder that
-// plays nothing for headless runs.
+// Where the audio engine learns which output to use: the sound device for a window (or the recorder
+// when there is no device), a recorder that plays nothing for headless runs.
 void configureAudio(bool headless) {
-    auto& audio = AudioEngine::getInstance();
-    if (headless) audio.useRecordingBackend();
-    else audio.useMixerBackend();  // falls back to the recorder when no device opens
+    if (headless) {
+        AudioEngine::getInstance().useRecordingBackend();
+    } else {
+        AudioEngine::getInstance().useMixerBackend();
+    }
 }
 
 constexpr double kLongestFrame = 0.25;  // seconds; a longer pause (a message box, a debugger) is cut to this
@@ -112,8 +114,10 @@ int Application::run(const AppConfig& config) {
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
     }
-    // Scenes leave and caches empty while the renderer that drew them still exists.
+    // Scenes leave and caches empty while the renderer that drew them still exists; the sound device
+    // closes with the window.
     director.reset();
+    AudioEngine::getInstance().useRecordingBackend();
     backend_.reset();
     return status;
 }

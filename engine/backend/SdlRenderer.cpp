@@ -46,6 +46,22 @@ SDL_FPoint copyExPlaces(const SDL_FRect& dst, int flip, int quarterTurns, float 
     return {cx + x, cy + y};
 }
 
+// Whether drawing the texture region onto the screen quad scales it (by more than half a pixel).
+bool isResampled(const SDL_FPoint p[4], const SDL_FPoint uv[4]) {
+    auto span = [](const SDL_FPoint& a, const SDL_FPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+    return std::fabs(span(p[0], p[1]) - span(uv[0], uv[1])) > 0.5f || std::fabs(span(p[0], p[3]) - span(uv[0], uv[3])) > 0.5f;
+}
+
+// Moves each texture coordinate half a texel towards the region's centre (regions of at least 2 texels).
+void insetHalfTexel(Vec2 tc[4], float textureWidth, float textureHeight) {
+    float cx = (tc[0].x + tc[1].x + tc[2].x + tc[3].x) / 4, cy = (tc[0].y + tc[1].y + tc[2].y + tc[3].y) / 4;
+    float hx = 0.5f / textureWidth, hy = 0.5f / textureHeight;
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(tc[i].x - cx) >= 2 * hx) tc[i].x += tc[i].x < cx ? hx : -hx;
+        if (std::fabs(tc[i].y - cy) >= 2 * hy) tc[i].y += tc[i].y < cy ? hy : -hy;
+    }
+}
+
 }  // namespace
 
 // An axis-aligned quad whose texture region is axis-aligned too (turned by quarters or not): one plain copy, with the
@@ -85,7 +101,10 @@ bool SdlRenderer::copyUpright(SDL_Texture* tex, const SDL_FPoint p[4], const SDL
     return false;
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = !renderer || (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
+}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, gpu] : textures_) SDL_DestroyTexture(gpu.texture);
@@ -166,11 +185,17 @@ void SdlRenderer::drawQuad(const Texture2D& texture, const Vertex quad[4], Blend
         p[i] = toPixel(quad[i].position);
         uv[i] = {quad[i].texCoord.x * tw, quad[i].texCoord.y * th};
     }
-    if ((isUpright(p) || isQuarterTurned(p)) && (isUpright(uv) || isQuarterTurned(uv))) {
+    const bool axisAligned = (isUpright(p) || isQuarterTurned(p)) && (isUpright(uv) || isQuarterTurned(uv));
+    if (axisAligned && (software_ || !texture.isAntiAlias() || !isResampled(p, uv))) {
         if (copyUpright(tex, p, uv, tint, blend)) return;
     }
     SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = {p[i], toSdl(tint), {quad[i].texCoord.x, quad[i].texCoord.y}};
+    Vec2 tc[4] = {quad[0].texCoord, quad[1].texCoord, quad[2].texCoord, quad[3].texCoord};
+    // A GPU filtering smoothly samples half a texel past a region's edge, blending in whatever lies
+    // next to it in the texture (the next atlas frame, the next nine-slice piece); sampling half a
+    // texel inside keeps every region to itself. (The software renderer's stretch stays inside.)
+    if (!software_ && texture.isAntiAlias()) insetHalfTexel(tc, tw, th);
+    for (int i = 0; i < 4; ++i) v[i] = {p[i], toSdl(tint), {tc[i].x, tc[i].y}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     drawGeometry(tex, v, 4, kIndices, 6, blend);
 }

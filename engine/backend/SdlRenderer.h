@@ -2,7 +2,8 @@
 // the window's accelerated renderer, the headless backend a software renderer drawing into an
 // offscreen surface; the drawing code is the same, so a scene draws the same on both.
 //
-// Implements: textured quads (axis-aligned ones as plain copies, with flips; others as geometry),
+// Implements: textured quads (axis-aligned ones as plain copies with flips and quarter turns, others
+// as geometry; on a GPU, resampled regions are sampled half a texel inside so neighbours never bleed in),
 // triangles, filled quads, wide lines, alpha and additive blending, nested clip rectangles (the design
 // area is the outermost clip, so letterbox bars stay black), the show-all mapping of the view.
 // GPU copies of textures belong to this renderer: made on first draw, refreshed when a texture's pixels
@@ -62,6 +63,7 @@ private:
                       BlendMode blend);
 
     SDL_Renderer* renderer_;
+    bool software_ = true;  // SDL's software renderer (the headless backend, or a window without a GPU)
     std::unordered_map<uint64_t, GpuTexture> textures_;
     std::vector<SDL_Rect> clips_;
     float scale_ = 1.0f;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/LayerColor.h"
@@ -68,6 +69,7 @@ TEST_F(ApplicationTest, HeadlessRunsFixedFramesAndTheHookSeesEachDrawnFrame) {
     config.afterFrame = [&](uint64_t frame) {
         seen.push_back(frame);
         if (frame == 5) {
+            EXPECT_NE(AudioEngine::getInstance().getRecording(), nullptr) << "headless runs record sound, play none";
             timeAtFrame5 = Director::getInstance().getTotalTime();
             // Design 568 x 320 shown on 1136 x 640 pixels: scale 2; the 100-point square covers 200 pixels.
             RefPtr<Texture2D> shot = app.captureFrame();
