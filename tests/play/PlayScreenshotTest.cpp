@@ -6,6 +6,7 @@
 
 #include "PlayTestEnv.h"
 #include "engine/Director.h"
+#include "host/HostCalls.h"
 #include "play/PlayNormal.h"
 #include "shell/DailyReward.h"
 #include "store/UserData.h"
@@ -36,6 +37,8 @@ TEST_F(PlayScreenshotTest, ALevelInPlayAndItsPopups) {
     expectShot("play-pause");
     tapNamed(scene->getCurrentPopup(), "continue");
 
+    host->setIntAnswer(nubo::HostCalls::VIDEO_ADS_MANAGER, "getVideoCampainOrvel", 1);
+    host->setBoolAnswer(nubo::HostCalls::VIDEO_ADS_MANAGER, "isVideoExist", true);
     tapAndStep(scene->getHud().shopButton());
     advance(1.0);
     expectShot("play-shop");
