@@ -34,7 +34,8 @@ protected:
         return n;
     }
     size_t sounds(const std::string& file) const {
-        return engine::AudioEngine::getInstance().getRecording()->requestsOf(engine::AudioRequest::Kind::PlayEffect, file).size();
+        auto* recording = engine::AudioEngine::getInstance().getRecording();
+        return recording->requestsOf(engine::AudioRequest::Kind::PlayEffect, file).size();
     }
     bool shopIsOpen() const { return play()->getCurrentPopup() && find(play()->getCurrentPopup(), "panel"); }
 };
