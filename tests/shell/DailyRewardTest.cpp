@@ -12,6 +12,7 @@
 #include "engine/Label.h"
 #include "engine/NotificationCenter.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TimeSource.h"
 #include "engine/UserDefault.h"
 #include "host/GameSettings.h"
 #include "support/EngineFixture.h"
@@ -29,6 +30,12 @@ class DailyRewardTest : public testsupport::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        auto& files = engine::FileUtils::getInstance();
+        files.reset();
+        files.setResourceRoot(testsupport::resourcesDir());
+        files.setSearchPaths({"iphone-hd", "Sound"});
+        files.setWritablePath(dir.path());
+        engine::TimeSource::setFixed(1'700'000'000);
         ASSERT_TRUE(nubo::GameSettings::setGatewayBase(server.url("")));
         server.on("/api/gateway.php", [this](const TestHttpServer::Request&) {
             std::lock_guard<std::mutex> lock(replyMutex);
@@ -42,6 +49,7 @@ protected:
         server.stop();
         nubo::GameSettings::setGatewayBase("");
         EngineFixture::TearDown();
+        engine::FileUtils::getInstance().reset();
     }
 
     void answer(int status, std::string body) {
@@ -172,9 +180,6 @@ TEST_F(DailyRewardTest, ADueGiftWaitsForASettledSceneToShowItOn) {
 }
 
 TEST_F(DailyRewardTest, TheDialogPausesTheSceneUntilItsCloseButtonPostsTheGift) {
-    auto& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(testsupport::resourcesDir());
-    files.setSearchPaths({"iphone-hd", "Sound"});
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("nubo_connect.plist");
     int heard = 0;
     engine::NotificationCenter::getInstance().addObserver(this, DailyReward::kNotification,
@@ -204,7 +209,6 @@ TEST_F(DailyRewardTest, TheDialogPausesTheSceneUntilItsCloseButtonPostsTheGift) 
     EXPECT_EQ(reward->getState(), DailyReward::State::Done);
     EXPECT_EQ(reward->getPopup(), nullptr);
     EXPECT_FALSE(director.getScheduler().isTargetPaused(scene));
-    files.reset();
 }
 
 }  // namespace
