@@ -7,7 +7,7 @@
 #include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/LayerColor.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
@@ -159,7 +159,8 @@ engine::RefPtr<PopupTopLayer> PromoSystem::creatQuitPopup(float, engine::MenuIte
     quitPopup = popup.get();
 
     // Grows from the middle of the screen.
-    auto inner = engine::LayerColor::create({0, 0, 0, 0});
+    // A plain layer: a colour layer of alpha 0 would hide what it holds.
+    auto inner = engine::Layer::create();
     inner->setAnchorPoint({0.5f, 0.5f});
     inner->setPosition(s.width / 2, s.height / 2);
     popup->addChild(inner);

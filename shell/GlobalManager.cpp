@@ -33,7 +33,7 @@ int GlobalManager::getStrToInt(const std::string& text) {
 
 void GlobalManager::registerScene(SceneKind kind, SceneFactory factory) { factories_[kind] = std::move(factory); }
 
-engine::RefPtr<engine::Scene> GlobalManager::make(SceneKind kind, int level) {
+engine::RefPtr<engine::Scene> GlobalManager::createScene(SceneKind kind, int level) {
     auto it = factories_.find(kind);
     if (it == factories_.end() || !it->second) {
         engine::log("GlobalManager: no scene registered for this change; staying put");
@@ -43,7 +43,7 @@ engine::RefPtr<engine::Scene> GlobalManager::make(SceneKind kind, int level) {
 }
 
 void GlobalManager::enter(SceneKind kind, int level) {
-    if (auto scene = make(kind, level)) {
+    if (auto scene = createScene(kind, level)) {
         engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFade, scene));
     }
 }
@@ -57,11 +57,11 @@ void GlobalManager::enterGameScene(int level) { enter(SceneKind::Play, level); }
 void GlobalManager::enterGameModeScene() { enter(SceneKind::GameMode, 0); }
 
 void GlobalManager::startGameScene(int level) {
-    if (auto scene = make(SceneKind::Play, level)) engine::Director::getInstance().replaceScene(scene);
+    if (auto scene = createScene(SceneKind::Play, level)) engine::Director::getInstance().replaceScene(scene);
 }
 
 void GlobalManager::pushEndlessScene() {
-    if (auto scene = make(SceneKind::Endless, 1)) engine::Director::getInstance().pushScene(scene);
+    if (auto scene = createScene(SceneKind::Endless, 1)) engine::Director::getInstance().pushScene(scene);
 }
 
 void GlobalManager::shareFb() {

@@ -38,11 +38,12 @@ public:
     void shareFb();
 
     void registerScene(SceneKind kind, SceneFactory factory);
+    // A new scene of that kind from its factory; nullptr (logged) when none is registered.
+    engine::RefPtr<engine::Scene> createScene(SceneKind kind, int level);
     void clearScenes() { factories_.clear(); }
 
 private:
     GlobalManager() = default;
-    engine::RefPtr<engine::Scene> make(SceneKind kind, int level);
     void enter(SceneKind kind, int level);
 
     std::map<SceneKind, SceneFactory> factories_;

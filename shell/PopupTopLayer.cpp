@@ -23,6 +23,18 @@ void PopupTopLayer::onEnter() {
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener_, this);
 }
 
+void PopupTopLayer::visit(engine::Renderer& renderer, const engine::AffineTransform& parentTransform,
+                          uint8_t parentOpacity) const {
+    if (!isVisible()) return;
+    const engine::AffineTransform t = parentTransform.concat(getNodeToParentTransform());
+    const auto dim = static_cast<uint8_t>(static_cast<unsigned>(getOpacity()) * parentOpacity / 255u);
+    const auto& children = getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) children[i]->visit(renderer, t, parentOpacity);
+    draw(renderer, t, dim);
+    for (; i < children.size(); ++i) children[i]->visit(renderer, t, parentOpacity);
+}
+
 void PopupTopLayer::onExit() {
     if (touchListener_) {
         engine::Director::getInstance().getEventDispatcher().removeEventListener(touchListener_);

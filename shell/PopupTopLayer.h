@@ -15,6 +15,9 @@ public:
     virtual void onTouchEnded(engine::Touch* touch);
     void onEnter() override;
     void onExit() override;
+    // The dimming is the layer's own: what the popup shows on it is drawn at full strength.
+    void visit(engine::Renderer& renderer, const engine::AffineTransform& parentTransform,
+               uint8_t parentOpacity) const override;
 
 protected:
     PopupTopLayer() = default;

@@ -2,7 +2,12 @@
 // rate, asks for a rating on every tenth start after the first ten.
 #pragma once
 
+#include <string>
+
+#include "engine/MenuItem.h"
+#include "engine/Ref.h"
 #include "engine/UserDefault.h"
+#include "shell/PopupTopLayer.h"
 
 namespace nubo {
 
@@ -25,6 +30,9 @@ public:
     bool isSuggestDue();
     // Marks the game as rated for good and opens the store's rating page through the host.
     void showStoreRate();
+    // The rate dialog on its modal layer, for the caller to add (z 10). "rate" rates and removes the
+    // layer; "later" runs the callback. The text is not shown.
+    engine::RefPtr<PopupTopLayer> showSuggestRate(const std::string& text, engine::MenuItem::Callback later);
 
     static constexpr const char* kRatedKey = "rate_game_orvel";
     static constexpr const char* kCountKey = "rate_game_orvel_check";

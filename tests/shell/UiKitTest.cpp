@@ -45,13 +45,23 @@ TEST_F(UiKitTest, PopupSwallowsTouchesButItsOwnButtonsWork) {
     EXPECT_EQ(touchesBeneath, 0);
     tapNode(button);
     EXPECT_EQ(pressed, 1);
+    // The popup's content is not dimmed with what lies beneath: the button looks as it does alone.
     render();
-    // Dimmed: black at alpha 200 over the scene's black is still black; the button is drawn.
-    EXPECT_FALSE(testsupport::colorNear(probe(568, 320), {0, 0, 0, 255}, 10));
+    const engine::Color4B onPopup = probe(568, 320);
+    EXPECT_FALSE(testsupport::colorNear(onPopup, {0, 0, 0, 255}, 10));
 
     popup->removeFromParent();
     director.getEventDispatcher().tap({50, 50});
     EXPECT_EQ(touchesBeneath, 1);
+
+    auto alone = MenuItemSpriteScale::create("map/later.png", 1.0f, nullptr, false);
+    alone->setPosition(568, 320);
+    auto plain = engine::Scene::create();
+    plain->addChild(alone);
+    director.replaceScene(plain);
+    step();
+    render();
+    EXPECT_TRUE(testsupport::colorNear(probe(568, 320), onPopup)) << testsupport::describe(onPopup);
 }
 
 TEST_F(UiKitTest, ScaledButtonShrinksItsPressedPictureAboutTheCentre) {

@@ -1,0 +1,78 @@
+#include "shell/GameApp.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "play/WordMapScene.h"
+#include "shell/BaseHomeScene.h"
+#include "shell/GameMode.h"
+#include "shell/GlobalManager.h"
+#include "shell/HomeScene.h"
+#include "shell/LoadingScene.h"
+#include "store/DBManager.h"
+#include "store/DataManager.h"
+
+namespace nubo {
+
+GameApp::~GameApp() = default;
+
+void GameApp::initGLContextAttrs() { setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+
+engine::Size GameApp::designSizeFor(const engine::Size& frame) {
+    if (frame.height <= 0) return {1136, 640};
+    return {frame.width * 640 / frame.height, 640};
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    auto& director = engine::Director::getInstance();
+    if (!director.getOpenGLView()) director.setOpenGLView(std::make_unique<engine::GLView>("NuboConnect"));
+    director.setAnimationInterval(1.0 / 60);
+    engine::GLView* view = director.getOpenGLView();
+    const engine::Size frame = view->getFrameSize();
+    engine::log("------frameSize-------%f %f ", frame.width, frame.height);
+    const engine::Size design = designSizeFor(frame);
+    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
+    engine::FileUtils::getInstance().setSearchPaths({"iphone-hd", "Sound"});
+    loadResources();
+
+    if (firstScene_) {
+        LoadingScene::loadResource();
+        LoadingScene::preloadSounds();
+        if (auto scene = firstScene_()) {
+            director.runWithScene(scene);
+            return true;
+        }
+        engine::log("the asked-for first scene could not be made; starting with the loading scene");
+    }
+    director.runWithScene(LoadingScene::scene());
+    return true;
+}
+
+void GameApp::loadResources() {
+    engine::Director::getInstance().setProjection2D();
+    DBManager::getInstance().createTable();
+    DataManager::getInstance();
+    registerScenes();
+    BaseHomeScene::applyStoredVolume();
+}
+
+void GameApp::registerScenes() {
+    auto* gm = GlobalManager::getInstance();
+    using Kind = GlobalManager::SceneKind;
+    gm->registerScene(Kind::WorldMap, [](int) { return engine::RefPtr<engine::Scene>(WordMapScene::create()); });
+    gm->registerScene(Kind::Home, [](int) { return engine::RefPtr<engine::Scene>(HomeScene::scene()); });
+    gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director::getInstance().stopAnimation();
+    engine::AudioEngine::getInstance().pauseBackgroundMusic();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Director::getInstance().startAnimation();
+    engine::AudioEngine::getInstance().resumeBackgroundMusic();
+}
+
+}  // namespace nubo

@@ -1,0 +1,40 @@
+// The application: sets up the display (640 points high, width from the screen's aspect), the
+// resource search paths and the database, registers the scenes that the menus change to, applies the
+// stored sound setting, and runs the loading scene (or a scene the launcher asks for).
+#pragma once
+
+#include <functional>
+
+#include "engine/Application.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+
+namespace nubo {
+
+class GameApp : public engine::Application {
+public:
+    using FirstScene = std::function<engine::RefPtr<engine::Scene>()>;
+
+    GameApp() = default;
+    // Starts in the scene `first` gives instead of the loading scene; the atlases and sounds are
+    // loaded at once then.
+    explicit GameApp(FirstScene first) : firstScene_(std::move(first)) {}
+    ~GameApp() override;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    void loadResources();
+    // The factories behind GlobalManager's scene changes.
+    static void registerScenes();
+    // The design resolution for a frame of that many pixels: 640 high, the width keeping the aspect.
+    static engine::Size designSizeFor(const engine::Size& frame);
+
+private:
+    FirstScene firstScene_;  // the launcher's choice; empty: the loading scene
+};
+
+}  // namespace nubo

@@ -1,0 +1,35 @@
+// The mode select: normal mode goes on to the world map, endless mode starts a run at once over this
+// scene; the back button and the back key return to the home scene.
+#pragma once
+
+#include "engine/Ref.h"
+#include "shell/BaseHomeScene.h"
+
+namespace nubo {
+
+class GameMode : public BaseHomeScene {
+public:
+    static engine::RefPtr<GameMode> scene();
+
+    void onEnter() override;
+    void onExit() override;
+
+    void initScene();
+    void playNormal(engine::Ref* sender);
+    void playEndless(engine::Ref* sender);
+    // The back key replaces the running scene with the home scene.
+    void onKeyReleased(engine::KeyCode key) override;
+
+    MenuItemSpriteScale* getNormalButton() const { return normalButton_.get(); }
+    MenuItemSpriteScale* getEndlessButton() const { return endlessButton_.get(); }
+    MenuItemSpriteScale* getBackButton() const { return backButton_.get(); }
+
+private:
+    GameMode();
+
+    engine::WeakRef<MenuItemSpriteScale> normalButton_;
+    engine::WeakRef<MenuItemSpriteScale> endlessButton_;
+    engine::WeakRef<MenuItemSpriteScale> backButton_;
+};
+
+}  // namespace nubo

@@ -1,0 +1,41 @@
+// The title screen: the game's title, a pulsing play button to the world map, the shop, the
+// leaderboards, the social and store buttons, a sound on/off button, a promotion button when a
+// promotion picture is at hand, and the quit popup on the back key.
+#pragma once
+
+#include "engine/MenuItemToggle.h"
+#include "engine/Ref.h"
+#include "shell/BaseHomeScene.h"
+
+namespace nubo {
+
+class HomeScene : public BaseHomeScene {
+public:
+    static engine::RefPtr<HomeScene> scene();
+    ~HomeScene() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void highScoreButtonHandler(engine::Ref* sender) override;
+
+    void play(engine::Ref* sender);
+    void shopButtonHander(engine::Ref* sender);
+    void promoButtonHandler(engine::Ref* sender);
+
+    // The buttons, for tests and the autoplayer.
+    MenuItemSpriteScale* getPlayButton() const { return playButton_.get(); }
+    MenuItemSpriteScale* getPromoButton() const { return promoButton_.get(); }
+    engine::MenuItemToggle* getVolumeButton() const { return volumeButton_.get(); }
+
+private:
+    HomeScene();
+    void build();
+    void addVolumeButton();
+    void addPromoButton();
+
+    engine::WeakRef<MenuItemSpriteScale> playButton_;
+    engine::WeakRef<MenuItemSpriteScale> promoButton_;
+    engine::WeakRef<engine::MenuItemToggle> volumeButton_;
+};
+
+}  // namespace nubo
