@@ -3,7 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardSandboxScene.h"
 #include "shell/LaunchOptions.h"
+
+// --board-sandbox N: a bare board of level N on its own (board/BoardSandboxScene.h).
+static int runBoardSandbox(const nubo::LaunchOptions& o) {
+    nubo::BoardSandboxScene::Options sandbox;
+    sandbox.level = o.boardSandbox;
+    sandbox.headless = o.headless;
+    sandbox.frames = o.frames;
+    sandbox.dt = o.dt;
+    sandbox.now = o.now;
+    sandbox.screenshotDir = o.screenshotDir;
+    sandbox.autoplay = o.autoplay;
+    return nubo::BoardSandboxScene::run(sandbox);
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,6 +31,7 @@ int main(int argc, char** argv) {
         std::printf("%s", nubo::LaunchOptions::usage().c_str());
         return 0;
     }
+    if (options->boardSandbox > 0) return runBoardSandbox(*options);
     std::fprintf(stderr, "nubo-connect: this build has no game scenes yet\n");
     return 0;
 }

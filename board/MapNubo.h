@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "board/BoardOwner.h"
+#include "board/EndlessFeed.h"
 #include "board/NuboMap.h"
+#include "board/TileShuffle.h"
 #include "engine/EventListener.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/ProgressTimer.h"
 #include "engine/Ref.h"
 
 namespace nubo {
@@ -57,6 +61,109 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+
+    // --- beyond the agreed surface: what tiles, tools and tests read ------------------------------
+    static constexpr float kComboTime = 3.0f;
+    static constexpr float kReshuffleDelay = 0.2f;
+    static constexpr int kMaxCombo = 5;
+
+    // Where tiles sit and how big they are.
+    const engine::Size& getCellSize() const { return cellSize_; }
+    int getColumns() const { return columns_; }
+    int getRows() const { return rows_; }
+    int getLevelType() const { return levelType_; }
+    int getGameMode() const { return gameMode_; }
+    float getFeedInterval() const { return feed_.feedInterval; }
+
+    // The tile waiting for its partner, and the one under the finger; empty once the tile has left.
+    Card* getSelectedTile() const { return selectedTile_.get(); }
+    Card* getTouchedTile() const { return touchedTile_.get(); }
+    // Whether touches reach the board now (off while shifted or turned tiles are still moving).
+    bool isTouchEnabled() const { return touchListener_ && touchListener_->isEnabled(); }
+    // The combo indicator (added to the owner's display node) and its count text.
+    engine::ProgressTimer* getComboRing() const { return comboRing_.get(); }
+    engine::Label* getComboLabel() const { return comboLabel_.get(); }
+
+    // Whether two tiles have one kind and join; the model's path record then describes the path.
+    bool isExistPath(Card* first, Card* second);
+    // Trades the cells of two tiles, in the model and on screen, at once.
+    void swapNubo(Card* a, Card* b);
+    // Endless mode: up to two tiles of random kinds in random empty cells, face down.
+    void addMoreOneNubo();
+    // A tile sprite for grid cell (x, y); nothing when kind < 1. The model is not touched.
+    void addNubo(int kind, int x, int y, int blocking);
+    // A tile sprite for every cell of map holding a tile, column by column, top to bottom.
+    void initWithMapData(const NuboMap& map);
+    // Sets the board up from a ready model (width columns + 2, height rows + 2) instead of a level's
+    // layout: no dealing and no shuffle; the combo ring is made as by initMap. For tools and tests that
+    // need a known board.
+    void initWithModel(const NuboMap& model, const engine::Size& cellSize, int mode);
+
+protected:
+    MapNubo();
+
+private:
+    // Touches (Part of the play loop).
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch);
+    void onTouchEnded(engine::Touch* touch);
+    void onTouchCancelled(engine::Touch* touch);
+    // The first tile in list order under a point, or nullptr.
+    Card* tileAt(const engine::Vec2& location) const;
+    void touchNubo(Card* tile);
+    void endTouchNubo();
+    void selectNubo(Card* tile);
+    void unSelectNubo();
+    void clearTouchFlags();
+
+    // Removal of a joined pair and of single tiles.
+    void killNubo(Card* first, Card* second);
+    void killNubo(Card* tile);
+    void killNuboAnimationFinished(engine::Node* node);
+    void raiseCombo();
+    void showPath();
+    void showScorePopup(const Card* tile);
+
+    // Shifts after a removal.
+    void moveByLevelType(const Card* first, const Card* second);
+    bool flipByLevelType();
+    void updateMapData();
+    // Touches and items off until every tile is idle again.
+    void blockInput();
+    void unblockInputWhenIdle();
+
+    void stepCombo(float dt);
+    void makeComboIndicator();
+    void refreshSlots();
+    void clearTiles();
+    static void playEffect(const char* name);
+
+    EndlessFeed feed_;           // feedTimer, rampTimer, feedInterval
+    int gameMode_ = 0;           // 0 normal, 1 endless
+    int levelType_ = 1;
+    float comboTimeLeft_ = kComboTime;
+    int combo_ = 0;
+    bool comboActive_ = false;
+    bool touchInProgress_ = false;  // a touch that began on a tile has not ended yet
+    bool touchHeld_ = false;        // the same moments; read by the shuffle item
+    std::vector<engine::RefPtr<Card>> tiles_;  // every tile on the board, in creation order
+    engine::WeakRef<Card> selectedTile_;
+    engine::WeakRef<Card> touchedTile_;
+    engine::RefPtr<engine::ProgressTimer> comboRing_;
+    engine::RefPtr<engine::Label> comboLabel_;
+    bool ended_ = false;
+    BoardOwner* game_ = nullptr;  // not owned: the play scene owns the board
+    int kindCount_ = 20;
+    int tileStyle_ = 1;
+    bool showPath_ = true;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+    int columns_ = 0;
+    int rows_ = 0;
+    NuboMap map_;
+    engine::Size boardSize_;
+    engine::Size cellSize_;
+    int playStatus_ = 1;
+    std::vector<TileSlot> slots_;  // the tiles as (kind, cell), reused by the move search and shuffle
 };
 
 }  // namespace nubo

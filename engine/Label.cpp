@@ -92,7 +92,7 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     label->dimensions_ = dimensions;
     label->hAlignment_ = hAlignment;
     label->vAlignment_ = vAlignment;
-    label->update();
+    label->rebuild();
     return label;
 }
 
@@ -106,26 +106,26 @@ RefPtr<Label> Label::createWithBMFont(const std::string& fntFile, const std::str
     label->text_ = text;
     label->hAlignment_ = hAlignment;
     label->maxLineWidth_ = maxLineWidth;
-    label->update();
+    label->rebuild();
     return label;
 }
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
-    update();
+    rebuild();
 }
 
 void Label::setTextColor(const Color4B& color) {
     if (color == textColor_) return;
     textColor_ = color;
-    if (!bitmap_) update();  // bitmap text is tinted when drawn
+    if (!bitmap_) rebuild();  // bitmap text is tinted when drawn
 }
 
 void Label::enableOutline(const Color4B& color, int width) {
     outlineColor_ = color;
     outlineWidth_ = std::max(0, width);
-    if (!bitmap_) update();
+    if (!bitmap_) rebuild();
 }
 
 void Label::disableOutline() { enableOutline(outlineColor_, 0); }
@@ -135,7 +135,7 @@ void Label::setAlignment(TextHAlignment hAlignment) { setHorizontalAlignment(hAl
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     hAlignment_ = hAlignment;
     vAlignment_ = vAlignment;
-    update();
+    rebuild();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, vAlignment_); }
@@ -144,12 +144,12 @@ void Label::setVerticalAlignment(TextVAlignment vAlignment) { setAlignment(hAlig
 
 void Label::setDimensions(float width, float height) {
     dimensions_ = Size(std::max(0.0f, width), std::max(0.0f, height));
-    update();
+    rebuild();
 }
 
 void Label::setMaxLineWidth(float width) {
     maxLineWidth_ = std::max(0.0f, width);
-    update();
+    rebuild();
 }
 
 float Label::getLineHeight() const {
@@ -238,7 +238,7 @@ Size Label::blockSize(float widest, size_t lineCount) const {
     return {std::ceil(w), std::ceil(h)};
 }
 
-void Label::update() {
+void Label::rebuild() {
     breakLines();
     if (bitmap_) {
         layoutBitmap();

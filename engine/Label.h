@@ -84,8 +84,7 @@ private:
     // Text measured by the label's font, for breaking lines.
     float measure(const std::string& line) const;
     void breakLines();
-    using Node::update;
-    void update();
+    void rebuild();
     void layoutTrueType();
     void layoutBitmap();
     Size blockSize(float widest, size_t lineCount) const;

@@ -2,7 +2,7 @@
 # Runs the tests that need a display (the sdl window backend) on a private Xvfb server: configures a
 # build with NUBO_DISPLAY_TESTS=ON, runs the tests labelled "display", and stops its own Xvfb.
 #   tools/run-display-tests.sh               build in build/display
-#   NUBO_DISPLAY_BUILD=dir tools/run-display-tests.sh
+#   NUBO_DISPLAY_BUILD=dir tools/run-display-tests.sh -DNUBO_SANITIZE=ON   (extra arguments go to cmake)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,8 +35,19 @@ done
 
 export DISPLAY="$display"
 export SDL_VIDEO_X11_XRANDR=0  # this SDL asks XRandR for modes that a bare Xvfb does not have
+# For sanitizer builds: what libdbus keeps for the life of the process is not ours to free. Mesa's
+# GL driver keeps some too, from frames that leave no usable stack; so a sanitized run draws the window
+# with SDL's software renderer and plain window framebuffer, and loads no GL at all (the plain run
+# covers the GL renderer).
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-display.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+case " $* " in
+  *" -DNUBO_SANITIZE=ON "*)
+    export SDL_RENDER_DRIVER=software
+    export SDL_FRAMEBUFFER_ACCELERATION=0
+    ;;
+esac
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_DISPLAY_TESTS=ON -DNUBO_BUILD_BENCH=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_DISPLAY_TESTS=ON -DNUBO_BUILD_BENCH=OFF "$@" \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" --target display_tests
 (cd "$build" && ctest -L display --output-on-failure --timeout 300)

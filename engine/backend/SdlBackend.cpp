@@ -57,7 +57,12 @@ void SdlBackend::close() {
     sdlRenderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // With nothing else of SDL in use, let it go entirely: that also closes what video opened on
+        // the side (its session-bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     videoStarted_ = false;
 }
 
@@ -86,10 +91,10 @@ bool SdlBackend::open(const BackendOptions& options) {
         close();
         return false;
     }
-    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+    // SDL tries the GPU renderers first; SDL_RENDER_DRIVER (an SDL hint) can name one.
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!sdlRenderer_) {
-        log("sdl: no accelerated renderer (%s); drawing in software", SDL_GetError());
+        log("sdl: no renderer for the window (%s); drawing in software", SDL_GetError());
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!sdlRenderer_) {

@@ -1,0 +1,535 @@
+// The play scene: level set-up, the start sequence, the clock, score and gems, items, popups and the
+// level's end.
+#include "play/PlayNormal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/MapNubo.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Language.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "host/AdmobSystem.h"
+#include "host/ButtonPlatformSupport.h"
+#include "host/FBSystem.h"
+#include "host/VideoAds.h"
+#include "play/EndScreen.h"
+#include "play/LevelParameters.h"
+#include "play/LevelProgress.h"
+#include "play/PlayPopups.h"
+#include "play/PlayRules.h"
+#include "shell/DailyReward.h"
+#include "shell/GlobalManager.h"
+#include "shell/PopupTopLayer.h"
+#include "shell/ShopScene.h"
+#include "store/UserData.h"
+
+namespace nubo {
+
+namespace {
+
+constexpr const char* kMusic = "sound/music-background";
+constexpr int kBannerPosition = 2;
+constexpr float kBoardMargin = 6.0f;
+constexpr float kMaxBoardScale = 3.0f;
+constexpr float kFullAdsDelay = 1.2f;
+const engine::Color4B kShopDim{0, 0, 0, 200};
+
+std::string soundFile(const char* name) { return std::string(name) + ".mp3"; }
+
+void playSound(const char* name) { engine::AudioEngine::getInstance().playEffect(soundFile(name), false, 1.0f, 0.0f, 1.0f); }
+
+engine::AudioEngine& audio() { return engine::AudioEngine::getInstance(); }
+
+}  // namespace
+
+engine::RefPtr<PlayNormal> PlayNormal::scene(int mode, int mapId) {
+    engine::RefPtr<PlayNormal> scene(new PlayNormal());
+    scene->playMode = mode;
+    scene->mapId = mapId;
+    scene->initScene();
+    return scene;
+}
+
+PlayNormal::PlayNormal() {
+    auto base = engine::Layer::create();
+    base->setPosition(0, 0);
+    addChild(base, 0);
+    baseLayer = base.get();
+    auto top = engine::Layer::create();
+    top->setPosition(0, 0);
+    addChild(top, 1);
+    topLayer = top.get();
+    languageCode = engine::Language::getCurrentLanguageCode();
+}
+
+// --- building ---------------------------------------------------------------------------------------
+
+void PlayNormal::initScene() {
+    AdmobSystem::system()->showAdmob(kBannerPosition);
+    level = mapId;
+    engine::log("play map %d", mapId);
+    computeLevelParameters();
+    trackScreen();
+    score = 0;
+    live = UserData::getLive();
+    initBackground("background" + std::to_string(lrand48() % 3 + 1) + ".png");
+    drawGameTable();
+    setStatusPlay(kWaiting);
+    startSequence();
+    playSound("sound/ready");
+}
+
+void PlayNormal::computeLevelParameters() {
+    LevelParameters parameters = LevelParameters::forLevel(playMode, level);
+    levelType = parameters.levelType();
+    timeLimit = parameters.timeLimit();
+    columns = parameters.columns();
+    rows = parameters.rows();
+    kindCount = parameters.kindCount();
+    timeLeft = static_cast<float>(timeLimit);
+    cellWidth = 50.0f;
+    cellHeight = 50.0f;
+}
+
+void PlayNormal::trackScreen() {
+    if (playMode == 1) {
+        ButtonPlatformSupport::trackScreen("PlayGame Screen Endless Android");
+    } else {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s map %d", "PlayGame Screen Normal Android", mapId);
+        ButtonPlatformSupport::trackScreen(name);
+    }
+    ButtonPlatformSupport::trackEvent("total play Android", "Click  Android");
+}
+
+void PlayNormal::drawGameTable() {
+    ItemBar::Handlers items{handler(&PlayNormal::actionGameBoom), handler(&PlayNormal::actionGameClock),
+                            handler(&PlayNormal::actionGameRefresh), handler(&PlayNormal::actionGameHelp),
+                            handler(&PlayNormal::actionGamePause)};
+    itemBar.build(baseLayer.get(), visibleSize, std::move(items));
+    hud.build(baseLayer.get(), visibleSize, playMode, level, handler(&PlayNormal::actionGameStore));
+    hud.showScore(score);
+    hud.showLive(live);
+    placeBoard();
+}
+
+void PlayNormal::placeBoard() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    float boomW = itemBar.boomWidth();
+    float bannerH = AdmobSystem::system()->getHeightSmartBanner();
+    float barH = hud.barHeight();
+
+    float x = (W - boomW - kBoardMargin) / 2 + boomW + kBoardMargin + static_cast<float>((columns - 1) * 3 / 2);
+    float y = (H - bannerH - barH) / 2 + bannerH + static_cast<float>(rows * 3);
+    auto holder = engine::Sprite::create();
+    holder->setContentSize({columns * cellWidth, rows * cellHeight});
+    holder->setAnchorPoint({0.5f, 0.5f});
+    holder->setPosition(x, y);
+    topLayer->addChild(holder);
+    boardHolder = holder.get();
+
+    engine::RefPtr<MapNubo> node = MapNubo::create();
+    if (playMode == 0) {
+        int step = (level - 1) / 4;
+        engine::log("max creep %d %d", step + 1, step + 12);
+    }
+    node->setKindCount(kindCount);
+    node->setLevelType(levelType);
+    node->setGame(this);
+    node->setPosition(0, 0);
+    holder->addChild(node);
+    board = node.get();
+    node->initMap(columns, rows, {cellWidth, cellHeight}, level, playMode);
+
+    float availW = W - boomW - kBoardMargin;
+    float availH = H - bannerH - barH;
+    const engine::Size& size = holder->getContentSize();
+    float s = std::min(availW / size.width, availH / size.height);
+    if (s > kMaxBoardScale) s = kMaxBoardScale;
+    engine::log("scaleTable final--------- %f", s);
+    holder->setScale(s);
+    DailyReward::system();
+}
+
+void PlayNormal::startSequence() {
+    using namespace engine;
+    engine::Sprite* holder = boardHolder.get();
+    auto ready = Label::createWithBMFont("fonts/text-font.fnt", "READY!");
+    ready->setName("ready");
+    ready->setAnchorPoint({0.5f, 0.5f});
+    ready->setPosition(holder->getPosition());
+    ready->setScale(0.5f);
+    topLayer->addChild(ready, 1);
+
+    WeakRef<Label> label(ready.get());
+    WeakRef<MapNubo> tiles = board;
+    auto beat = Sequence::create({ScaleTo::create(0.2f, 1.1f), DelayTime::create(0.1f), ScaleTo::create(0.2f, 1.0f)});
+    ready->runAction(Sequence::create({
+        Repeat::create(beat, 4),
+        CallFunc::create([label] {
+            if (Label* l = label.get()) l->setString("Go");
+            playSound("sound/go");
+        }),
+        DelayTime::create(1.0f),
+        // The label's fade after this would be unseen: it has left the screen.
+        CallFunc::create([tiles] {
+            if (MapNubo* b = tiles.get()) b->flipCard();
+        }),
+        RemoveSelf::create(),
+    }));
+    WeakRef<PlayNormal> self(this);
+    runAction(Sequence::create({DelayTime::create(kStartSequence), CallFunc::create([self] {
+                                    if (PlayNormal* s = self.get()) s->startPlaying();
+                                })}));
+}
+
+void PlayNormal::startPlaying() {
+    if (!currentPopup) setStatusPlay(kPlaying);
+    audio().playBackgroundMusic(soundFile(kMusic), true);
+}
+
+// --- state, clock and score -------------------------------------------------------------------------
+
+void PlayNormal::setStatusPlay(int state) {
+    // Won and failed are for good: a popup closed or a shop left afterwards must not restart the level.
+    if (isLevelOver() && (state == kWaiting || state == kPlaying)) return;
+    statusPlay = state;
+    if (MapNubo* b = board.get()) b->setPlayStatus(state);
+}
+
+void PlayNormal::update(float dt) {
+    if (statusPlay != kPlaying) return;
+    timeLeft -= dt;
+    MapNubo* b = board.get();
+    if (playMode == 0 && b && b->countCardOnMap() == 0) {
+        getPlusScoreWinLevel();
+        return;
+    }
+    if (timeLeft > 0) {
+        float percent = hud.showTimePercent(PlayRules::timeBarPercent(timeLeft, timeLimit));
+        if (playMode == 0) hud.showStarMarkers(PlayRules::starMarkersAt(percent));
+    } else if (clockUses <= 0) {
+        actionGameBuyTimeOrDie();
+    } else {
+        failedLevel();
+    }
+}
+
+void PlayNormal::onKillNubo(int multiplier) {
+    if (playMode == 1) PlayRules::addEndlessPairTime(timeLeft, timeLimit);
+    addScore(multiplier);
+}
+
+void PlayNormal::addScore(int n) {
+    score += n * PlayRules::kPointsPerPair;
+    updateAchiment();
+    hud.showScore(score);
+}
+
+void PlayNormal::updateAchiment() {
+    for (int index : PlayRules::achievementsReached(score)) ButtonPlatformSupport::unlockAchiement(index);
+}
+
+void PlayNormal::enableUseItemInGame(bool enable) { enableUseItem = enable; }
+
+// --- notifications and keys -------------------------------------------------------------------------
+
+void PlayNormal::onEnter() {
+    BaseHomeScene::onEnter();
+    listenForBackKey();
+    scheduleUpdate();
+    observeNotifications();
+}
+
+void PlayNormal::onExit() {
+    unscheduleUpdate();
+    audio().stopBackgroundMusic(false);
+    engine::NotificationCenter::getInstance().removeAllObservers(this);
+    BaseHomeScene::onExit();  // unregisters the listeners
+}
+
+void PlayNormal::observeNotifications() {
+    auto& centre = engine::NotificationCenter::getInstance();
+    centre.addObserver(this, kDailyNotification, [this](const engine::Value& v) { updateLiveNoti(v); });
+    centre.addObserver(this, kVideoNotification, [this](const engine::Value& v) { watchVideoSuccess(v); });
+    centre.addObserver(this, kShopClosedNotification, [this](const engine::Value& v) { resumeAfterBuyInAPP(v); });
+}
+
+void PlayNormal::deferWhileOnStage(std::function<void(PlayNormal&)> fn) {
+    engine::WeakRef<PlayNormal> self(this);
+    engine::Scheduler::performFunctionInMainThread([self, fn = std::move(fn)] {
+        PlayNormal* scene = self.get();
+        if (scene && scene->isRunning()) fn(*scene);
+    });
+}
+
+void PlayNormal::updateLiveNoti(const engine::Value& object) {
+    int gems = object.asInt();
+    live += gems;
+    hud.showLive(live);
+    UserData::setLive(live);
+    UserData::save();
+    engine::log("DAILY_SYSTEM_NOTI add %d", gems);
+}
+
+void PlayNormal::watchVideoSuccess(const engine::Value& /*object*/) {
+    // The reward gem reaches the record after this notification: read the balance a frame later.
+    deferWhileOnStage([](PlayNormal& scene) {
+        scene.live = UserData::getLive();
+        scene.hud.showLive(scene.live);
+    });
+}
+
+void PlayNormal::resumeAfterBuyInAPP(const engine::Value& /*object*/) {
+    deferWhileOnStage([](PlayNormal& scene) {
+        // The shop has removed itself; a popup opened since (an end screen) stays the current one.
+        engine::Node* popup = scene.currentPopup.get();
+        if (!popup || !popup->getParent()) scene.currentPopup.reset();
+        scene.setStatusPlay(kPlaying);
+    });
+}
+
+void PlayNormal::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Back || currentPopup || statusPlay == kWaiting) return;
+    actionGamePause(nullptr);
+}
+
+// --- buttons ----------------------------------------------------------------------------------------
+
+engine::MenuItem::Callback PlayNormal::handler(Handler method) {
+    engine::WeakRef<PlayNormal> self(this);
+    return [self, method](engine::Ref* sender) {
+        if (PlayNormal* scene = self.get()) (scene->*method)(sender);
+    };
+}
+
+void PlayNormal::goToMenu(engine::Ref* /*sender*/) { GlobalManager::getInstance()->enterWorldMapScene(); }
+
+void PlayNormal::nextLevelAction(engine::Ref* /*sender*/) { GlobalManager::getInstance()->enterWorldMapScene(); }
+
+void PlayNormal::replayButtonHandler(engine::Ref* /*sender*/) {
+    if (engine::Node* popup = currentPopup.get()) popup->removeFromParentAndCleanup(true);
+    currentPopup.reset();
+    engine::Director::getInstance().replaceScene(PlayNormal::scene(playMode, mapId));
+}
+
+void PlayNormal::shareToFacebook(engine::Ref* /*sender*/) {
+    char text[48];
+    std::snprintf(text, sizeof text, "I got %d scores", score);
+    FBSystem::system()->showShareOpenGraph(text);
+}
+
+void PlayNormal::showVideo(engine::Ref* /*sender*/) {
+    if (VideoAds::system()->isVideoAdsExist()) VideoAds::system()->showVideoAds();
+}
+
+void PlayNormal::showFullAds() { AdmobSystem::system()->showInterstitialAdWithTurn(0); }
+
+// --- items ------------------------------------------------------------------------------------------
+
+void PlayNormal::actionGameBoom(engine::Ref* sender) { useItem(ItemRules::Item::Boom, sender, boomUses); }
+
+void PlayNormal::actionGameRefresh(engine::Ref* sender) { useItem(ItemRules::Item::Refresh, sender, refreshUses); }
+
+void PlayNormal::actionGameClock(engine::Ref* sender) { useItem(ItemRules::Item::Clock, sender, clockUses); }
+
+void PlayNormal::useItem(ItemRules::Item item, engine::Ref* sender, int& uses) {
+    // After the end the gems would buy nothing.
+    if (isLevelOver()) return;
+    ItemRules::Decision decision = ItemRules::decide(item, enableUseItem, live, uses);
+    if (decision.outcome == ItemRules::Outcome::Blocked) {
+        if (item == ItemRules::Item::Boom) engine::log("enableUseItem");
+        return;
+    }
+    if (decision.outcome == ItemRules::Outcome::OpenShop) {
+        actionGameStore(nullptr);
+        return;
+    }
+    const ItemRules::Rule& rule = ItemRules::rule(item);
+    ++uses;
+    if (decision.disableButton) {
+        if (auto* button = dynamic_cast<engine::MenuItem*>(sender)) button->setEnabled(false);
+    }
+    ButtonPlatformSupport::trackEvent(rule.event, ItemRules::kTrackAction);
+    if (item == ItemRules::Item::Clock) timeLeft += PlayRules::kClockItemSeconds;
+    playSound(rule.sound);
+    if (item == ItemRules::Item::Clock) hud.showTimePercent(PlayRules::timeBarPercent(timeLeft, timeLimit));
+    spendGems(rule.cost);
+    MapNubo* b = board.get();
+    if (!b) return;
+    if (item == ItemRules::Item::Boom) b->removeRandomCouple();
+    if (item == ItemRules::Item::Refresh) b->reloadNubo();
+}
+
+void PlayNormal::spendGems(int cost) {
+    live -= cost;
+    hud.showLive(live);
+    UserData::setLive(live);
+    UserData::save();
+}
+
+void PlayNormal::actionGameStore(engine::Ref* /*sender*/) {
+    setStatusPlay(kWaiting);
+    auto shop = ShopScene::create(kShopDim);
+    shop->setAnchorPoint({0, 0});
+    shop->setPosition(0, 0);
+    addChild(shop, 10);
+    currentPopup = shop.get();
+}
+
+// --- level end --------------------------------------------------------------------------------------
+
+void PlayNormal::endLevel(int state) {
+    audio().pauseBackgroundMusic();
+    setStatusPlay(state);
+    if (MapNubo* b = board.get()) b->endGame();
+}
+
+void PlayNormal::getPlusScoreWinLevel() {
+    using namespace engine;
+    endLevel(kWon);
+    int n = PlayRules::bonusSeconds(timeLeft);
+    ProgressTimer* bar = hud.timeBar();
+    Label* scoreText = hud.scoreLabel();
+    if (n > 0 && bar && scoreText) {
+        Vec2 from = bar->getParent()->convertToWorldSpace(bar->getPosition());
+        Vec2 to = scoreText->getParent()->convertToWorldSpace(scoreText->getPosition());
+        for (int i = 0; i < n; ++i) flyBonusLabel(i, from, to);
+    }
+    if (bar) bar->runAction(ProgressTo::create(static_cast<float>(n) * PlayRules::kBonusLabelStep, 0.0f));
+    WeakRef<PlayNormal> self(this);
+    runAction(Sequence::create({DelayTime::create(PlayRules::winDelay(n)), CallFunc::create([self] {
+                                    if (PlayNormal* s = self.get()) s->winLevel();
+                                })}));
+}
+
+void PlayNormal::flyBonusLabel(int index, const engine::Vec2& from, const engine::Vec2& to) {
+    using namespace engine;
+    auto label = Label::createWithBMFont("fonts/text 2-export.fnt", GlobalManager::getIntToStr(10));
+    label->setName("bonus");
+    label->setVisible(false);
+    float r = static_cast<float>(lrand48() % 400);
+    float H = visibleSize.height;
+    BezierConfig curve;
+    if (index % 2 == 1) {
+        float x = static_cast<float>(static_cast<int>(from.x + 50 + r));
+        curve.controlPoint1 = {x, H / 2};
+        curve.controlPoint2 = {x, H / 2 + r};
+    } else {
+        curve.controlPoint1 = {0, H / 2 + r};
+        curve.controlPoint2 = {0, H / 2 + 200 + r};
+    }
+    curve.endPosition = to;
+    WeakRef<PlayNormal> self(this);
+    label->runAction(Sequence::create({
+        DelayTime::create(static_cast<float>(index) * PlayRules::kBonusLabelStep),
+        Show::create(),
+        BezierTo::create(PlayRules::kBonusLabelFlight, curve),
+        CallFunc::create([self] {
+            if (PlayNormal* s = self.get()) s->addScore(1);
+        }),
+        RemoveSelf::create(),
+    }));
+    label->setPosition(from);
+    addChild(label, 10);
+}
+
+void PlayNormal::winLevel() {
+    endLevel(kWon);
+    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live);
+    level = win.level;
+    levelType = win.levelType;
+    int stars = playMode == 0 ? PlayRules::starsFor(hud.starMarkers()) : 0;
+    showEndScreen(true, stars);
+    if (playMode == 0) LevelProgress::saveMapStars(mapId, stars);
+    playSound("sound/music-win");
+    AdmobSystem::system()->hideAdmob();
+    engine::WeakRef<PlayNormal> self(this);
+    runAction(engine::Sequence::create({engine::DelayTime::create(kFullAdsDelay), engine::CallFunc::create([self] {
+                                            if (PlayNormal* s = self.get()) s->showFullAds();
+                                        })}));
+}
+
+void PlayNormal::failedLevel() {
+    endLevel(kFailed);
+    LevelProgress::saveLoss(playMode, mapId, score);
+    showEndScreen(false, 0);
+    AdmobSystem::system()->hideAdmob();
+    engine::WeakRef<PlayNormal> self(this);
+    runAction(engine::Sequence::create({engine::DelayTime::create(kFullAdsDelay), engine::CallFunc::create([self] {
+                                            if (PlayNormal* s = self.get()) s->showFullAds();
+                                        })}));
+    playSound("sound/music-lose");
+}
+
+void PlayNormal::showEndScreen(bool win, int stars) {
+    EndScreen::Content content;
+    content.win = win;
+    content.stars = stars;
+    content.score = score;
+    content.videoReady = VideoAds::system()->isVideoAdsExist();
+    EndScreen::Handlers handlers{handler(&PlayNormal::shareToFacebook), handler(&PlayNormal::goToMenu),
+                                 win ? handler(&PlayNormal::nextLevelAction) : handler(&PlayNormal::replayButtonHandler),
+                                 handler(&PlayNormal::showVideo)};
+    auto screen = EndScreen::build(visibleSize, languageCode, content, std::move(handlers));
+    addChild(screen, 10);
+    currentPopup = screen.get();
+}
+
+// --- popups -----------------------------------------------------------------------------------------
+
+std::string PlayNormal::getTextMuliLanguage(const std::string& defaultName, const std::string& vietnameseName,
+                                            const std::string& languageCode) {
+    return PlayPopups::getTextMuliLanguage(defaultName, vietnameseName, languageCode);
+}
+
+void PlayNormal::openPopup(engine::Node* popup) {
+    setStatusPlay(kWaiting);
+    addChild(popup, 10);
+    currentPopup = popup;
+    audio().pauseBackgroundMusic();
+}
+
+void PlayNormal::actionGamePause(engine::Ref* /*sender*/) {
+    if (isLevelOver()) return;  // the end screen is coming: a pause could only restart the level
+    openPopup(PlayPopups::pause(visibleSize, languageCode, handler(&PlayNormal::resumeButtonHandler),
+                                handler(&PlayNormal::goToMenu)));
+}
+
+void PlayNormal::actionGameHelp(engine::Ref* /*sender*/) {
+    if (isLevelOver()) return;
+    openPopup(PlayPopups::help(visibleSize, handler(&PlayNormal::resumeButtonHandler)));
+}
+
+void PlayNormal::actionGameBuyTimeOrDie() {
+    engine::WeakRef<PlayNormal> self(this);
+    auto clock = [self](engine::Ref* sender) {
+        if (PlayNormal* s = self.get()) {
+            s->resumeButtonHandler(sender);
+            s->actionGameClock(sender);
+        }
+    };
+    auto giveUp = [self](engine::Ref*) {
+        if (PlayNormal* s = self.get()) s->failedLevel();
+    };
+    openPopup(PlayPopups::buyTime(visibleSize, languageCode, clock, giveUp));
+}
+
+void PlayNormal::resumeButtonHandler(engine::Ref* /*sender*/) {
+    if (engine::Node* popup = currentPopup.get()) popup->removeFromParentAndCleanup(true);
+    currentPopup.reset();
+    setStatusPlay(kPlaying);
+    audio().resumeBackgroundMusic();
+}
+
+}  // namespace nubo

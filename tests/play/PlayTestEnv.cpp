@@ -1,0 +1,139 @@
+#include "PlayTestEnv.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/AudioEngine.h"
+#include "engine/TimeSource.h"
+#include "host/AdmobSystem.h"
+#include "host/GameSettings.h"
+#include "host/VideoAds.h"
+#include "board/Card.h"
+#include "board/MapNubo.h"
+#include "board/NuboMap.h"
+#include "play/PlayNormal.h"
+#include "shell/DailyReward.h"
+#include "shell/GlobalManager.h"
+#include "store/DBManager.h"
+#include "store/DataEncrypt.h"
+#include "store/DataManager.h"
+
+namespace playtest {
+
+void PlayTestEnv::SetUp() {
+    GameFixture::SetUp();
+    engine::TimeSource::setFixed(kNow);
+    engine::AudioEngine::getInstance().reset();
+    resetStore();
+    DBManager::getInstance().createTable();
+    nubo::HostBridge::setCurrent(host);
+    *nubo::VideoAds::system() = nubo::VideoAds();
+    *nubo::AdmobSystem::system() = nubo::AdmobSystem();
+    nubo::DailyReward::resetSystem();
+    gateway.on("/api/gateway.php", [this](const testsupport::TestHttpServer::Request&) {
+        std::lock_guard<std::mutex> lock(timeMutex_);
+        return testsupport::TestHttpServer::Response{200, serverTime_};
+    });
+    ASSERT_TRUE(nubo::GameSettings::setGatewayBase(gateway.url("")));
+    loadAtlases();
+    nubo::GlobalManager::getInstance()->clearScenes();
+}
+
+void PlayTestEnv::TearDown() {
+    scene_.reset();
+    nubo::DailyReward::resetSystem();
+    GameFixture::TearDown();
+    gateway.stop();
+    nubo::GameSettings::setGatewayBase("");
+    nubo::HostBridge::setCurrent(nullptr);
+    resetStore();
+    nubo::GlobalManager::getInstance()->clearScenes();
+}
+
+void PlayTestEnv::resetStore() {
+    DataManager::resetInstance();
+    DBManager::resetInstance();
+    DataEncrypt::resetInstance();
+}
+
+void PlayTestEnv::setServerTime(const std::string& body) {
+    std::lock_guard<std::mutex> lock(timeMutex_);
+    serverTime_ = body;
+}
+
+nubo::PlayNormal* PlayTestEnv::startLevel(int mode, int mapId) {
+    scene_ = nubo::PlayNormal::scene(mode, mapId);
+    if (director.getRunningScene()) {
+        director.replaceScene(scene_);
+    } else {
+        director.runWithScene(scene_);
+    }
+    step();
+    return scene_.get();
+}
+
+nubo::PlayNormal* PlayTestEnv::play() const { return scene_.get(); }
+
+engine::Node* PlayTestEnv::find(const engine::Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    for (const auto& child : root->getChildren()) {
+        if (child->getName() == name) return child.get();
+        if (engine::Node* found = find(child.get(), name)) return found;
+    }
+    return nullptr;
+}
+
+void PlayTestEnv::tapAndStep(const engine::Node* node) {
+    tapNode(node);
+    step();
+}
+
+void PlayTestEnv::tapNamed(const engine::Node* root, const std::string& name) {
+    engine::Node* node = find(root, name);
+    ASSERT_NE(node, nullptr) << "no node named " << name;
+    tapAndStep(node);
+}
+
+void PlayTestEnv::pressBack() {
+    director.getEventDispatcher().keyPressed(engine::KeyCode::Back);
+    director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
+    step();
+}
+
+bool PlayTestEnv::tapJoinablePair() {
+    nubo::MapNubo* board = play() ? play()->getBoard() : nullptr;
+    if (!board || !board->isTouchEnabled()) return false;
+    NuboMap model = board->getModel();
+    std::vector<engine::RefPtr<nubo::Card>> tiles = board->getTiles();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        for (size_t j = i + 1; j < tiles.size(); ++j) {
+            if (!tiles[i]->isIdle() || !tiles[j]->isIdle()) continue;
+            if (model.testGeneral(tiles[i]->getCell(), tiles[j]->getCell())) {
+                tapAndStep(tiles[i].get());
+                tapAndStep(tiles[j].get());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PlayTestEnv::clearBoard(int maxFrames, int leave) {
+    nubo::MapNubo* board = play()->getBoard();
+    for (int frame = 0; frame < maxFrames && board->countCardOnMap() > leave; ++frame) {
+        if (!tapJoinablePair()) step();
+    }
+    return board->countCardOnMap() == leave;
+}
+
+bool PlayTestEnv::stepUntilReal(const std::function<bool()>& pred) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace playtest

@@ -1,0 +1,68 @@
+// A clean world for a play test: the game fixture (fresh engine, temporary writable directory, the
+// repo's resources, English, the headless frame) with the game's atlases loaded, a fixed "now", fresh
+// store and ad singletons, a recording host, and a gateway on 127.0.0.1 whose clock gives no daily
+// gift unless a test says so; all put back when the test ends.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Ref.h"
+#include "host/HostBridge.h"
+#include "host/RecordingHost.h"
+#include "play/PlayNormal.h"
+#include "support/GameFixture.h"
+#include "support/TestHttpServer.h"
+
+namespace playtest {
+
+class PlayTestEnv : public testsupport::GameFixture {
+protected:
+    static constexpr int64_t kNow = 1'700'000'000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static void resetStore();
+    // A later start of the game: the store is read again from the files.
+    static void restartStore() { resetStore(); }
+
+    // What the gateway answers to the server-time request (a body of decimal seconds).
+    void setServerTime(const std::string& body);
+
+    // Builds a play scene, runs it and steps one frame so that it is on stage.
+    nubo::PlayNormal* startLevel(int mode, int mapId);
+    nubo::PlayNormal* play() const;
+
+    // The first node named `name` below root (depth first), or nullptr.
+    static engine::Node* find(const engine::Node* root, const std::string& name);
+    // Taps the centre of a node as drawn, then steps one frame.
+    void tapAndStep(const engine::Node* node);
+    // Taps the node named `name` below root; fails the test when there is none.
+    void tapNamed(const engine::Node* root, const std::string& name);
+    void pressBack();
+    // Steps frames until pred() holds (at most maxFrames); whether it holds.
+    bool stepUntil(const std::function<bool()>& pred, int maxFrames = 60 * 120) { return runner.stepUntil(pred, maxFrames); }
+
+    // The scripted player: taps the first pair of idle tiles the finder joins; false when the board
+    // takes no touch now or holds no such pair.
+    bool tapJoinablePair();
+    // Plays pairs until `leave` tiles are left (false when they are not after maxFrames).
+    bool clearBoard(int maxFrames = 60 * 60, int leave = 0);
+
+    // Steps frames until pred() holds, waiting a little real time between them for replies from the
+    // gateway's thread (bounded: false after 20 s).
+    bool stepUntilReal(const std::function<bool()>& pred);
+
+    std::shared_ptr<nubo::RecordingHost> host = std::make_shared<nubo::RecordingHost>();
+    testsupport::TestHttpServer gateway;
+
+private:
+    std::mutex timeMutex_;
+    std::string serverTime_ = "100";  // within a day of "never": no gift
+    engine::RefPtr<nubo::PlayNormal> scene_;
+};
+
+}  // namespace playtest
