@@ -110,7 +110,7 @@ void AutoPlayer::onLevel(PlayNormal& play) {
     }
     if (status != PlayNormal::kPlaying || !play.getBoard()) return;
     if (!shotTaken_) shot("level-" + std::to_string(play.getMapId()));
-    if (now() < nextMove_) return;
+    if (now() < nextMove_ || !play.getBoard()->isTouchEnabled()) return;
     if (auto pair = findPair(*play.getBoard())) {
         tap(pair->first);
         tap(pair->second);
