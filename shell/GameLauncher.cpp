@@ -34,7 +34,11 @@ bool holdsResources(const fs::path& dir) {
 
 GameLauncher::GameLauncher(LaunchOptions options) : options_(std::move(options)) {}
 
-GameLauncher::~GameLauncher() = default;
+GameLauncher::~GameLauncher() {
+    if (demoDir_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(demoDir_, ec);
+}
 
 std::string GameLauncher::findResourceRoot() {
     if (const char* dir = std::getenv("NUBO_RESOURCES_DIR"); dir && *dir) return dir;
@@ -58,7 +62,16 @@ bool GameLauncher::prepare() {
         std::fprintf(stderr, "nubo-connect: no game resources found (set NUBO_RESOURCES_DIR)\n");
         return false;
     }
-    const std::string data = options_.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options_.dataDir;
+    std::string data = options_.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options_.dataDir;
+    const char* env = std::getenv("NUBO_DATA_DIR");
+    if (options_.autoplay && options_.dataDir.empty() && !(env && *env)) {
+        // The demo plays as a new player and leaves the player's own saves alone.
+        std::string pattern = (fs::temp_directory_path() / "nubo-autoplay-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            data = pattern;
+            demoDir_ = pattern;
+        }
+    }
     if (!engine::FileUtils::createDirectories(data)) {
         std::fprintf(stderr, "nubo-connect: cannot make the data folder %s\n", data.c_str());
         return false;

@@ -1,6 +1,7 @@
 // Runs the game from the command line's options: where data and resources live, the language, the
 // gateway, a fixed clock, the backend, the first scene (the loading scene, a level or an endless run),
-// and for headless runs the frame limit, scripted input, screenshots and the bot.
+// and for headless runs the frame limit, scripted input, screenshots and the bot. The bot plays in a
+// temporary data folder unless one is given.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ private:
     std::optional<ScriptPlayer> script_;
     std::unique_ptr<AutoPlayer> bot_;
     std::unique_ptr<GameApp> app_;
+    std::string demoDir_;  // the bot's temporary data folder, removed at the end
 };
 
 }  // namespace nubo
