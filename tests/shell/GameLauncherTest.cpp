@@ -4,7 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/FileUtils.h"
+#include "engine/UserDefault.h"
 #include "shell/GameLauncher.h"
+#include "shell/RateSystem.h"
+#include "store/DataManager.h"
+#include "store/UserData.h"
 #include "support/LogCapture.h"
 #include "support/ShellFixture.h"
 
@@ -80,4 +85,12 @@ TEST_F(GameLauncherTest, TheBotPlaysFromLaunchToTheWinScreen) {
     EXPECT_EQ(GameLauncher(options({"--autoplay"})).run(), 0);
     for (const char* name : {"1-loading", "2-home", "3-world-map", "4-level-1", "5-win"})
         EXPECT_TRUE(isPng(shots.file(std::string(name) + ".png"))) << name;
+
+    // What the run saved is there for the next start: the next level, the stars, the counted start.
+    resetGame();
+    engine::UserDefault::getInstance().reset();
+    engine::FileUtils::getInstance().setWritablePath(dataDir.file("game"));
+    EXPECT_EQ(UserData::getLevel(0), 2);
+    EXPECT_GT(DataManager::getInstance().getToltalStar(), 0);
+    EXPECT_EQ(nubo::RateSystem::system()->getNumberPlay(), 1);
 }
