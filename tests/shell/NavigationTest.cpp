@@ -130,6 +130,7 @@ TEST_F(NavigationTest, EndlessRunsOverTheModeSelectAndItsEndLeadsToTheMap) {
     tapNode(menu);
     WordMapScene* map = waitFor<WordMapScene>();
     EXPECT_NE(map, nullptr);
+    EXPECT_EQ(director.getSceneStackDepth(), 1u);  // the mode select below the run is let go
 
     // Back from the world map goes home, at once.
     director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
