@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/BoardSandboxScene.h"
+#include "shell/GameLauncher.h"
 #include "shell/LaunchOptions.h"
 
 // --board-sandbox N: a bare board of level N on its own (board/BoardSandboxScene.h).
@@ -32,6 +33,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->boardSandbox > 0) return runBoardSandbox(*options);
-    std::fprintf(stderr, "nubo-connect: this build has no game scenes yet\n");
-    return 0;
+    return nubo::GameLauncher(*options).run();
 }

@@ -34,6 +34,8 @@ void Director::runWithScene(Scene* scene) { pending_.push_back({Op::Run, scene})
 
 void Director::replaceScene(Scene* scene) { pending_.push_back({Op::Replace, scene}); }
 
+void Director::replaceRootScene(Scene* scene) { pending_.push_back({Op::ReplaceRoot, scene}); }
+
 void Director::pushScene(Scene* scene) { pending_.push_back({Op::Push, scene}); }
 
 void Director::popScene() { pending_.push_back({Op::Pop, nullptr}); }
@@ -85,6 +87,14 @@ void Director::applyReplace(Scene* next) {
     if (!next->isRunning()) next->onEnter();
 }
 
+void Director::dropScenesBelowTop() {
+    while (stack_.size() > 1) {
+        RefPtr<Scene> below = stack_.front();
+        stack_.erase(stack_.begin());
+        exitScene(below, true);
+    }
+}
+
 void Director::applyPendingChanges() {
     auto pending = std::move(pending_);
     pending_.clear();
@@ -93,6 +103,11 @@ void Director::applyPendingChanges() {
             case Op::Run:
             case Op::Replace:
                 if (change.scene) applyReplace(change.scene);
+                break;
+            case Op::ReplaceRoot:
+                if (!change.scene) break;
+                applyReplace(change.scene);
+                dropScenesBelowTop();
                 break;
             case Op::Push:
                 if (!change.scene) break;

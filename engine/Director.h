@@ -49,6 +49,9 @@ public:
     // --- scenes -----------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
+    // Replaces the running scene and drops every scene kept below it on the stack (for moves to a
+    // top-level screen after which nothing will pop back to them).
+    void replaceRootScene(Scene* scene);
     void pushScene(Scene* scene);
     void popScene();
     Scene* getRunningScene() const;
@@ -79,7 +82,7 @@ public:
 
 private:
     Director();
-    enum class Op { Run, Replace, Push, Pop, FinishTransition };
+    enum class Op { Run, Replace, ReplaceRoot, Push, Pop, FinishTransition };
     struct PendingChange {
         Op op;
         RefPtr<Scene> scene;
@@ -87,6 +90,7 @@ private:
     void applyPendingChanges();
     void applyReplace(Scene* next);
     void exitScene(Scene* scene, bool cleanup);
+    void dropScenesBelowTop();
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;

@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/BaseHomeScene.h"
 #include "shell/GameMode.h"
@@ -63,6 +64,8 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::WorldMap, [](int) { return engine::RefPtr<engine::Scene>(WordMapScene::create()); });
     gm->registerScene(Kind::Home, [](int) { return engine::RefPtr<engine::Scene>(HomeScene::scene()); });
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
+    gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
+    gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
 }
 
 void GameApp::applicationDidEnterBackground() {

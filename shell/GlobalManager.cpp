@@ -44,7 +44,9 @@ engine::RefPtr<engine::Scene> GlobalManager::createScene(SceneKind kind, int lev
 
 void GlobalManager::enter(SceneKind kind, int level) {
     if (auto scene = createScene(kind, level)) {
-        engine::Director::getInstance().replaceScene(engine::TransitionFade::create(kFade, scene));
+        // Every menu move leads to a top-level screen: nothing pops back to a scene kept below (the mode
+        // select under an endless run), so it is dropped rather than piling up run after run.
+        engine::Director::getInstance().replaceRootScene(engine::TransitionFade::create(kFade, scene));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "host/ButtonPlatformSupport.h"
 #include "online/PromoSystem.h"
 #include "shell/GlobalManager.h"
+#include "shell/ShopScene.h"
 
 
 namespace nubo {
@@ -136,7 +137,12 @@ void HomeScene::addPromoButton() {
 
 void HomeScene::play(engine::Ref*) { GlobalManager::getInstance()->enterWorldMapScene(); }
 
-void HomeScene::shopButtonHander(engine::Ref*) { engine::log("the shop is not in this build yet"); }
+void HomeScene::shopButtonHander(engine::Ref*) {
+    auto shop = ShopScene::create({0, 0, 0, 200});
+    shop->setAnchorPoint({0, 0});
+    shop->setPosition(0, 0);
+    addChild(shop, 10);
+}
 
 void HomeScene::highScoreButtonHandler(engine::Ref*) { ButtonPlatformSupport::showAllLeatherBoard(); }
 

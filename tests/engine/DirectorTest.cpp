@@ -121,3 +121,19 @@ TEST_F(DirectorTest, DelayedCallsAndUnscheduleFromInsideACallback) {
     EXPECT_EQ(once, 1);
     EXPECT_EQ(ticks, 3);
 }
+
+TEST_F(DirectorTest, ReplacingTheRootDropsScenesKeptBelow) {
+    auto menu = ProbeScene::create("menu", log);
+    director.runWithScene(menu);
+    step();
+    director.pushScene(ProbeScene::create("run", log));
+    step();
+    WeakRef<Scene> below(menu.get());
+    menu.reset();
+    auto map = ProbeScene::create("map", log);
+    director.replaceRootScene(TransitionFade::create(0.1f, map));
+    step(10);
+    EXPECT_EQ(director.getRunningScene(), map.get());
+    EXPECT_EQ(director.getSceneStackDepth(), 1u);
+    EXPECT_FALSE(below);  // the hidden scene was released, not kept for ever
+}

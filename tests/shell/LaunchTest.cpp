@@ -99,7 +99,7 @@ TEST_F(LaunchTest, APictureThatCannotLoadDoesNotHoldTheSplash) {
     }
     engine::FileUtils::getInstance().setResourceRoot(root.path());
 
-    LoadingScene* loading = launch();
+    engine::RefPtr<LoadingScene> loading = launch();  // kept to be read once it has left
     ASSERT_NE(loading, nullptr);
     ASSERT_TRUE(waitForDecodes());
     step(183);

@@ -1,18 +1,24 @@
 // A fixture for scene tests of the game (shell/, play/): GameFixture plus the game's singletons reset
-// around each test (save file, map database, promotion records, scene factories) and a recording host
-// in place of the desktop one. Header only: the test programs that include it link the game.
+// around each test (save file, map database, promotion records, daily gift, scene factories), a fixed
+// "now", a gateway address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a
+// recording host in place of the desktop one. Header only: the test programs that include it link the
+// game.
 #pragma once
 
 #include <memory>
 
+#include "engine/TimeSource.h"
+#include "host/GameSettings.h"
 #include "host/HostBridge.h"
 #include "host/RecordingHost.h"
 #include "online/PromoSystem.h"
+#include "shell/DailyReward.h"
 #include "shell/GlobalManager.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"
 #include "support/GameFixture.h"
+#include "support/TestHttpServer.h"
 
 namespace testsupport {
 
@@ -20,13 +26,17 @@ class ShellFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        engine::TimeSource::setFixed(1'700'000'000);
         resetGame();
         nubo::HostBridge::setCurrent(host);
+        ASSERT_TRUE(nubo::GameSettings::setGatewayBase(
+            "http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort())));
     }
     void TearDown() override {
         GameFixture::TearDown();
         resetGame();
         nubo::HostBridge::setCurrent(nullptr);
+        nubo::GameSettings::setGatewayBase("");
     }
 
     static void resetGame() {
@@ -34,6 +44,7 @@ protected:
         DBManager::resetInstance();
         DataEncrypt::resetInstance();
         nubo::PromoSystem::system()->reload();
+        nubo::DailyReward::resetSystem();
         nubo::GlobalManager::getInstance()->clearScenes();
     }
 

@@ -1,0 +1,158 @@
+#include "shell/GameLauncher.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Language.h"
+#include "engine/Log.h"
+#include "engine/TimeSource.h"
+#include "host/GameSettings.h"
+#include "shell/AutoPlayer.h"
+#include "shell/GameApp.h"
+#include "shell/GlobalManager.h"
+
+namespace nubo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bot's run has an end; a run that reaches this many frames stops as a failure.
+constexpr uint64_t kAutoplayFrameLimit = 60 * 60 * 10;
+
+bool holdsResources(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "iphone-hd", ec);
+}
+
+}  // namespace
+
+GameLauncher::GameLauncher(LaunchOptions options) : options_(std::move(options)) {}
+
+GameLauncher::~GameLauncher() {
+    if (demoDir_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(demoDir_, ec);
+}
+
+std::string GameLauncher::findResourceRoot() {
+    if (const char* dir = std::getenv("NUBO_RESOURCES_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (holdsResources(dir / "resources")) return (dir / "resources").string();
+            if (holdsResources(dir / "share" / "nubo-connect" / "resources"))
+                return (dir / "share" / "nubo-connect" / "resources").string();
+            if (dir == dir.parent_path()) break;
+        }
+    }
+    return "resources";
+}
+
+bool GameLauncher::prepare() {
+    auto& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(findResourceRoot());
+    if (!holdsResources(files.getResourceRoot())) {
+        std::fprintf(stderr, "nubo-connect: no game resources found (set NUBO_RESOURCES_DIR)\n");
+        return false;
+    }
+    std::string data = options_.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options_.dataDir;
+    const char* env = std::getenv("NUBO_DATA_DIR");
+    if (options_.autoplay && options_.dataDir.empty() && !(env && *env)) {
+        // The demo plays as a new player and leaves the player's own saves alone.
+        std::string pattern = (fs::temp_directory_path() / "nubo-autoplay-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            data = pattern;
+            demoDir_ = pattern;
+        }
+    }
+    if (!engine::FileUtils::createDirectories(data)) {
+        std::fprintf(stderr, "nubo-connect: cannot make the data folder %s\n", data.c_str());
+        return false;
+    }
+    files.setWritablePath(fs::absolute(data).string());
+    if (!options_.lang.empty()) engine::Language::setOverride(options_.lang);
+    if (!options_.gateway.empty() && !GameSettings::setGatewayBase(options_.gateway)) {
+        std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
+        return false;
+    }
+    if (options_.now) engine::TimeSource::setFixed(*options_.now);
+    if (!options_.scriptFile.empty()) {
+        std::string error;
+        script_ = ScriptPlayer::load(options_.scriptFile, error);
+        if (!script_) {
+            std::fprintf(stderr, "nubo-connect: %s\n", error.c_str());
+            return false;
+        }
+        script_->setShotHandler([this](const std::string& name) { saveShot(name); });
+    }
+    return true;
+}
+
+int GameLauncher::run() {
+    if (options_.frames == 0) return 0;
+    if (!prepare()) return 1;
+
+    GameApp::FirstScene first;
+    if (options_.level > 0) {
+        const int level = options_.level;
+        first = [level] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Play, level); };
+    } else if (options_.endless) {
+        first = [] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Endless, 1); };
+    }
+    app_ = std::make_unique<GameApp>(first);
+
+    engine::AppConfig config;
+    config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
+    config.fixedDt = static_cast<float>(options_.dt);
+    if (options_.frames >= 0) {
+        config.maxFrames = static_cast<uint64_t>(options_.frames);
+    } else if (options_.autoplay) {
+        config.maxFrames = kAutoplayFrameLimit;
+    } else if (script_) {
+        config.maxFrames = script_->lastFrame() + 1;
+    }
+    if (options_.autoplay) {
+        bot_ = std::make_unique<AutoPlayer>();
+        bot_->setShotHandler([this](const std::string& name) { saveShot(name); });
+    }
+    config.afterFrame = [this](uint64_t frame) { afterFrame(frame); };
+
+    int status = app_->run(config);
+    if (status == 0 && bot_) {
+        if (bot_->reachedGoal()) {
+            std::printf("autoplay: level %d won; screenshots in %s\n", bot_->getLevel(),
+                        options_.screenshotDir.empty() ? "(none: no --screenshots folder)" : options_.screenshotDir.c_str());
+        } else {
+            std::fprintf(stderr, "autoplay: stopped at \"%s\" without winning\n", bot_->getStage().c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
+void GameLauncher::afterFrame(uint64_t frame) {
+    if (script_) script_->onFrame(frame);
+    if (bot_) bot_->onFrame(frame);
+}
+
+void GameLauncher::saveShot(const std::string& name) {
+    if (options_.screenshotDir.empty()) return;
+    std::error_code ec;
+    fs::create_directories(options_.screenshotDir, ec);
+    const std::string path = (fs::path(options_.screenshotDir) / (name + ".png")).string();
+    if (!app_ || !app_->saveScreenshot(path)) {
+        std::fprintf(stderr, "nubo-connect: could not save the screenshot %s\n", path.c_str());
+        return;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace nubo

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/FileUtils.h"
+#include "engine/UserDefault.h"
+#include "shell/GameLauncher.h"
+#include "shell/RateSystem.h"
+#include "store/DataManager.h"
+#include "store/UserData.h"
+#include "support/LogCapture.h"
+#include "support/ShellFixture.h"
+
+using nubo::GameLauncher;
+using nubo::LaunchOptions;
+
+namespace {
+
+class GameLauncherTest : public testsupport::ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        ::setenv("NUBO_RESOURCES_DIR", testsupport::resourcesDir().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("NUBO_RESOURCES_DIR");
+        ShellFixture::TearDown();
+    }
+
+    LaunchOptions options(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless", "--data-dir", dataDir.file("game"), "--screenshots",
+                                         shots.path(), "--now", "1700000000", "--gateway",
+                                         "http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort())};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string error;
+        auto o = LaunchOptions::parse(args, error);
+        EXPECT_TRUE(o) << error;
+        return o ? *o : LaunchOptions{};
+    }
+
+    static bool isPng(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        char head[8] = {};
+        in.read(head, sizeof head);
+        return in && std::string(head + 1, 3) == "PNG";
+    }
+
+    std::string script(const std::string& text) {
+        const std::string path = dataDir.file("script.txt");
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    testsupport::TempDir shots;
+};
+
+}  // namespace
+
+TEST_F(GameLauncherTest, ALevelFromTheCommandLineWithScriptedShots) {
+    const int status =
+        GameLauncher(options({"--level", "3", "--script", script("# the level, then its pause popup\n30 shot level\n300 tap 1086 590\n330 shot paused\n")}))
+            .run();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(isPng(shots.file("level.png")));
+    EXPECT_TRUE(isPng(shots.file("paused.png")));
+    // The tap on the pause button changed the picture.
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(bytes(shots.file("level.png")), bytes(shots.file("paused.png")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("game/databaseName.db")));
+}
+
+TEST_F(GameLauncherTest, ABadScriptStopsBeforeTheGame) {
+    testsupport::LogCapture log;
+    EXPECT_EQ(GameLauncher(options({"--script", script("10 jump\n")})).run(), 1);
+    EXPECT_EQ(GameLauncher(options({"--script", dataDir.file("none.txt")})).run(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dataDir.file("game/databaseName.db")));
+}
+
+TEST_F(GameLauncherTest, TheBotPlaysFromLaunchToTheWinScreen) {
+    EXPECT_EQ(GameLauncher(options({"--autoplay"})).run(), 0);
+    for (const char* name : {"1-loading", "2-home", "3-world-map", "4-level-1", "5-win"})
+        EXPECT_TRUE(isPng(shots.file(std::string(name) + ".png"))) << name;
+
+    // What the run saved is there for the next start: the next level, the stars, the counted start.
+    resetGame();
+    engine::UserDefault::getInstance().reset();
+    engine::FileUtils::getInstance().setWritablePath(dataDir.file("game"));
+    EXPECT_EQ(UserData::getLevel(0), 2);
+    EXPECT_GT(DataManager::getInstance().getToltalStar(), 0);
+    EXPECT_EQ(nubo::RateSystem::system()->getNumberPlay(), 1);
+}
