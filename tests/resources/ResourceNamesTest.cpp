@@ -1,5 +1,6 @@
 // Every resource name the game's code asks for is under resources/, as an atlas frame or as a file the
-// way the code asks for it; and what the atlases and bitmap fonts point to is there too.
+// way the code asks for it; what the atlases and bitmap fonts point to is there too; and every level
+// layout reads through the game's own reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelLayout.h"
 #include "engine/FileUtils.h"
 #include "engine/PropertyList.h"
 #include "engine/Texture2D.h"
+#include "play/LevelParameters.h"
 #include "resources/SourceScanner.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +144,11 @@ TEST_F(ResourceNames, everyNameTheGameAsksForIsThereTheWayItAsks) {
             continue;
         }
         ++counts[use.wanted];
+        if (use.how.rfind("unclassified", 0) == 0) {
+            const char* kind =
+                use.wanted == Wanted::Either ? "a picture, accepted as a frame or a file" : "a file by its kind";
+            unclassified.push_back(use.where + ": \"" + use.name + "\" " + kind + " [" + use.how + "]");
+        }
         for (const std::string& name : names) {
             const bool frame = frameAtlas.count(name) > 0;
             const bool file = files.isFileExist(name);
@@ -155,16 +164,14 @@ TEST_F(ResourceNames, everyNameTheGameAsksForIsThereTheWayItAsks) {
                     break;
                 case Wanted::Either:
                     EXPECT_TRUE(frame || file) << context << " is neither a frame nor a file";
-                    if (name == names.front()) {
-                        unclassified.push_back(context + (frame ? " frame" : "") + (file ? " file" : ""));
-                    }
                     break;
             }
         }
     }
-    std::printf("resource names: %zu uses in %d sources: %d frames, %d files, %d unclassified\n", uses.size(),
-                scanned, counts[Wanted::Frame], counts[Wanted::File], counts[Wanted::Either]);
-    for (const std::string& line : unclassified) std::printf("  unclassified, found as either: %s\n", line.c_str());
+    std::printf("resource names: %zu uses in %d sources: %d frames, %d files, %d either; %zu could not be told\n",
+                uses.size(), scanned, counts[Wanted::Frame], counts[Wanted::File], counts[Wanted::Either],
+                unclassified.size());
+    for (const std::string& line : unclassified) std::printf("  %s\n", line.c_str());
 }
 
 TEST_F(ResourceNames, everyAtlasFrameLiesInsideItsPictureAndHasInk) {
@@ -233,6 +240,23 @@ TEST_F(ResourceNames, everyBitmapFontPageIsBesideItsFontAndHoldsItsGlyphs) {
         EXPECT_FALSE(pages.empty()) << "no page";
     }
     EXPECT_GT(fonts, 0);
+}
+
+// The game's own reader takes every layout at the board size the level is played at: no fallback, no
+// row or value that does not fit, and tiles that pair up.
+TEST_F(ResourceNames, everyLevelLayoutReadsThroughTheGamesReaderAtItsBoardSize) {
+    for (int level = 1; level <= 160; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const nubo::LevelParameters board = nubo::LevelParameters::forLevel(0, level);
+        const std::string text = files.getStringFromFile(nubo::LevelLayout::fileName(level));
+        ASSERT_FALSE(text.empty()) << nubo::LevelLayout::fileName(level);
+        testsupport::LogCapture log;
+        nubo::LevelLayout layout(board.columns(), board.rows());
+        EXPECT_TRUE(layout.parse(text));
+        EXPECT_TRUE(log.lines().empty()) << log.joined();
+        EXPECT_GT(layout.tileCount(), 0);
+        EXPECT_EQ(layout.tileCount() % 2, 0);
+    }
 }
 
 }  // namespace

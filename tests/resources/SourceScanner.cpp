@@ -242,7 +242,7 @@ enum class RuleKind { Frame, File, FlagArg, ResTypeArg, PassThrough, Skip };
 struct Rule {
     const char* call;  // "Class::method" where the class tells it apart, else the plain name
     RuleKind kind;
-    size_t arg = 0;    // FlagArg, ResTypeArg: the argument that says frame or file
+    size_t arg = 0;  // FlagArg, ResTypeArg: the argument that says frame or file
 };
 
 const Rule kRules[] = {
@@ -317,8 +317,9 @@ const Rule* findRule(const std::string& key) {
 }
 
 bool isKeyword(const std::string& word) {
-    static const char* const kWords[] = {"if", "while", "for", "switch", "return", "sizeof", "catch", "decltype",
-                                         "alignof", "noexcept", "static_assert", "else", "do", "try", "namespace"};
+    static const char* const kWords[] = {"if",    "while",    "for",      "switch",   "return",        "sizeof",
+                                         "catch", "decltype", "alignof",  "noexcept", "static_assert", "else",
+                                         "do",    "try",      "namespace"};
     return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* k) { return word == k; });
 }
 
@@ -574,9 +575,12 @@ Decision FileScan::callRole(size_t callee, size_t open, size_t arg, const Bindin
     if (!rule) return helperRole(callee, open, arg, b, depth);
     const std::vector<Range> args = arguments(open);
     switch (rule->kind) {
-        case RuleKind::Frame: return {Role::Frame, name};
-        case RuleKind::File: return {Role::File, name};
-        case RuleKind::Skip: return {Role::Skip, name};
+        case RuleKind::Frame:
+            return {Role::Frame, name};
+        case RuleKind::File:
+            return {Role::File, name};
+        case RuleKind::Skip:
+            return {Role::Skip, name};
         case RuleKind::PassThrough: {
             Decision d = roleOf(callee, b, depth + 1);
             d.how = name + " -> " + d.how;
@@ -694,7 +698,7 @@ Decision FileScan::variableRole(const std::string& name, Range scope, const Bind
     std::vector<Decision> decisions;
     for (size_t k = scope.begin; k < scope.end && k < t_.size(); ++k) {
         if (t_[k].kind != Kind::Ident || t_[k].text != name) continue;
-        if (k + 1 < t_.size() && is(t_[k + 1], "=")) continue;  // assigned, not read
+        if (k + 1 < t_.size() && is(t_[k + 1], "=")) continue;               // assigned, not read
         if (k > 0 && (is(t_[k - 1], ".") || is(t_[k - 1], "->"))) continue;  // another object's member
         const size_t open = parent_[k];
         if (k >= 2 && is(t_[k - 1], ":") && t_[k - 2].kind == Kind::Ident && open != kNone && open > 0 &&

@@ -19,7 +19,7 @@ namespace restest {
 enum class Wanted { Frame, File, Either };
 
 struct ResourceUse {
-    std::string name;   // as the code forms it, "%d" where a number goes ("item%d.png")
+    std::string name;  // as the code forms it, "%d" where a number goes ("item%d.png")
     Wanted wanted = Wanted::Either;
     std::string where;  // "play/ItemBar.cpp:42"
     std::string how;    // the calls that decided, or why it could not be told

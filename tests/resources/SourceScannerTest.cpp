@@ -26,29 +26,39 @@ struct Case {
 const char* wantedName(Wanted w) { return w == Wanted::Frame ? "frame" : w == Wanted::File ? "file" : "either"; }
 
 const Case kCases[] = {
-    {"engine calls", R"(
+    {"engine calls",
+     R"(
         auto a = engine::Sprite::createWithSpriteFrameName("a.png");
         auto b = engine::Sprite::create("b.png");
         auto l = engine::Label::createWithTTF("Loading...", "UVNBanhMi.TTF", 40);
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("atlas.plist");
         bar = engine::ProgressTimer::create(engine::Sprite::createWithSpriteFrameName("bar.png"));
     )",
-     {{"a.png", Wanted::Frame}, {"b.png", Wanted::File}, {"UVNBanhMi.TTF", Wanted::File},
-      {"atlas.plist", Wanted::File}, {"bar.png", Wanted::Frame}}},
-    {"the last argument says frame or file; a lambda's own true does not count", R"(
+     {{"a.png", Wanted::Frame},
+      {"b.png", Wanted::File},
+      {"UVNBanhMi.TTF", Wanted::File},
+      {"atlas.plist", Wanted::File},
+      {"bar.png", Wanted::Frame}}},
+    {"the last argument says frame or file; a lambda's own true does not count",
+     R"(
         auto c = MenuItemSpriteScale::create("c.png", 0.95f, [](engine::Ref*) { go(true); }, true);
         auto d = MenuItemSpriteScale::create("d.png", 0.95f, std::move(cb), false);
         initButton(vi ? "e_vi.png" : "e.png", [this](engine::Ref* s) { f(s, true); }, false)->setPosition(1, 2);
     )",
      {{"c.png", Wanted::Frame}, {"d.png", Wanted::File}, {"e_vi.png", Wanted::File}, {"e.png", Wanted::File}}},
-    {"widget resource type", R"(
+    {"widget resource type",
+     R"(
         auto g = engine::ui::Button::create("g.png", "g2.png", "", engine::ui::Widget::TextureResType::PLIST);
         auto h = engine::ui::Button::create("h.png", "h.png");
         page->setBackGroundImage("i.jpg");
     )",
-     {{"g.png", Wanted::Frame}, {"g2.png", Wanted::Frame}, {"h.png", Wanted::File}, {"h.png", Wanted::File},
+     {{"g.png", Wanted::Frame},
+      {"g2.png", Wanted::Frame},
+      {"h.png", Wanted::File},
+      {"h.png", Wanted::File},
       {"i.jpg", Wanted::File}}},
-    {"a helper function passes its own flag on", R"(
+    {"a helper function passes its own flag on",
+     R"(
         engine::MenuItem* addButton(engine::Menu* menu, const char* name, const std::string& picture,
                                     bool fromFrameCache) {
             auto item = MenuItemSpriteScale::create(picture, 0.95f, std::move(callback), fromFrameCache);
@@ -61,7 +71,8 @@ const Case kCases[] = {
         }
     )",
      {{"boom.png", Wanted::Frame}, {"map/help.png", Wanted::File}}},
-    {"lambdas: one that builds a sprite, one that picks a language", R"(
+    {"lambdas: one that builds a sprite, one that picks a language",
+     R"(
         auto place = [&](const char* file, float x, float y) {
             auto sprite = engine::Sprite::create(file);
             return sprite;
@@ -76,7 +87,8 @@ const Case kCases[] = {
       {"win_vi.png", Wanted::Frame},
       {"lose.png", Wanted::Frame},
       {"lose_vi.png", Wanted::Frame}}},
-    {"names put together", R"(
+    {"names put together",
+     R"(
         for (int i = 1; i <= 10; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "%s%d.%s", "map/loading", i, "png");
@@ -92,7 +104,8 @@ const Case kCases[] = {
       {"map/star%d.png", Wanted::File},
       {"item%d.png", Wanted::Frame},
       {"CSV/level%d.json", Wanted::File}}},
-    {"names kept in constants and arrays", R"(
+    {"names kept in constants and arrays",
+     R"(
         namespace {
         const char* const kTextures[] = {"menu.png", "map/1.jpg"};
         constexpr const char* kFont = "fonts/text.fnt";
@@ -103,12 +116,14 @@ const Case kCases[] = {
         }
     )",
      {{"menu.png", Wanted::File}, {"map/1.jpg", Wanted::File}, {"fonts/text.fnt", Wanted::File}}},
-    {"sound effects get .mp3", R"(
+    {"sound effects get .mp3",
+     R"(
         void playSound(const char* name) { engine::AudioEngine::getInstance().playEffect(soundFile(name)); }
         void go() { playSound("sound/go"); audio.preloadEffect("sound/ready.mp3"); }
     )",
      {{"sound/go.mp3", Wanted::File}, {"sound/ready.mp3", Wanted::File}}},
-    {"returned by a function of the same file: its callers decide", R"(
+    {"returned by a function of the same file: its callers decide",
+     R"(
         std::string LevelLayout::fileName(int level) {
             char name[48];
             std::snprintf(name, sizeof name, "CSV/level%d.json", level);
@@ -127,7 +142,8 @@ const Case kCases[] = {
         }
     )",
      {{"CSV/level%d.json", Wanted::File}, {"face.png", Wanted::Frame}}},
-    {"not read from the resources: logs, comments, written files, plain text", R"(
+    {"not read from the resources: logs, comments, written files, plain text",
+     R"(
         engine::log("could not read %s.png", name);  // "comment.png"
         /* "block.png" */
         app->saveScreenshot("shot.png");
@@ -140,7 +156,8 @@ const Case kCases[] = {
         #include "shell/x.png"
     )",
      {{"fonts/arial.ttf", Wanted::File}}},
-    {"a call that cannot be told accepts either; a font is a file whatever the call", R"(
+    {"a call that cannot be told accepts either; a font is a file whatever the call",
+     R"(
         someWidget->show("j.png");
         if (name == "k.png") return;
         helperElsewhere("fonts/l.fnt");

@@ -188,7 +188,7 @@ std::vector<std::string> ContactSheet::drawPages(const std::string& title, const
     if (!backend_) return pages;
     std::error_code error;
     fs::create_directories(options_.outDir, error);
-    const size_t perPage = static_cast<size_t>(options_.columns * options_.rows);
+    const size_t perPage = static_cast<size_t>(options_.columns) * static_cast<size_t>(options_.rows);
     const size_t count = (entries.size() + perPage - 1) / perPage;
     for (size_t page = 0; page < count; ++page) {
         const auto first = entries.begin() + static_cast<std::ptrdiff_t>(page * perPage);
@@ -239,13 +239,16 @@ std::vector<ContactSheet::Cell> ContactSheet::placePictures(engine::Node* scene,
     const size_t columns = static_cast<size_t>(options_.columns);
     std::vector<Cell> cells;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const float x0 = static_cast<float>(i % columns) * cw;
-        const float y0 = static_cast<float>(height_ - kHeader) - static_cast<float>(i / columns + 1) * ch;
+        const size_t column = i % columns, row = i / columns;
+        const float x0 = static_cast<float>(column) * cw;
+        const float y0 = static_cast<float>(height_ - kHeader) - static_cast<float>(row + 1) * ch;
         auto ground = engine::LayerColor::create(kGroundColor, cw - 4, ch - 4);
         ground->setPosition(x0 + 2, y0 + 2);
         scene->addChild(ground);
-        Cell cell{entries[i].name, entries[i].frame,
-                  {x0 + kPadding, y0 + kLabelHeight, cw - 2 * kPadding, ch - kLabelHeight - kPadding}, {}};
+        Cell cell{entries[i].name,
+                  entries[i].frame,
+                  {x0 + kPadding, y0 + kLabelHeight, cw - 2 * kPadding, ch - kLabelHeight - kPadding},
+                  {}};
         if (cell.frame) {
             const engine::Size whole = cell.frame->getOriginalSize();
             const float scale = std::min({1.0f, cell.area.size.width / std::max(whole.width, 1.0f),
@@ -337,8 +340,9 @@ void ContactSheet::compare(const engine::Texture2D& page, const Cell& cell) {
     for (int ty = 0; ty < static_cast<int>(trimmed.height); ++ty) {
         for (int tx = 0; tx < static_cast<int>(trimmed.width); ++tx) {
             const engine::Vec2 source = frame.texturePixelAt(tx + 0.5f, ty + 0.5f);
-            const Color4B want = over(texture->getPixel(static_cast<int>(std::floor(source.x)),
-                                                        static_cast<int>(std::floor(source.y))), kGroundColor);
+            const Color4B want =
+                over(texture->getPixel(static_cast<int>(std::floor(source.x)), static_cast<int>(std::floor(source.y))),
+                     kGroundColor);
             const engine::Vec2 at = view.designToPixel({left + tx + 0.5f, top - ty - 0.5f});
             const Color4B got = page.getPixel(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
             differing += near(got, want, 24) ? 0 : 1;

@@ -26,7 +26,7 @@ struct SheetOptions {
     std::string outDir = "out/contact-sheet/";
     int columns = 8;
     int rows = 6;
-    int cellWidth = 200;   // pixels (one per design point)
+    int cellWidth = 200;  // pixels (one per design point)
     int cellHeight = 190;
     std::string font = "fonts/arial.ttf";
 };

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--resources" && i + 1 < argc) {
             resources = argv[++i];
-        } else if (arg.rfind("-", 0) == 0) {
+        } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "usage: %s [OUT_DIR] [--resources DIR]\n", argv[0]);
             return arg == "--help" || arg == "-h" ? 0 : 2;
         } else {
