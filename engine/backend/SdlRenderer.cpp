@@ -268,7 +268,8 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], const Color4B& color) {
     if (isUpright(p)) {
         SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(p[1].x - p[0].x),
                     std::fabs(p[0].y - p[3].y)};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // An opaque colour blended lands the colour itself; filled unblended it is a plain fill, far cheaper.
+        SDL_SetRenderDrawBlendMode(renderer_, software_ && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(renderer_, &r);
         return;

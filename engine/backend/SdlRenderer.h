@@ -9,8 +9,8 @@
 // GPU copies of textures belong to this renderer: made on first draw, refreshed when a texture's pixels
 // change, destroyed after the frame in which their texture died, and all of them with the renderer.
 // On the software renderer, smoothly scaled copies drawn again and again at one size are drawn from
-// pre-stretched copies (ScaledCopyCache), and opaque pictures drawn untinted skip blending: both land
-// the pixels SDL's own scaled, blended copy would.
+// pre-stretched copies (ScaledCopyCache), and opaque pictures drawn untinted and opaque fills skip
+// blending: each lands the pixels SDL's own scaled or blended drawing would.
 #pragma once
 
 #include <SDL.h>
