@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -55,6 +56,19 @@ SurfacePtr createBlank(int width, int height) {
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (s) SDL_FillRect(s.get(), nullptr, 0);
     return s;
+}
+
+bool isOpaque(const SDL_Surface* surface) {
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Amask == 0) return false;
+    const uint32_t mask = surface->format->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] & mask) != mask) return false;
+        }
+    }
+    return true;
 }
 
 bool save(SDL_Surface* surface, const std::string& path) {

@@ -34,6 +34,8 @@ SurfacePtr decodeFile(const std::string& path);
 SurfacePtr createBlank(int width, int height);
 // Any surface converted to RGBA32.
 SurfacePtr toRGBA32(SDL_Surface* surface);
+// Whether every pixel of a 32-bit surface has full alpha (false for one without an alpha channel's mask).
+bool isOpaque(const SDL_Surface* surface);
 // PNG for names ending in ".png", JPEG (quality 90) for ".jpg"/".jpeg". Logs and returns false on failure.
 bool save(SDL_Surface* surface, const std::string& path);
 

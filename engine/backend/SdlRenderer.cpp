@@ -67,8 +67,8 @@ void insetHalfTexel(Vec2 tc[4], float textureWidth, float textureHeight) {
 // An axis-aligned quad whose texture region is axis-aligned too (turned by quarters or not): one plain copy, with the
 // flip and turn that put every texture corner on its screen corner. (SDL's software renderer reads
 // such geometry as a plain rectangle and loses the turn, so it must never reach drawGeometry.)
-bool SdlRenderer::copyUpright(SDL_Texture* tex, const SDL_FPoint p[4], const SDL_FPoint uv[4], const Color4B& tint,
-                              BlendMode blend) {
+bool SdlRenderer::copyUpright(const Texture2D& texture, const GpuTexture& gpu, const SDL_FPoint p[4],
+                              const SDL_FPoint uv[4], const Color4B& tint, BlendMode blend) {
     float minU = std::min({uv[0].x, uv[1].x, uv[2].x, uv[3].x}), maxU = std::max({uv[0].x, uv[1].x, uv[2].x, uv[3].x});
     float minV = std::min({uv[0].y, uv[1].y, uv[2].y, uv[3].y}), maxV = std::max({uv[0].y, uv[1].y, uv[2].y, uv[3].y});
     float minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
@@ -91,9 +91,31 @@ bool SdlRenderer::copyUpright(SDL_Texture* tex, const SDL_FPoint p[4], const SDL
                 fits = std::fabs(at.x - p[i].x) < 0.05f && std::fabs(at.y - p[i].y) < 0.05f;
             }
             if (!fits) continue;
+            SDL_Texture* tex = gpu.texture;
+            bool opaque = gpu.opaque;
+            // What SDL's software copy covers: the destination cut down to whole pixels.
+            SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                             static_cast<int>(dst.h)};
+            bool scaled = covered.w != src.w || covered.h != src.h;
+            // Only unclipped copies: SDL stretches just the visible part of a clipped one, sampled a little differently.
+            if (software_ && scaled && turns == 0 && flip == 0 && texture.isAntiAlias() && insideClip(covered)) {
+                ScaledCopyCache::Copy copy = scaledCopies_.find(texture, src, covered.w, covered.h);
+                if (copy.texture) {
+                    tex = copy.texture;
+                    opaque = copy.opaque;
+                    src = {0, 0, covered.w, covered.h};
+                    dst.w = static_cast<float>(covered.w);
+                    dst.h = static_cast<float>(covered.h);
+                    scaled = false;
+                }
+            }
+            // Opaque pixels drawn untinted land the same unblended, and a plain copy is far cheaper than a
+            // blend (a nearest-pixel stretch unblended samples differently, so that one still blends).
+            bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+            bool plain = software_ && opaque && untinted && blend == BlendMode::Alpha && (!scaled || texture.isAntiAlias());
             SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
             SDL_SetTextureAlphaMod(tex, tint.a);
-            SDL_SetTextureBlendMode(tex, toSdl(blend));
+            SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : toSdl(blend));
             SDL_RenderCopyExF(renderer_, tex, &src, &dst, 90.0 * turns, nullptr, static_cast<SDL_RendererFlip>(flip));
             return true;
         }
@@ -101,7 +123,10 @@ bool SdlRenderer::copyUpright(SDL_Texture* tex, const SDL_FPoint p[4], const SDL
     return false;
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+// Room for several boards' worth of tiles at a few sizes each (8 MB of pixels).
+constexpr size_t kScaledCopyBudgetPixels = size_t{1} << 21;
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), scaledCopies_(renderer, kScaledCopyBudgetPixels) {
     SDL_RendererInfo info{};
     software_ = !renderer || (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE));
 }
@@ -127,6 +152,7 @@ void SdlRenderer::beginFrame(const GLView& view) {
 }
 
 void SdlRenderer::endFrame() {
+    scaledCopies_.endFrame();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.alive.expired()) {
             SDL_DestroyTexture(it->second.texture);
@@ -141,7 +167,7 @@ SDL_FPoint SdlRenderer::toPixel(const Vec2& p) const {
     return {offsetX_ + p.x * scale_, offsetY_ + (designHeight_ - p.y) * scale_};
 }
 
-SDL_Texture* SdlRenderer::gpuTexture(const Texture2D& texture) {
+SdlRenderer::GpuTexture* SdlRenderer::gpuTexture(const Texture2D& texture) {
     const TexturePixels* pixels = texture.getPixels();
     if (!pixels) return nullptr;
     GpuTexture& gpu = textures_[texture.getId()];
@@ -160,6 +186,7 @@ SDL_Texture* SdlRenderer::gpuTexture(const Texture2D& texture) {
             return nullptr;
         }
         gpu.version = texture.getVersion();
+        gpu.opaque = sdlimage::isOpaque(converted.get());
         // The flag is made on demand and only read here: asking for it does not change the texture.
         gpu.alive = const_cast<Texture2D&>(texture).aliveFlag();
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
@@ -169,15 +196,22 @@ SDL_Texture* SdlRenderer::gpuTexture(const Texture2D& texture) {
         gpu.antiAlias = texture.isAntiAlias();
         SDL_SetTextureScaleMode(gpu.texture, gpu.antiAlias ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
-    return gpu.texture;
+    return &gpu;
+}
+
+bool SdlRenderer::insideClip(const SDL_Rect& r) const {
+    if (clips_.empty()) return false;
+    const SDL_Rect& c = clips_.back();
+    return r.x >= c.x && r.y >= c.y && r.x + r.w <= c.x + c.w && r.y + r.h <= c.y + c.h;
 }
 
 void SdlRenderer::drawQuad(const Texture2D& texture, const Vertex quad[4], BlendMode blend) {
     if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) return;
     const Color4B& tint = quad[0].color;
     if (tint.a == 0) return;
-    SDL_Texture* tex = gpuTexture(texture);
-    if (!tex) return;
+    GpuTexture* gpu = gpuTexture(texture);
+    if (!gpu) return;
+    SDL_Texture* tex = gpu->texture;
     const float tw = static_cast<float>(texture.getPixelsWide());
     const float th = static_cast<float>(texture.getPixelsHigh());
     SDL_FPoint p[4], uv[4];
@@ -187,7 +221,7 @@ void SdlRenderer::drawQuad(const Texture2D& texture, const Vertex quad[4], Blend
     }
     const bool axisAligned = (isUpright(p) || isQuarterTurned(p)) && (isUpright(uv) || isQuarterTurned(uv));
     if (axisAligned && (software_ || !texture.isAntiAlias() || !isResampled(p, uv))) {
-        if (copyUpright(tex, p, uv, tint, blend)) return;
+        if (copyUpright(texture, *gpu, p, uv, tint, blend)) return;
     }
     SDL_Vertex v[4];
     Vec2 tc[4] = {quad[0].texCoord, quad[1].texCoord, quad[2].texCoord, quad[3].texCoord};
@@ -216,8 +250,9 @@ void SdlRenderer::drawTriangles(const Texture2D* texture, const Vertex* vertices
     if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) return;
     count -= count % 3;
     if (count == 0) return;
-    SDL_Texture* tex = texture ? gpuTexture(*texture) : nullptr;
-    if (texture && !tex) return;
+    GpuTexture* gpu = texture ? gpuTexture(*texture) : nullptr;
+    if (texture && !gpu) return;
+    SDL_Texture* tex = gpu ? gpu->texture : nullptr;
     scratch_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         scratch_[i] = {toPixel(vertices[i].position), toSdl(vertices[i].color),
@@ -233,7 +268,8 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], const Color4B& color) {
     if (isUpright(p)) {
         SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(p[1].x - p[0].x),
                     std::fabs(p[0].y - p[3].y)};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // An opaque colour blended lands the colour itself; filled unblended it is a plain fill, far cheaper.
+        SDL_SetRenderDrawBlendMode(renderer_, software_ && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(renderer_, &r);
         return;

@@ -8,6 +8,9 @@
 // area is the outermost clip, so letterbox bars stay black), the show-all mapping of the view.
 // GPU copies of textures belong to this renderer: made on first draw, refreshed when a texture's pixels
 // change, destroyed after the frame in which their texture died, and all of them with the renderer.
+// On the software renderer, smoothly scaled copies drawn again and again at one size are drawn from
+// pre-stretched copies (ScaledCopyCache), and opaque pictures drawn untinted and opaque fills skip
+// blending: each lands the pixels SDL's own scaled or blended drawing would.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/backend/ScaledCopyCache.h"
 
 namespace engine {
 
@@ -37,6 +41,7 @@ public:
     void endFrame();
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     size_t getGpuTextureCount() const { return textures_.size(); }
+    const ScaledCopyCache& getScaledCopies() const { return scaledCopies_; }
 
     using Renderer::drawTriangles;
     void drawQuad(const Texture2D& texture, const Vertex quad[4], BlendMode blend) override;
@@ -51,13 +56,15 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
         bool antiAlias = true;
+        bool opaque = false;  // every pixel's alpha is 255
         std::weak_ptr<bool> alive;
     };
 
-    SDL_Texture* gpuTexture(const Texture2D& texture);
+    GpuTexture* gpuTexture(const Texture2D& texture);
     SDL_FPoint toPixel(const Vec2& p) const;
-    bool copyUpright(SDL_Texture* texture, const SDL_FPoint p[4], const SDL_FPoint uv[4], const Color4B& tint,
-                     BlendMode blend);
+    bool copyUpright(const Texture2D& texture, const GpuTexture& gpu, const SDL_FPoint p[4], const SDL_FPoint uv[4],
+                     const Color4B& tint, BlendMode blend);
+    bool insideClip(const SDL_Rect& r) const;
     void applyClip();
     void drawGeometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount,
                       BlendMode blend);
@@ -71,6 +78,7 @@ private:
     float offsetY_ = 0.0f;
     float designHeight_ = 0.0f;
     std::vector<SDL_Vertex> scratch_;
+    ScaledCopyCache scaledCopies_;
 };
 
 }  // namespace engine
