@@ -33,16 +33,6 @@ protected:
         scene->addChild(view);
         step();
     }
-    // A finger from a to b over the given frames, one move a frame, then lifted.
-    void swipe(const Vec2& a, const Vec2& b, int frames) {
-        auto& ev = director.getEventDispatcher();
-        ev.touchBegan(0, a);
-        for (int i = 1; i <= frames; ++i) {
-            step();
-            ev.touchMoved(0, a + (b - a) * (static_cast<float>(i) / frames));
-        }
-        ev.touchEnded(0, b);
-    }
 
     Scene* scene = nullptr;
     RefPtr<ui::PageView> view;
@@ -60,7 +50,7 @@ TEST_F(PageViewTest, SlowSwipeSnapsToTheNearestPageAndTurnsOnce) {
     // From page 0: 700 points is past half a page; 300 is not and comes back.
     for (Case c : {Case{700, 1}, Case{300, 1}, Case{-800, 0}}) {
         turns.clear();
-        swipe({800, 300}, {800 - c.distance, 300}, 60);  // one second: no flick
+        drag({800, 300}, {800 - c.distance, 300}, 60);  // one second: no flick
         EXPECT_EQ(view->getCurrentPageIndex(), c.page) << c.distance;
         advance(1.0);
         EXPECT_FLOAT_EQ(view->getScrollOffset(), c.page * kWidth) << c.distance;
@@ -70,14 +60,14 @@ TEST_F(PageViewTest, SlowSwipeSnapsToTheNearestPageAndTurnsOnce) {
 
 TEST_F(PageViewTest, QuickFlickTurnsToTheNextPageButNotPastTheEnds) {
     show();
-    swipe({800, 300}, {740, 300}, 3);
+    drag({800, 300}, {740, 300}, 3);
     advance(1.0);
     EXPECT_EQ(turns, std::vector<int>{1});
-    swipe({800, 300}, {740, 300}, 3);
-    swipe({800, 300}, {740, 300}, 3);  // caught halfway, flicked on
+    drag({800, 300}, {740, 300}, 3);
+    drag({800, 300}, {740, 300}, 3);  // caught halfway, flicked on
     advance(1.0);
     EXPECT_EQ(turns, (std::vector<int>{1, 2}));
-    swipe({800, 300}, {700, 300}, 3);  // already on the last page
+    drag({800, 300}, {700, 300}, 3);  // already on the last page
     advance(1.0);
     EXPECT_EQ(turns, (std::vector<int>{1, 2, 2}));
     EXPECT_FLOAT_EQ(view->getScrollOffset(), 2 * kWidth);
@@ -124,7 +114,7 @@ TEST_F(PageViewTest, SwipeStartingOnAButtonTurnsThePageAndCancelsTheButton) {
     EXPECT_TRUE(turns.empty());
 
     phases.clear();
-    swipe({800, 300}, {100, 300}, 60);
+    drag({800, 300}, {100, 300}, 60);
     advance(1.0);
     EXPECT_EQ(phases.front(), Phase::BEGAN);
     EXPECT_EQ(phases.back(), Phase::CANCELED);

@@ -22,15 +22,6 @@ protected:
         scene->addChild(view);
         step();
     }
-    void drag(const Vec2& a, const Vec2& b, int frames) {
-        auto& ev = director.getEventDispatcher();
-        ev.touchBegan(0, a);
-        for (int i = 1; i <= frames; ++i) {
-            step();
-            ev.touchMoved(0, a + (b - a) * (static_cast<float>(i) / frames));
-        }
-        ev.touchEnded(0, b);
-    }
     float offsetY() const { return view->getContentOffset().y; }
 
     Scene* scene = nullptr;

@@ -1,6 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/EventDispatcher.h"
 #include "engine/NotificationCenter.h"
 #include "engine/TimeSource.h"
 
@@ -26,6 +27,16 @@ engine::Scene* EngineFixture::runNewScene() {
     director.runWithScene(scene);
     step();
     return scene;
+}
+
+void EngineFixture::drag(const engine::Vec2& a, const engine::Vec2& b, int frames) {
+    auto& ev = director.getEventDispatcher();
+    ev.touchBegan(0, a);
+    for (int i = 1; i <= frames; ++i) {
+        step();
+        ev.touchMoved(0, a + (b - a) * (static_cast<float>(i) / frames));
+    }
+    ev.touchEnded(0, b);
 }
 
 }  // namespace testsupport

@@ -20,6 +20,8 @@ protected:
     engine::Scene* runNewScene();
     void step(int frames = 1) { runner.step(frames); }
     void advance(double seconds) { runner.advance(seconds); }
+    // A finger from a to b over the given frames, one move a frame, then lifted.
+    void drag(const engine::Vec2& a, const engine::Vec2& b, int frames);
 
     engine::HeadlessRunner runner;
     engine::Director& director = engine::Director::getInstance();
