@@ -10,8 +10,6 @@
 #include "support/RenderFixture.h"
 
 using namespace engine;
-using testsupport::colorNear;
-using testsupport::describe;
 
 namespace {
 
@@ -24,11 +22,6 @@ protected:
         RenderFixture::SetUp();
         scene = runNewScene();
         testsupport::writePicture(dir.file("white.png"), 100, 100, kWhite);
-    }
-    void expectPixel(float x, float y, const Color4B& want, int tolerance = 3) {
-        Color4B got = probe(x, y);
-        EXPECT_TRUE(colorNear(got, want, tolerance)) << "at (" << x << ", " << y << ") got " << describe(got)
-                                                     << " want " << describe(want);
     }
     // A 100 x 100 white progress node with its bottom-left corner at (x, y).
     ProgressTimer* progress(float x, float y) {

@@ -14,8 +14,6 @@
 #include "support/RenderFixture.h"
 
 using namespace engine;
-using testsupport::colorNear;
-using testsupport::describe;
 
 namespace {
 
@@ -32,11 +30,6 @@ protected:
         scene = runNewScene();
         // top-left red, top-right green, bottom-left blue, bottom-right white
         testsupport::writeQuadrants(dir.file("quad.png"), 40, 40, kRed, kGreen, kBlue, kWhite);
-    }
-    void expectPixel(float x, float y, const Color4B& want, int tolerance = 3) {
-        Color4B got = probe(x, y);
-        EXPECT_TRUE(colorNear(got, want, tolerance)) << "at (" << x << ", " << y << ") got " << describe(got)
-                                                     << " want " << describe(want);
     }
     Scene* scene = nullptr;
 };

@@ -12,8 +12,6 @@
 #include "support/RenderFixture.h"
 
 using namespace engine;
-using testsupport::colorNear;
-using testsupport::describe;
 
 namespace {
 
@@ -32,11 +30,6 @@ protected:
         testsupport::writePicture(dir.file("green.png"), 100, 60, kGreen);
         testsupport::writePicture(dir.file("blue.png"), 100, 60, kBlue);
         testsupport::writePicture(dir.file("page.png"), 30, 30, kWhite, 5, kBlue);
-    }
-    void expectPixel(float x, float y, const Color4B& want) {
-        Color4B got = probe(x, y);
-        EXPECT_TRUE(colorNear(got, want)) << "at (" << x << ", " << y << ") got " << describe(got) << " want "
-                                          << describe(want);
     }
     EventDispatcher& events() { return director.getEventDispatcher(); }
     Scene* scene = nullptr;

@@ -63,6 +63,12 @@ std::string describe(const Color4B& c) {
     return buf;
 }
 
+void RenderFixture::expectPixel(float x, float y, const Color4B& want, int tolerance) const {
+    Color4B got = probe(x, y);
+    EXPECT_TRUE(colorNear(got, want, tolerance))
+        << "at (" << x << ", " << y << ") got " << describe(got) << " want " << describe(want);
+}
+
 void RenderFixture::SetUp() {
     EngineFixture::SetUp();
     engine::FileUtils::getInstance().reset();

@@ -33,6 +33,8 @@ protected:
     void render();
     // The pixel under a design point (origin bottom left) of the last render().
     engine::Color4B probe(float x, float y) const;
+    // Expects the pixel under (x, y) of the last render() to be near want.
+    void expectPixel(float x, float y, const engine::Color4B& want, int tolerance = 3) const;
     // Saves the last render() as a PNG in the build's screenshot folder; returns the path.
     std::string saveShot(const std::string& name) const;
 
