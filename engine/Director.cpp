@@ -1,7 +1,6 @@
 #include "engine/Director.h"
 
 #include "engine/BMFontConfiguration.h"
-#include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"

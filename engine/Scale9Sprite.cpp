@@ -5,7 +5,6 @@
 
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 
 namespace engine {
 
