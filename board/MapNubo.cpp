@@ -203,7 +203,6 @@ bool MapNubo::onTouchBegan(engine::Touch* touch) {
     if (!tile) return false;
     touchNubo(tile);
     touchInProgress_ = true;
-    touchHeld_ = true;
     return true;
 }
 
@@ -278,7 +277,6 @@ void MapNubo::unSelectNubo() {
 
 void MapNubo::clearTouchFlags() {
     touchInProgress_ = false;
-    touchHeld_ = false;
 }
 
 void MapNubo::playEffect(const char* name) {
@@ -492,7 +490,7 @@ void MapNubo::reloadNuboForce() {
 }
 
 void MapNubo::reloadNubo() {
-    if (touchHeld_ || tiles_.size() <= 2) return;
+    if (touchInProgress_ || tiles_.size() <= 2) return;
     reloadNuboForce();
 }
 

@@ -103,7 +103,7 @@ protected:
     MapNubo();
 
 private:
-    // Touches (Part of the play loop).
+    // Touches.
     bool onTouchBegan(engine::Touch* touch);
     void onTouchMoved(engine::Touch* touch);
     void onTouchEnded(engine::Touch* touch);
@@ -144,8 +144,7 @@ private:
     float comboTimeLeft_ = kComboTime;
     int combo_ = 0;
     bool comboActive_ = false;
-    bool touchInProgress_ = false;  // a touch that began on a tile has not ended yet
-    bool touchHeld_ = false;        // the same moments; read by the shuffle item
+    bool touchInProgress_ = false;  // a touch that began on a tile has not ended yet; the shuffle item waits
     std::vector<engine::RefPtr<Card>> tiles_;  // every tile on the board, in creation order
     engine::WeakRef<Card> selectedTile_;
     engine::WeakRef<Card> touchedTile_;
