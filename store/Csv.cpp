@@ -55,17 +55,24 @@ struct Machine {
         }
     }
 
-    void plainField(char c) {
+    // A comma or CR closes the field being read; true when c did.
+    bool closeField(char c) {
         if (c == ',') {
             emitField();
             field.clear();
             state = State::AfterSeparator;
-        } else if (c == '\r') {
+            return true;
+        }
+        if (c == '\r') {
             emitField();
             state = State::AfterCr;
-        } else {
-            field += c;  // LF and double quote included
+            return true;
         }
+        return false;
+    }
+
+    void plainField(char c) {
+        if (!closeField(c)) field += c;  // LF and double quote included
     }
 
     void quotedField(char c) {
@@ -92,14 +99,8 @@ struct Machine {
     }
 
     void quoteInQuoted(char c) {
-        if (c == ',') {
-            emitField();
-            field.clear();
-            state = State::AfterSeparator;
-        } else if (c == '\r') {
-            emitField();
-            state = State::AfterCr;
-        } else if (c == '"') {
+        if (closeField(c)) return;
+        if (c == '"') {
             field += '"';
             state = State::QuotedField;
         } else {
