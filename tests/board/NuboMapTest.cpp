@@ -9,6 +9,7 @@
 #include "BoardText.h"
 #include "board/NuboMap.h"
 #include "engine/Log.h"
+#include "support/LogCapture.h"
 
 void PrintTo(const MapPosition& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
@@ -260,33 +261,19 @@ TEST(NuboMapTest, PassableBlockingValuesAreZeroAndTwo) {
     for (int value : {1, 3, 4, 6, -1, -2}) EXPECT_FALSE(check_notcolision_nubo(value)) << value;
 }
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() {
-        engine::setLogSink(previous_);
-        engine::setVerboseLog(false);
-    }
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink previous_;
-};
-
 TEST(NuboMapTest, PassabilityTraceOnlyWhenVerbose) {
-    LogCapture log;
+    testsupport::LogCapture log;
     check_notcolision_nubo(1);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     engine::setVerboseLog(true);
     check_notcolision_nubo(1);
     check_notcolision_nubo(4);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"OLD TYPE new type 1 3  2", "OLD TYPE new type 4 6  2"}));
+    engine::setVerboseLog(false);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"OLD TYPE new type 1 3  2", "OLD TYPE new type 4 6  2"}));
 }
 
 TEST(NuboMapTest, RefusesCellsOutsideTheGrid) {
-    LogCapture log;
+    testsupport::LogCapture log;
     NuboMap map = makeMap({"AA"});
     map.addNubo(1, 4, 0, 1);
     map.addNubo(1, -1, 1, 1);
@@ -302,7 +289,7 @@ TEST(NuboMapTest, RefusesCellsOutsideTheGrid) {
     EXPECT_FALSE(map.testHorizontal(outside, inside, false));
     EXPECT_FALSE(map.testDiagonal(inside, MapPosition{5, 5}, true));
     EXPECT_FALSE(map.TestThree(MapPosition{-1, 0}, inside, true));
-    EXPECT_EQ(log.lines.size(), 8u);
+    EXPECT_EQ(log.lines().size(), 8u);
 
     NuboMap empty;
     empty.initMap(0, 4);
@@ -342,7 +329,7 @@ TEST(NuboMapTest, CornerTestsAppendToTheRecordAsAsked) {
 }
 
 TEST(NuboMapTest, PathRecordNeverOutgrowsItsFourPoints) {
-    LogCapture log;
+    testsupport::LogCapture log;
     NuboMap map = makeMap({"A.", ".A"});
     const MapPosition a{1, 1};
     const MapPosition b{2, 2};
