@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/MixerAudioBackend.h"
 #include "engine/RecordingAudioBackend.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -53,18 +54,15 @@ protected:
         auto& files = FileUtils::getInstance();
         files.setResourceRoot(root.path());
         files.setSearchPaths({"iphone-hd", "Sound"});
-        previousSink = setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
-        setLogSink(previousSink);
         FileUtils::getInstance().reset();
     }
     RecordingAudioBackend& recording() { return *audio.getRecording(); }
 
     testsupport::TempDir root;
     AudioEngine audio;
-    std::vector<std::string> logLines;
-    LogSink previousSink;
+    testsupport::LogCapture log;
 };
 
 // Sets an environment variable for one scope.
@@ -114,7 +112,7 @@ TEST_F(AudioEngineTest, RecordsMusicRequestsWithVolumesAndState) {
     EXPECT_TRUE(play.found);
     EXPECT_TRUE(play.loop);
     EXPECT_FLOAT_EQ(play.volume, 0.5f);
-    EXPECT_TRUE(logLines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(AudioEngineTest, RecordsEffectsAtEffectsVolumeTimesGain) {
@@ -137,11 +135,11 @@ TEST_F(AudioEngineTest, RecordsEffectsAtEffectsVolumeTimesGain) {
 
 TEST_F(AudioEngineTest, MissingFileIsOneLogLineNamingIt) {
     EXPECT_EQ(audio.playEffect("sound/sound-nothing.mp3"), 0);
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find("sound/sound-nothing.mp3"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("sound/sound-nothing.mp3"), std::string::npos);
     audio.playBackgroundMusic("sound/no-music.mp3", true);
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
-    EXPECT_EQ(logLines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     auto plays = recording().requestsOf(Kind::PlayEffect);
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_FALSE(plays[0].found);
@@ -160,7 +158,7 @@ TEST_F(AudioEngineTest, NoDeviceFallsBackToRecordingWithALogLine) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     EXPECT_FALSE(audio.useMixerBackend());
     ASSERT_NE(audio.getRecording(), nullptr);
-    EXPECT_FALSE(logLines.empty());
+    EXPECT_FALSE(log.lines().empty());
     audio.playEffect("sound/go.wav");
     EXPECT_EQ(recording().requestsOf(Kind::PlayEffect).size(), 1u);
 }
@@ -168,7 +166,7 @@ TEST_F(AudioEngineTest, NoDeviceFallsBackToRecordingWithALogLine) {
 TEST_F(AudioEngineTest, MixerOpensWithTheDummyDriverAndPlaysWav) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto opened = MixerAudioBackend::open();
-    ASSERT_NE(opened, nullptr) << (logLines.empty() ? "" : logLines.back());
+    ASSERT_NE(opened, nullptr) << (log.lines().empty() ? "" : log.lines().back());
     MixerAudioBackend* mixer = opened.get();
     audio.setBackend(std::move(opened));
     EXPECT_EQ(audio.getRecording(), nullptr);
@@ -191,10 +189,10 @@ TEST_F(AudioEngineTest, MixerOpensWithTheDummyDriverAndPlaysWav) {
 
     // Unreadable data is a log line, not a crash.
     std::ofstream(root.file("Sound/sound/bad.mp3")) << "not a sound";
-    logLines.clear();
+    log.clear();
     audio.playEffect("sound/bad.mp3");
     audio.playBackgroundMusic("sound/bad.mp3");
-    EXPECT_EQ(logLines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     audio.useRecordingBackend();  // closes the device
 }
@@ -212,8 +210,8 @@ TEST_F(AudioEngineTest, MixerPlaysMp3MusicAndEffects) {
     MixerAudioBackend* mixer = opened.get();
     audio.setBackend(std::move(opened));
     audio.playBackgroundMusic("sound/music.mp3", true);
-    EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << (logLines.empty() ? "" : logLines.back());
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << (log.lines().empty() ? "" : log.lines().back());
     int effect = audio.playEffect("sound/music.mp3");
-    EXPECT_TRUE(mixer->isEffectPlaying(effect)) << (logLines.empty() ? "" : logLines.back());
+    EXPECT_TRUE(mixer->isEffectPlaying(effect)) << (log.lines().empty() ? "" : log.lines().back());
     audio.useRecordingBackend();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 class StoreTest : public ::testing::Test {
@@ -27,13 +29,11 @@ protected:
         files.setResourceRoot(resources_.path());
         files.setSearchPaths({"iphone-hd"});
         engine::TimeSource::setFixed(kNow);
-        previousSink_ = engine::setLogSink([this](const std::string& line) { log_.push_back(line); });
         resetSingletons();
     }
 
     void TearDown() override {
         resetSingletons();
-        engine::setLogSink(previousSink_);
         engine::TimeSource::useRealTime();
         engine::FileUtils::getInstance().reset();
     }
@@ -65,21 +65,14 @@ protected:
     }
 
     size_t countLogged(const std::string& line) const {
-        size_t n = 0;
-        for (const auto& l : log_) n += (l == line);
-        return n;
+        const std::vector<std::string> lines = log_.lines();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
-    bool loggedContaining(const std::string& part) const {
-        for (const auto& l : log_) {
-            if (l.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
+    bool loggedContaining(const std::string& part) const { return log_.contains(part); }
     void clearLog() { log_.clear(); }
 
 private:
     testsupport::TempDir data_;
     testsupport::TempDir resources_;
-    engine::LogSink previousSink_;
-    std::vector<std::string> log_;
+    testsupport::LogCapture log_;
 };

@@ -24,6 +24,11 @@ bool LogCapture::contains(const std::string& text) const {
     return false;
 }
 
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+}
+
 std::string LogCapture::joined() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string all;

@@ -20,6 +20,8 @@ public:
     std::vector<std::string> lines() const;
     bool contains(const std::string& text) const;
     std::string joined() const;
+    // Forgets the lines so far.
+    void clear();
 
 private:
     mutable std::mutex mutex_;
