@@ -203,6 +203,7 @@ bool MapNubo::onTouchBegan(engine::Touch* touch) {
     if (!tile) return false;
     touchNubo(tile);
     touchInProgress_ = true;
+    touchHeld_ = true;
     return true;
 }
 
@@ -277,6 +278,7 @@ void MapNubo::unSelectNubo() {
 
 void MapNubo::clearTouchFlags() {
     touchInProgress_ = false;
+    touchHeld_ = false;
 }
 
 void MapNubo::playEffect(const char* name) {
@@ -490,7 +492,7 @@ void MapNubo::reloadNuboForce() {
 }
 
 void MapNubo::reloadNubo() {
-    if (touchInProgress_ || tiles_.size() <= 2) return;
+    if (touchHeld_ || tiles_.size() <= 2) return;
     reloadNuboForce();
 }
 

@@ -144,7 +144,8 @@ private:
     float comboTimeLeft_ = kComboTime;
     int combo_ = 0;
     bool comboActive_ = false;
-    bool touchInProgress_ = false;  // a touch that began on a tile has not ended yet; the shuffle item waits
+    bool touchInProgress_ = false;  // a touch that began on a tile has not ended yet
+    bool touchHeld_ = false;        // the same moments; read by the shuffle item
     std::vector<engine::RefPtr<Card>> tiles_;  // every tile on the board, in creation order
     engine::WeakRef<Card> selectedTile_;
     engine::WeakRef<Card> touchedTile_;
