@@ -47,7 +47,7 @@ void AutoPlayer::onFrame(uint64_t) {
     if (finished_) return;
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     if (!scene || dynamic_cast<engine::TransitionFade*>(scene)) return;
-    if (scene != lastScene_) {
+    if (lastScene_.get() != scene) {
         lastScene_ = scene;
         stageStart_ = now();
         shotTaken_ = false;
