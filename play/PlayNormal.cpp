@@ -28,7 +28,6 @@
 #include "play/PlayRules.h"
 #include "shell/DailyReward.h"
 #include "shell/GlobalManager.h"
-#include "shell/PopupTopLayer.h"
 #include "shell/ShopScene.h"
 #include "store/UserData.h"
 

@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Language.h"
-#include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "host/GameSettings.h"
 #include "shell/AutoPlayer.h"
