@@ -1,3 +1,4 @@
+// The world map's pages, map buttons and side panels, and what a tap on a map does.
 #include "play/WordMapScene.h"
 
 #include <algorithm>

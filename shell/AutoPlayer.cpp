@@ -1,3 +1,4 @@
+// The bot's steps on each screen: what it waits for, what it shoots and which button it taps.
 #include "shell/AutoPlayer.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// From the parsed options to a running game: resource and data folders, the input script or the bot, screenshots.
 #include "shell/GameLauncher.h"
 
 #include <cstdio>
