@@ -23,6 +23,19 @@ engine::RefPtr<engine::LayerColor> CardStyle::panel(const engine::Size& size) {
     return panel;
 }
 
+engine::RefPtr<engine::LayerColor> CardStyle::addTitledPanel(engine::Node* card, const engine::Size& size,
+                                                              const std::string& title, float titleSize) {
+    const engine::Size screen = card->getContentSize();
+    card->addChild(dimmer());
+    auto framed = panel(size);
+    framed->setPosition((screen.width - size.width) / 2, (screen.height - size.height) / 2);
+    card->addChild(framed, 1);
+    auto heading = text(title, titleSize);
+    heading->setPosition(size.width / 2, size.height - 48);
+    framed->addChild(heading);
+    return framed;
+}
+
 engine::RefPtr<engine::Label> CardStyle::text(const std::string& utf8, float fontSize, const engine::Color4B& color) {
     auto label = engine::Label::createWithTTF(utf8, FONT, fontSize);
     label->setTextColor(color);

@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "engine/LayerColor.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/Node.h"
 
 namespace nubo {
 
@@ -30,6 +31,10 @@ public:
     static engine::RefPtr<engine::LayerColor> dimmer();
     // A panel of `size` with a thin light edge; its origin is its bottom-left corner.
     static engine::RefPtr<engine::LayerColor> panel(const engine::Size& size);
+    // A card's frame: the dimmer on `card`, then over it a panel of `size` centred on the card with
+    // `title` near its top edge. Gives the panel, for the card's own parts.
+    static engine::RefPtr<engine::LayerColor> addTitledPanel(engine::Node* card, const engine::Size& size,
+                                                             const std::string& title, float titleSize);
     // Text in the card font, centred on its position.
     static engine::RefPtr<engine::Label> text(const std::string& utf8, float fontSize,
                                               const engine::Color4B& color = TEXT);

@@ -38,16 +38,7 @@ engine::RefPtr<LoginForm> LoginForm::create(AnswerHandler onAnswer) {
 }
 
 void LoginForm::build() {
-    const engine::Size screen = getContentSize();
-    addChild(CardStyle::dimmer());
-
-    auto panel = CardStyle::panel(kPanel);
-    panel->setPosition((screen.width - kPanel.width) / 2, (screen.height - kPanel.height) / 2);
-    addChild(panel, 1);
-
-    auto title = CardStyle::text("Log in", kTitleSize);
-    title->setPosition(kPanel.width / 2, kPanel.height - 48);
-    panel->addChild(title);
+    auto panel = CardStyle::addTitledPanel(this, kPanel, "Log in", kTitleSize);
 
     username_ = buildField(panel, "User name", 214, usernameBox_);
     username_->setMaxLength(kMaxUsernameLetters);

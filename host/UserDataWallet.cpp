@@ -1,3 +1,4 @@
+// The gem wallet over the player record.
 #include "host/UserDataWallet.h"
 
 #include "store/UserData.h"

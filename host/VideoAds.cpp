@@ -1,6 +1,5 @@
 // Provider orders, playing a video and the reward gem.
 #include "host/VideoAds.h"
-#include "host/UserDataWallet.h"
 
 #include <cstdio>
 
@@ -10,6 +9,7 @@
 #include "engine/NotificationCenter.h"
 #include "host/HostBridge.h"
 #include "host/HostCalls.h"
+#include "host/UserDataWallet.h"
 
 namespace nubo {
 
@@ -49,54 +49,34 @@ bool VideoAds::isVideoAdsUnityExist() { return HostBridge::current()->callBool(H
 bool VideoAds::isVideoAdsVungleExist() { return false; }
 bool VideoAds::isVideoAdsChartBoostExist() { return false; }
 
+bool VideoAds::isProviderReady(int provider) {
+    switch (provider) {
+        case kUnity: return isVideoAdsUnityExist();
+        case kVungle: return isVideoAdsVungleExist();
+        case kChartboost: return isVideoAdsChartBoostExist();
+        default: return false;
+    }
+}
+
+bool VideoAds::pickFirstReady(std::initializer_list<int> order) {
+    for (int provider : order) {
+        if (isProviderReady(provider)) {
+            videoIdAvailable = provider;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool VideoAds::isVideoOrvelUnity_Vungle_ChartboostExit() {
-    if (isVideoAdsUnityExist()) {
-        engine::log("-----------unity ads ready");
-        videoIdAvailable = kUnity;
-        return true;
-    }
-    if (isVideoAdsVungleExist()) {
-        videoIdAvailable = kVungle;
-        return true;
-    }
-    if (isVideoAdsChartBoostExist()) {
-        videoIdAvailable = kChartboost;
-        return true;
-    }
-    return false;
+    if (!pickFirstReady({kUnity, kVungle, kChartboost})) return false;
+    if (videoIdAvailable == kUnity) engine::log("-----------unity ads ready");
+    return true;
 }
 
-bool VideoAds::isVideoOrvelVungle_Unity_ChartboostExit() {
-    if (isVideoAdsVungleExist()) {
-        videoIdAvailable = kVungle;
-        return true;
-    }
-    if (isVideoAdsUnityExist()) {
-        videoIdAvailable = kUnity;
-        return true;
-    }
-    if (isVideoAdsChartBoostExist()) {
-        videoIdAvailable = kChartboost;
-        return true;
-    }
-    return false;
-}
+bool VideoAds::isVideoOrvelVungle_Unity_ChartboostExit() { return pickFirstReady({kVungle, kUnity, kChartboost}); }
 
-bool VideoAds::isVideoOrvelChartboost_Vungle_UnityExit() {
-    if (isVideoAdsChartBoostExist()) {
-        videoIdAvailable = kChartboost;
-        return true;
-    }
-    if (isVideoAdsVungleExist()) {
-        videoIdAvailable = kVungle;
-        return true;
-    }
-    if (isVideoAdsUnityExist()) {
-        videoIdAvailable = kUnity;
-        return true;
-    }
-    return false;
-}
+bool VideoAds::isVideoOrvelChartboost_Vungle_UnityExit() { return pickFirstReady({kChartboost, kVungle, kUnity}); }
 
 bool VideoAds::showVideoAds() {
     engine::log("-----------videoIdAvailable %d", videoIdAvailable);

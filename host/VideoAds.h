@@ -1,6 +1,7 @@
 // Rewarded videos: whether one can play, playing it, and the gem the player gets for watching it.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,10 @@ public:
     static std::string rewardText(const std::string& languageCode, int gems);
 
 private:
+    bool isProviderReady(int provider);
+    // Remembers and reports the first provider of `order` with a video ready.
+    bool pickFirstReady(std::initializer_list<int> order);
+
     int campaign = 0;          // provider order code from the host; 0 until it gave one above 0
     int videoIdAvailable = 0;  // 1 Unity, 2 Vungle, 3 Chartboost: the last provider found ready
     std::shared_ptr<GemWallet> wallet_;

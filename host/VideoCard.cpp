@@ -30,16 +30,7 @@ engine::RefPtr<VideoCard> VideoCard::create(float seconds, EndHandler onEnd) {
 VideoCard::VideoCard(float seconds, EndHandler onEnd) : seconds_(std::max(seconds, 0.0f)), onEnd_(std::move(onEnd)) {}
 
 void VideoCard::build() {
-    const engine::Size screen = getContentSize();
-    addChild(CardStyle::dimmer());
-
-    auto panel = CardStyle::panel(kPanel);
-    panel->setPosition((screen.width - kPanel.width) / 2, (screen.height - kPanel.height) / 2);
-    addChild(panel, 1);
-
-    auto title = CardStyle::text("Rewarded video", kTitleSize);
-    title->setPosition(kPanel.width / 2, kPanel.height - 48);
-    panel->addChild(title);
+    auto panel = CardStyle::addTitledPanel(this, kPanel, "Rewarded video", kTitleSize);
 
     count_ = CardStyle::text("", kCountSize, CardStyle::BAR_FILL);
     count_->setPosition(kPanel.width / 2, kPanel.height / 2 + 4);

@@ -1,3 +1,4 @@
+// The promotion records' file, the once-a-day mark and the quit popup.
 #include "online/PromoSystem.h"
 
 #include <cerrno>

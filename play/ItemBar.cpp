@@ -35,7 +35,6 @@ void ItemBar::build(engine::Node* parent, const engine::Size& visible, Handlers 
     menu->setAnchorPoint({0, 0});
     menu->setPosition(0, 0);
     parent->addChild(menu);
-    menu_ = menu.get();
 
     const engine::Vec2 left{0.0f, 0.5f};
     float middle = visible.height / 2;

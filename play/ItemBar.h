@@ -8,7 +8,6 @@
 #include "engine/Ref.h"
 
 namespace engine {
-class Menu;
 class Node;
 }  // namespace engine
 
@@ -32,7 +31,6 @@ public:
     float boomWidth() const;
 
 private:
-    engine::WeakRef<engine::Menu> menu_;
     engine::WeakRef<engine::MenuItem> boom_;
     engine::WeakRef<engine::MenuItem> clock_;
     engine::WeakRef<engine::MenuItem> refresh_;

@@ -28,7 +28,6 @@
 #include "play/PlayRules.h"
 #include "shell/DailyReward.h"
 #include "shell/GlobalManager.h"
-#include "shell/PopupTopLayer.h"
 #include "shell/ShopScene.h"
 #include "store/UserData.h"
 
@@ -187,10 +186,7 @@ void PlayNormal::startSequence() {
         }),
         RemoveSelf::create(),
     }));
-    WeakRef<PlayNormal> self(this);
-    runAction(Sequence::create({DelayTime::create(kStartSequence), CallFunc::create([self] {
-                                    if (PlayNormal* s = self.get()) s->startPlaying();
-                                })}));
+    runAfter(kStartSequence, &PlayNormal::startPlaying);
 }
 
 void PlayNormal::startPlaying() {
@@ -263,6 +259,13 @@ void PlayNormal::observeNotifications() {
     centre.addObserver(this, kDailyNotification, [this](const engine::Value& v) { updateLiveNoti(v); });
     centre.addObserver(this, kVideoNotification, [this](const engine::Value& v) { watchVideoSuccess(v); });
     centre.addObserver(this, kShopClosedNotification, [this](const engine::Value& v) { resumeAfterBuyInAPP(v); });
+}
+
+void PlayNormal::runAfter(float delay, void (PlayNormal::*step)()) {
+    engine::WeakRef<PlayNormal> self(this);
+    runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([self, step] {
+                                            if (PlayNormal* s = self.get()) (s->*step)();
+                                        })}));
 }
 
 void PlayNormal::deferWhileOnStage(std::function<void(PlayNormal&)> fn) {
@@ -407,10 +410,7 @@ void PlayNormal::getPlusScoreWinLevel() {
         for (int i = 0; i < n; ++i) flyBonusLabel(i, from, to);
     }
     if (bar) bar->runAction(ProgressTo::create(static_cast<float>(n) * PlayRules::kBonusLabelStep, 0.0f));
-    WeakRef<PlayNormal> self(this);
-    runAction(Sequence::create({DelayTime::create(PlayRules::winDelay(n)), CallFunc::create([self] {
-                                    if (PlayNormal* s = self.get()) s->winLevel();
-                                })}));
+    runAfter(PlayRules::winDelay(n), &PlayNormal::winLevel);
 }
 
 void PlayNormal::flyBonusLabel(int index, const engine::Vec2& from, const engine::Vec2& to) {
@@ -454,10 +454,7 @@ void PlayNormal::winLevel() {
     if (playMode == 0) LevelProgress::saveMapStars(mapId, stars);
     playSound("sound/music-win");
     AdmobSystem::system()->hideAdmob();
-    engine::WeakRef<PlayNormal> self(this);
-    runAction(engine::Sequence::create({engine::DelayTime::create(kFullAdsDelay), engine::CallFunc::create([self] {
-                                            if (PlayNormal* s = self.get()) s->showFullAds();
-                                        })}));
+    runAfter(kFullAdsDelay, &PlayNormal::showFullAds);
 }
 
 void PlayNormal::failedLevel() {
@@ -465,10 +462,7 @@ void PlayNormal::failedLevel() {
     LevelProgress::saveLoss(playMode, mapId, score);
     showEndScreen(false, 0);
     AdmobSystem::system()->hideAdmob();
-    engine::WeakRef<PlayNormal> self(this);
-    runAction(engine::Sequence::create({engine::DelayTime::create(kFullAdsDelay), engine::CallFunc::create([self] {
-                                            if (PlayNormal* s = self.get()) s->showFullAds();
-                                        })}));
+    runAfter(kFullAdsDelay, &PlayNormal::showFullAds);
     playSound("sound/music-lose");
 }
 

@@ -127,6 +127,8 @@ private:
     using Handler = void (PlayNormal::*)(engine::Ref*);
     // A button callback that does nothing once this scene is gone.
     engine::MenuItem::Callback handler(Handler method);
+    // Calls step after `delay` seconds of this scene's actions, if the scene is still there then.
+    void runAfter(float delay, void (PlayNormal::*step)());
     // Runs fn at the start of the next frame, if the scene is still on stage then.
     void deferWhileOnStage(std::function<void(PlayNormal&)> fn);
     void useItem(ItemRules::Item item, engine::Ref* sender, int& uses);

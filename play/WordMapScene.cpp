@@ -1,3 +1,4 @@
+// The world map's pages, map buttons and side panels, and what a tap on a map does.
 #include "play/WordMapScene.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/Sprite.h"
 #include "engine/UIButton.h"
 #include "host/AdmobSystem.h"
 #include "shell/GlobalManager.h"
@@ -56,7 +58,6 @@ void WordMapScene::initInventory(const std::function<void()>&) {
     if (bgSize.width > 0 && bgSize.height > 0)
         bg->setScale(winSize.width / bgSize.width, winSize.height / bgSize.height);
     addChild(bg);
-    mapBackground = bg.get();
 
     auto layout = engine::ui::Layout::create();
     layout->setLayoutType(engine::ui::Layout::Type::ABSOLUTE);

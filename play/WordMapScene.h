@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "engine/Ref.h"
-#include "engine/Sprite.h"
 #include "engine/UILayout.h"
 #include "engine/UIPageView.h"
 #include "engine/UIWidget.h"
@@ -49,7 +48,6 @@ private:
     int mapIdOf(int record) const;
 
     engine::WeakRef<engine::ui::PageView> pageView;
-    engine::WeakRef<engine::Sprite> mapBackground;
     engine::Size winSize;
     int mapCount = 0;
     engine::WeakRef<engine::ui::Layout> mapLayout;

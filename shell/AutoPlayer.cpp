@@ -1,3 +1,4 @@
+// The bot's steps on each screen: what it waits for, what it shoots and which button it taps.
 #include "shell/AutoPlayer.h"
 
 #include <cstdio>
@@ -47,7 +48,7 @@ void AutoPlayer::onFrame(uint64_t) {
     if (finished_) return;
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     if (!scene || dynamic_cast<engine::TransitionFade*>(scene)) return;
-    if (scene != lastScene_) {
+    if (lastScene_.get() != scene) {
         lastScene_ = scene;
         stageStart_ = now();
         shotTaken_ = false;

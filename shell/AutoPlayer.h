@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/Ref.h"
+
 namespace engine {
 class Node;
 class Scene;
@@ -53,7 +55,7 @@ private:
 
     ShotHandler shot_;
     std::string stage_ = "loading";
-    engine::Scene* lastScene_ = nullptr;  // compared only, never followed
+    engine::WeakRef<engine::Scene> lastScene_;  // weak: a scene made where a freed one stood still counts as new
     double stageStart_ = 0.0;
     double nextMove_ = 0.0;
     double endSeen_ = -1.0;  // when the end screen was first seen

@@ -1,3 +1,4 @@
+// The shared scene frame: background, button menu, the common button handlers and the back key.
 #include "shell/BaseHomeScene.h"
 
 #include "engine/AudioEngine.h"

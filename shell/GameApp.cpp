@@ -1,3 +1,4 @@
+// Start-up: the design size, the store and the scene factories, then the first scene.
 #include "shell/GameApp.h"
 
 #include "engine/AudioEngine.h"

@@ -1,3 +1,4 @@
+// From the parsed options to a running game: resource and data folders, the input script or the bot, screenshots.
 #include "shell/GameLauncher.h"
 
 #include <cstdio>
@@ -5,11 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Language.h"
-#include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "host/GameSettings.h"
 #include "shell/AutoPlayer.h"

@@ -1,3 +1,4 @@
+// The mode select scene's buttons and back key.
 #include "shell/GameMode.h"
 
 #include "engine/Director.h"

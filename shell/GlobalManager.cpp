@@ -1,3 +1,4 @@
+// The menus' scene changes and the number/text helpers.
 #include "shell/GlobalManager.h"
 
 #include <cstdio>

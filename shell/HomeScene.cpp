@@ -1,3 +1,4 @@
+// The title screen's buttons and what each opens.
 #include "shell/HomeScene.h"
 
 #include <any>

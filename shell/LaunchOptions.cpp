@@ -1,3 +1,4 @@
+// Parsing the game binary's command line, and its usage text.
 #include "shell/LaunchOptions.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The splash screen's background loading and the step to the home scene.
 #include "shell/LoadingScene.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Building the standard button from a picture file or a sprite frame.
 #include "shell/MenuItemSpriteScale.h"
 
 #include "engine/Sprite.h"

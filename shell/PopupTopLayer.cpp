@@ -1,3 +1,4 @@
+// The popup dimmer: its touch swallowing, and its colour drawn between its negative-z children and the rest.
 #include "shell/PopupTopLayer.h"
 
 #include "engine/Director.h"

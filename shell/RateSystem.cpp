@@ -1,3 +1,4 @@
+// The rate prompt's start count, its records and the prompt itself.
 #include "shell/RateSystem.h"
 
 #include <cstdio>

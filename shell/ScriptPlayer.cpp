@@ -1,3 +1,4 @@
+// Reading an input script and replaying its events on their frames.
 #include "shell/ScriptPlayer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Showing a toast and its slide in and out.
 #include "shell/ToastSystem.h"
 
 #include "engine/ActionInstant.h"

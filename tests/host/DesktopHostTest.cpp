@@ -14,6 +14,7 @@
 #include "host/HostCalls.h"
 #include "host/ServicesLog.h"
 #include "host/VideoAds.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace nubo {
@@ -84,7 +85,7 @@ TEST_F(DesktopHostTest, RefusedLinksNeverReachTheLauncher) {
                              "https://a.example/$(reboot)", "https://a.example/`id`", "https://a.example/x;id",
                              "https://a.example/a|b", "https://a.example/a b"}) {
         SCOPED_TRACE(link);
-        hosttest::LogCapture log;
+        testsupport::LogCapture log;
         ButtonPlatformSupport::showItuneApp(link);
         EXPECT_TRUE(log.contains("link refused"));
     }
@@ -93,7 +94,7 @@ TEST_F(DesktopHostTest, RefusedLinksNeverReachTheLauncher) {
 
 TEST_F(DesktopHostTest, LauncherFailureIsReported) {
     launchWorks = false;
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(host->openInBrowser("https://a.example/"));
     EXPECT_TRUE(log.contains("could not open https://a.example/"));
     EXPECT_EQ(launched, (std::vector<Argv>{{"xdg-open", "https://a.example/"}}));
@@ -109,7 +110,7 @@ TEST_F(DesktopHostTest, NoBannerNoInterstitialAndNoVideoWithoutAPresenter) {
     VideoAds videos;
     EXPECT_FALSE(videos.isVideoAdsExist());
     EXPECT_EQ(videos.getCampaign(), 1);
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_FALSE(host->callBool(HostCalls::showVideoAds()));
     EXPECT_TRUE(log.contains("no video"));
     EXPECT_TRUE(launched.empty());
@@ -133,7 +134,7 @@ TEST_F(DesktopHostTest, VideoAndLoginGoToTheirPresenters) {
 }
 
 TEST_F(DesktopHostTest, LoginWithoutAFormIsOnlyLogged) {
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     host->callVoid(HostCalls::loginButton());
     EXPECT_TRUE(log.contains("no login form"));
 }
@@ -167,7 +168,7 @@ TEST_F(DesktopHostTest, ServicesLogStaysSmall) {
 }
 
 TEST_F(DesktopHostTest, CallsWithoutADesktopFormDoNothing) {
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     host->callVoid({"some.Other", "thing", "()V", {}});
     EXPECT_FALSE(host->callBool({"some.Other", "thing", "()Z", {}}));
     EXPECT_EQ(host->callInt({"some.Other", "thing", "()I", {}}), 0);

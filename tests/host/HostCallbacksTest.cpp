@@ -6,24 +6,17 @@
 #include "engine/NotificationCenter.h"
 #include "host/HostCallbacks.h"
 #include "host/VideoAds.h"
+#include "support/LogCapture.h"
 
 namespace nubo {
 namespace {
 
-struct Login {
-    int code;
-    std::optional<std::string> username;  // nullopt: the handler got null
-    std::optional<std::string> password;
-    bool operator==(const Login&) const = default;
-};
+using hosttest::Login;
 
 class HostCallbacksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HostCallbacks::setLoginHandler([this](int code, const char* user, const char* pass) {
-            logins.push_back({code, user ? std::optional<std::string>(user) : std::nullopt,
-                              pass ? std::optional<std::string>(pass) : std::nullopt});
-        });
+        hosttest::recordLogins(logins);
     }
     void TearDown() override {
         HostCallbacks::setLoginHandler(nullptr);
@@ -35,24 +28,24 @@ protected:
 };
 
 TEST_F(HostCallbacksTest, LoginAnswerIsPassedOnAndThePasswordNeverLogged) {
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     HostCallbacks::nativeOnLogin(1, "an", "s3cret-pw");
     HostCallbacks::nativeOnLogin(2, nullptr, nullptr);
     HostCallbacks::nativeOnLogin(0, "typed", "s3cret-pw");  // cancelled: texts not read
     HostCallbacks::nativeOnLogin(-1, "typed", "s3cret-pw");
     EXPECT_EQ(logins, (std::vector<Login>{{1, "an", "s3cret-pw"}, {2, "", ""}, {0, std::nullopt, std::nullopt},
                                           {-1, std::nullopt, std::nullopt}}));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     HostCallbacks::setLoginHandler(nullptr);
     HostCallbacks::nativeOnLogin(1, "an", "s3cret-pw");
     // Only the code is told: neither the name nor the password.
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"login answer with code 1 dropped: no account service listens"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"login answer with code 1 dropped: no account service listens"}));
 }
 
 TEST_F(HostCallbacksTest, ShareCompleteIsLoggedWithItsCode) {
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     HostCallbacks::nativeShareDialogComplete(3);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"code = 3"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"code = 3"}));
 }
 
 TEST_F(HostCallbacksTest, RewardCallbackRunsTheGamesVideoReward) {

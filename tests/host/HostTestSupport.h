@@ -1,16 +1,16 @@
 // Helpers for the host tests: a current host for the length of a test, an in-memory gem wallet and a
-// capture of the engine's log.
+// record of the login answers the game was handed.
 #pragma once
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/Log.h"
 #include "host/GemWallet.h"
 #include "host/HostBridge.h"
+#include "host/HostCallbacks.h"
 
 namespace hosttest {
 
@@ -39,24 +39,20 @@ public:
     int saves = 0;
 };
 
-// Keeps every engine log line while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(std::move(previous_)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool contains(const std::string& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    engine::LogSink previous_;
+// One login answer as the game's login handler received it.
+struct Login {
+    int code;
+    std::optional<std::string> username;  // nullopt: the handler got null
+    std::optional<std::string> password;
+    bool operator==(const Login&) const = default;
 };
+
+// Makes the game's login handler append every answer to `logins`; the caller clears the handler.
+inline void recordLogins(std::vector<Login>& logins) {
+    nubo::HostCallbacks::setLoginHandler([&logins](int code, const char* user, const char* pass) {
+        logins.push_back({code, user ? std::optional<std::string>(user) : std::nullopt,
+                          pass ? std::optional<std::string>(pass) : std::nullopt});
+    });
+}
 
 }  // namespace hosttest

@@ -18,12 +18,7 @@
 namespace nubo {
 namespace {
 
-struct Login {
-    int code;
-    std::optional<std::string> username;  // nullopt: the handler got null
-    std::optional<std::string> password;
-    bool operator==(const Login&) const = default;
-};
+using hosttest::Login;
 
 std::string bullets(int n) {
     std::string out;
@@ -39,10 +34,7 @@ protected:
         EngineFixture::SetUp();
         hosttest::useGameResources();
         hosttest::countTouches(runNewScene(), sceneTouches);
-        HostCallbacks::setLoginHandler([this](int code, const char* user, const char* pass) {
-            logins.push_back({code, user ? std::optional<std::string>(user) : std::nullopt,
-                              pass ? std::optional<std::string>(pass) : std::nullopt});
-        });
+        hosttest::recordLogins(logins);
     }
     void TearDown() override {
         HostCallbacks::setLoginHandler(nullptr);

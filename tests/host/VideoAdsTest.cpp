@@ -7,6 +7,7 @@
 #include "host/HostCalls.h"
 #include "host/RecordingHost.h"
 #include "host/VideoAds.h"
+#include "support/LogCapture.h"
 
 namespace nubo {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(VideoAdsTest, EveryCampaignOrderFindsUnityWhenItIsReady) {
         VideoAds fresh;
         host->clear();
         hostGives(campaign, true);
-        hosttest::LogCapture log;
+        testsupport::LogCapture log;
         EXPECT_TRUE(fresh.isVideoAdsExist());
         EXPECT_EQ(fresh.getVideoIdAvailable(), 1);
         EXPECT_EQ(host->countOf("isVideoExist"), 1u);
@@ -82,7 +83,7 @@ TEST_F(VideoAdsTest, ShowVideoPlaysTheProviderOfTheLastSuccessfulCheck) {
     EXPECT_EQ(ads.getVideoIdAvailable(), 1);  // a failed check keeps the earlier provider
 
     host->clear();
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_TRUE(ads.showVideoAds());
     EXPECT_EQ(host->calls(), (std::vector<HostCall>{HostCalls::showVideoAds()}));
     EXPECT_TRUE(log.contains("-----------videoIdAvailable 1"));
@@ -125,7 +126,7 @@ TEST_F(VideoAdsTest, RewardWithoutAWalletPromisesNothing) {
     engine::NotificationCenter::getInstance().addObserver(this, "EVENT_REWARD_WATCH_VIDEO", [&](const engine::Value&) { ++posts; });
     int boxes = 0;
     engine::MessageBox::setPresenter([&](const std::string&, const std::string&) { ++boxes; });
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     ads.rewardWatchVideo(true);
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(boxes, 0);

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "engine/FileUtils.h"
-#include "engine/PropertyList.h"
 #include "engine/UserDefault.h"
 #include "online/PromoSystem.h"
 #include "support/LogCapture.h"

@@ -5,11 +5,9 @@
 #include <filesystem>
 
 #include "PlayTestEnv.h"
-#include "engine/Director.h"
 #include "host/HostCalls.h"
 #include "play/PlayNormal.h"
 #include "shell/DailyReward.h"
-#include "store/UserData.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/TimeSource.h"
 #include "host/AdmobSystem.h"
 #include "host/GameSettings.h"
+#include "host/HostBridge.h"
 #include "host/VideoAds.h"
 #include "board/Card.h"
 #include "board/MapNubo.h"

@@ -10,7 +10,6 @@
 
 #include "engine/Node.h"
 #include "engine/Ref.h"
-#include "host/HostBridge.h"
 #include "host/RecordingHost.h"
 #include "play/PlayNormal.h"
 #include "support/GameFixture.h"

@@ -2,7 +2,6 @@
 
 #include "board/Card.h"
 #include "board/MapNubo.h"
-#include "engine/TransitionScene.h"
 #include "engine/UIWidget.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"

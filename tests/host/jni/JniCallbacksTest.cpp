@@ -9,16 +9,12 @@
 #include "engine/NotificationCenter.h"
 #include "host/HostCallbacks.h"
 #include "host/VideoAds.h"
+#include "support/LogCapture.h"
 
 namespace nubo {
 namespace {
 
-struct Login {
-    int code;
-    std::optional<std::string> username;
-    std::optional<std::string> password;
-    bool operator==(const Login&) const = default;
-};
+using hosttest::Login;
 
 // Each test makes the Java stand-ins call their native methods, which the JVM links by their JNI names:
 // a misspelt export shows as an UnsatisfiedLinkError thrown back to the driver.
@@ -64,12 +60,9 @@ TEST_F(JniCallbacksTest, VideoEndGivesTheRewardThroughTheGame) {
 
 TEST_F(JniCallbacksTest, LoginAnswerReachesTheHandlerAndThePasswordNoLog) {
     std::vector<Login> logins;
-    HostCallbacks::setLoginHandler([&](int code, const char* user, const char* pass) {
-        logins.push_back({code, user ? std::optional<std::string>(user) : std::nullopt,
-                          pass ? std::optional<std::string>(pass) : std::nullopt});
-    });
+    hosttest::recordLogins(logins);
     const char* password = "p\xC3\xA4ssw\xC3\xB6rd-\xE2\x82\xAC";  // "pässwörd-€"
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     const char* bridge = "nubo/connect/host/ButtonBridge";
     const char* sig = "(ILjava/lang/String;Ljava/lang/String;)V";
     ASSERT_TRUE(Jvm::callStatic(bridge, "loginDialogClosed", sig, 1, javaString("an"), javaString(password)));
@@ -81,19 +74,19 @@ TEST_F(JniCallbacksTest, LoginAnswerReachesTheHandlerAndThePasswordNoLog) {
 }
 
 TEST_F(JniCallbacksTest, ShareCompleteIsLogged) {
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     ASSERT_TRUE(Jvm::callStatic("vn/dunvaro/libs/facebook/FacebookManager", "shareDialogClosed", "(I)V", 7));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"code = 7"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"code = 7"}));
 }
 
 TEST_F(JniCallbacksTest, IgnoredCallbacksAreLinkedAndDoNothing) {
     int posts = 0;
     engine::NotificationCenter::getInstance().addObserver(this, "EVENT_REWARD_WATCH_VIDEO", [&](const engine::Value&) { ++posts; });
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_TRUE(Jvm::callStatic("nubo/connect/host/AdEvents", "interstitialLifecycle", "()V"));
     EXPECT_TRUE(Jvm::callStatic("vn/dunvaro/libs/facebook/FacebookManager", "otherResults", "()V"));
     EXPECT_EQ(posts, 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "host/HostCalls.h"
 #include "host/VideoAds.h"
 #include "host/jni/JniHost.h"
+#include "support/LogCapture.h"
 
 namespace nubo {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(JniHostTest, APendingJavaExceptionIsLeftForItsOwner) {
     ASSERT_NE(error, nullptr);
     env->ThrowNew(error, "thrown by the caller");
     env->DeleteLocalRef(error);
-    hosttest::LogCapture log;
+    testsupport::LogCapture log;
     host->callVoid(HostCalls::hideAds());
     EXPECT_TRUE(env->ExceptionCheck());
     env->ExceptionClear();
