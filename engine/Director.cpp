@@ -54,6 +54,17 @@ void Director::setNotificationNode(Node* node) {
     if (notificationNode_) notificationNode_->onEnter();
 }
 
+void Director::setOverlayNode(Node* node) {
+    if (overlayNode_ == node) return;
+    if (overlayNode_) {
+        RefPtr<Node> old = std::move(overlayNode_);
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    overlayNode_ = node;
+    if (overlayNode_) overlayNode_->onEnter();
+}
+
 void Director::exitScene(Scene* scene, bool cleanup) {
     if (!scene) return;
     if (scene->isRunning()) scene->onExit();
@@ -156,6 +167,7 @@ void Director::drawScene(Renderer& renderer) const {
     AffineTransform identity;
     if (Scene* scene = getRunningScene()) scene->visit(renderer, identity, 255);
     if (notificationNode_) notificationNode_->visit(renderer, identity, 255);
+    if (overlayNode_) overlayNode_->visit(renderer, identity, 255);
 }
 
 void Director::reset() {
@@ -170,6 +182,7 @@ void Director::reset() {
         exitScene(top, true);
     }
     setNotificationNode(nullptr);
+    setOverlayNode(nullptr);
     actionManager_->clear();
     scheduler_->clear();
     eventDispatcher_->clear();

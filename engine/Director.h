@@ -62,6 +62,11 @@ public:
     // The node drawn above every scene (toasts, overlays); nullptr clears it.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return notificationNode_.get(); }
+    // A second node above everything, including the notification node, for the host's own cards (the
+    // rewarded-video card, the login form): a toast replacing or clearing the notification node must
+    // not take a card that waits for the player's answer with it.
+    void setOverlayNode(Node* node);
+    Node* getOverlayNode() const { return overlayNode_.get(); }
 
     // --- frames -----------------------------------------------------------------------------------
     void mainLoop(float dt);
@@ -99,6 +104,7 @@ private:
     std::vector<RefPtr<Scene>> stack_;
     std::vector<PendingChange> pending_;
     RefPtr<Node> notificationNode_;
+    RefPtr<Node> overlayNode_;
     double animationInterval_ = 1.0 / 60.0;
     bool animating_ = true;
     bool endRequested_ = false;

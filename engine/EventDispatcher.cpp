@@ -77,6 +77,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
     auto& director = Director::getInstance();
     if (Scene* scene = director.getRunningScene()) scene->walkInDrawOrder(record, false);
     if (Node* top = director.getNotificationNode()) top->walkInDrawOrder(record, false);
+    if (Node* overlay = director.getOverlayNode()) overlay->walkInDrawOrder(record, false);
 
     std::vector<RefPtr<EventListener>> result;
     for (const auto& l : listeners_) {

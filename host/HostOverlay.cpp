@@ -1,4 +1,4 @@
-// Putting the host's cards on the notification node.
+// Putting the host's cards on the director's overlay node, above every scene and toast.
 #include "host/HostOverlay.h"
 
 #include "engine/Director.h"
@@ -8,10 +8,10 @@ namespace nubo {
 void HostOverlay::show(engine::Node* card) {
     if (!card) return;
     auto& director = engine::Director::getInstance();
-    engine::Node* root = director.getNotificationNode();
+    engine::Node* root = director.getOverlayNode();
     if (!root) {
         auto made = engine::Node::create();
-        director.setNotificationNode(made);
+        director.setOverlayNode(made);
         root = made;
     }
     root->addChild(card, kCardZOrder);

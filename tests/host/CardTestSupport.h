@@ -26,10 +26,10 @@ inline engine::Vec2 centreOf(const engine::Node* node) {
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
-// The first node of type T on the notification node, or nullptr.
+// The first node of type T on the overlay node, or nullptr.
 template <class T>
 T* shownOnTop() {
-    engine::Node* top = engine::Director::getInstance().getNotificationNode();
+    engine::Node* top = engine::Director::getInstance().getOverlayNode();
     if (!top) return nullptr;
     for (const auto& child : top->getChildren()) {
         if (auto* found = dynamic_cast<T*>(child.get())) return found;

@@ -101,6 +101,20 @@ TEST_F(VideoCardTest, ClosingEarlyGivesFalseAndNoGem) {
     EXPECT_EQ(wallet->live, 11);
 }
 
+TEST_F(VideoCardTest, AToastComingAndGoingLeavesTheCardAndItsAnswer) {
+    ASSERT_TRUE(ads.isVideoAdsExist() && ads.showVideoAds());
+    advance(1);
+    // What a toast does with the notification node: replace it, then clear it.
+    auto toast = engine::Node::create();
+    director.setNotificationNode(toast);
+    advance(1);
+    director.setNotificationNode(nullptr);
+    ASSERT_NE(card(), nullptr);
+    advance(4);
+    EXPECT_EQ(rewards, std::vector<bool>{true});
+    EXPECT_EQ(wallet->live, 11);
+}
+
 TEST_F(VideoCardTest, CountsFrameTimeOnly) {
     ASSERT_TRUE(ads.isVideoAdsExist() && ads.showVideoAds());
     advance(3);
