@@ -93,6 +93,14 @@ bool SdlRenderer::copyUpright(const Texture2D& texture, const GpuTexture& gpu, c
             if (!fits) continue;
             SDL_Texture* tex = gpu.texture;
             bool opaque = gpu.opaque;
+            if (software_ && turns == 0) {
+                // The software copy cuts position and size to whole pixels separately, which leaves a
+                // one-pixel gap between pieces that share an edge (nine-slice parts); snapping both edges
+                // to the nearest pixel makes neighbours meet exactly.
+                float x0 = std::round(minX), y0 = std::round(minY);
+                dst = {x0, y0, std::round(maxX) - x0, std::round(maxY) - y0};
+                if (dst.w < 1.0f || dst.h < 1.0f) return true;  // thinner than a pixel: nothing to draw
+            }
             // What SDL's software copy covers: the destination cut down to whole pixels.
             SDL_Rect covered{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                              static_cast<int>(dst.h)};

@@ -194,6 +194,26 @@ TEST_F(SpriteRenderTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     expectPixel(302, 150, kBlack);
 }
 
+TEST_F(SpriteRenderTest, NineSlicePiecesMeetWithoutAGapAtFractionalPlaces) {
+    // Scaled by a fraction and placed between pixels, the stretched middle and the caps must still
+    // share their edges: no background pixel may show through anywhere along a row or a column.
+    testsupport::writePicture(dir.file("panel.png"), 30, 30, kGreen, 5, kRed);
+    auto panel = Scale9Sprite::create("panel.png", Rect(5, 5, 20, 20));
+    panel->setPreferredSize({200.6f, 100.3f});
+    panel->setAnchorPoint({0, 0});
+    panel->setPosition(100.4f, 100.7f);
+    panel->setScale(1.37f);
+    scene->addChild(panel);
+    render();
+    const float width = 200.6f * 1.37f, height = 100.3f * 1.37f;
+    for (float x = 102.0f; x < 100.4f + width - 2.0f; x += 1.0f) {
+        ASSERT_FALSE(testsupport::colorNear(probe(x, 100.7f + height / 2), kBlack)) << "gap at x = " << x;
+    }
+    for (float y = 103.0f; y < 100.7f + height - 2.0f; y += 1.0f) {
+        ASSERT_FALSE(testsupport::colorNear(probe(100.4f + width / 2, y), kBlack)) << "gap at y = " << y;
+    }
+}
+
 TEST_F(SpriteRenderTest, ColourLayersFillTheirSizeAndBlend) {
     auto back = LayerColor::create({0, 0, 255, 255});
     EXPECT_EQ(back->getContentSize(), Size(1136, 640)) << "a colour layer fills the visible size by default";
