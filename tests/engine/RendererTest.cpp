@@ -8,12 +8,10 @@
 #include "support/RenderFixture.h"
 
 using namespace engine;
+using namespace testsupport::colors;
 
 namespace {
 
-const Color4B kBlack{0, 0, 0, 255};
-const Color4B kRed{255, 0, 0, 255};
-const Color4B kGreen{0, 255, 0, 255};
 
 // Clips its children to a world rectangle given by the test.
 class Clip : public Node {

@@ -10,11 +10,10 @@
 #include "support/RenderFixture.h"
 
 using namespace engine;
+using namespace testsupport::colors;
 
 namespace {
 
-const Color4B kBlack{0, 0, 0, 255};
-const Color4B kWhite{255, 255, 255, 255};
 
 class ShapeRenderTest : public testsupport::RenderFixture {
 protected:

@@ -12,14 +12,10 @@
 #include "support/RenderFixture.h"
 
 using namespace engine;
+using namespace testsupport::colors;
 
 namespace {
 
-const Color4B kRed{255, 0, 0, 255};
-const Color4B kGreen{0, 255, 0, 255};
-const Color4B kBlue{0, 0, 255, 255};
-const Color4B kWhite{255, 255, 255, 255};
-const Color4B kBlack{0, 0, 0, 255};
 
 class WidgetRenderTest : public testsupport::RenderFixture {
 protected:

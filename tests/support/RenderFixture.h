@@ -20,6 +20,15 @@ void writeQuadrants(const std::string& path, int width, int height, const engine
                     const engine::Color4B& topRight, const engine::Color4B& bottomLeft,
                     const engine::Color4B& bottomRight);
 
+// Pure colours the render tests draw and probe with.
+namespace colors {
+inline constexpr engine::Color4B kRed{255, 0, 0, 255};
+inline constexpr engine::Color4B kGreen{0, 255, 0, 255};
+inline constexpr engine::Color4B kBlue{0, 0, 255, 255};
+inline constexpr engine::Color4B kWhite{255, 255, 255, 255};
+inline constexpr engine::Color4B kBlack{0, 0, 0, 255};
+}  // namespace colors
+
 // Channel-wise closeness, for colours that went through blending or filtering.
 bool colorNear(const engine::Color4B& a, const engine::Color4B& b, int tolerance = 3);
 std::string describe(const engine::Color4B& c);
