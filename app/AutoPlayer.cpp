@@ -13,7 +13,7 @@
 #include "engine/TransitionScene.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/ui/PopupTopLayer.h"

@@ -12,6 +12,7 @@
 #include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
+#include "shell/ui/QuitPopup.h"
 #include "store/DBManager.h"
 #include "store/DataManager.h"
 
@@ -67,6 +68,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
+    QuitPopup::install(*PromoSystem::system());
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -28,7 +28,7 @@ public:
     void applicationWillEnterForeground() override;
 
     void loadResources();
-    // The factories behind GlobalManager's scene changes.
+    // The factories behind GlobalManager's scene changes, and the quit popup's builder.
     static void registerScenes();
     // The design resolution for a frame of that many pixels: 640 high, the width keeping the aspect.
     static engine::Size designSizeFor(const engine::Size& frame);

@@ -26,7 +26,7 @@
 #include "play/LevelProgress.h"
 #include "play/PlayPopups.h"
 #include "play/PlayRules.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ShopScene.h"
 #include "store/UserData.h"

@@ -7,7 +7,7 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "app/GameLauncher.h"
-#include "shell/RateSystem.h"
+#include "shell/ui/RateSystem.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"
 #include "support/LogCapture.h"

@@ -7,7 +7,7 @@
 #include "PlayTestEnv.h"
 #include "host/HostCalls.h"
 #include "play/PlayNormal.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "board/MapNubo.h"
 #include "board/NuboMap.h"
 #include "play/PlayNormal.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"

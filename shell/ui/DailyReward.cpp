@@ -1,5 +1,5 @@
 // The daily gift: the server-time check, the key-value records and the gift dialog.
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 
 #include <cctype>
 #include <climits>
