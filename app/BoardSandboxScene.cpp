@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "board/Card.h"
-#include "board/LevelShift.h"
+#include "board/PlayMode.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TimeSource.h"
+#include "play/LevelParameters.h"
 
 namespace nubo {
 
@@ -73,11 +74,8 @@ std::string shotPath(const std::string& dir, uint64_t frame) {
 }  // namespace
 
 BoardSandboxScene::LevelShape BoardSandboxScene::shapeForLevel(int level) {
-    const int l = std::max(level, 1);
-    const int world = l / 8 + (l % 8 != 0 ? 1 : 0);
-    const int rows = 5 + (world - 1) / 4;
-    const int columns = rows > 8 ? 8 : std::min(2 * (((world - 1) % 4) + 4), 14);
-    return {columns, rows, std::min(12 + (l - 1) / 4, 30), LevelShift::typeForLevel(l)};
+    const LevelParameters p = LevelParameters::forLevel(kNormalMode, level);
+    return {p.columns(), p.rows(), p.kindCount(), p.levelType()};
 }
 
 engine::RefPtr<BoardSandboxScene> BoardSandboxScene::create(int level, bool autoplay) {
@@ -114,7 +112,7 @@ void BoardSandboxScene::build() {
 void BoardSandboxScene::onEnter() {
     engine::Scene::onEnter();
     board_->flipCard();
-    board_->setPlayStatus(2);
+    board_->setPlayStatus(kPlaying);
     scheduleUpdate();
 }
 

@@ -27,7 +27,7 @@ public:
         std::string resourceDir;        // empty: $NUBO_RESOURCES_DIR, else resources/ found beside the program
     };
 
-    // The board's size, kinds and shift type follow from the level number as in the game.
+    // The board's size, kinds and shift type the level number gives in the game (LevelParameters).
     struct LevelShape {
         int columns;
         int rows;

@@ -66,8 +66,8 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::WorldMap, [](int) { return engine::RefPtr<engine::Scene>(WordMapScene::create()); });
     gm->registerScene(Kind::Home, [](int) { return engine::RefPtr<engine::Scene>(HomeScene::scene()); });
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
-    gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
-    gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
+    gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kNormalMode, level)); });
+    gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kEndlessMode, map)); });
     QuitPopup::install(*PromoSystem::system());
 }
 

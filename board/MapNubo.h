@@ -12,6 +12,7 @@
 #include "board/BoardOwner.h"
 #include "board/EndlessFeed.h"
 #include "board/NuboMap.h"
+#include "board/PlayMode.h"
 #include "board/TileShuffle.h"
 #include "engine/EventListener.h"
 #include "engine/Label.h"
@@ -139,7 +140,7 @@ private:
     static void playEffect(const char* name);
 
     EndlessFeed feed_;           // feedTimer, rampTimer, feedInterval
-    int gameMode_ = 0;           // 0 normal, 1 endless
+    int gameMode_ = 0;           // PlayMode: kNormalMode or kEndlessMode
     int levelType_ = 1;
     float comboTimeLeft_ = kComboTime;
     int combo_ = 0;
@@ -162,7 +163,7 @@ private:
     NuboMap map_;
     engine::Size boardSize_;
     engine::Size cellSize_;
-    int playStatus_ = 1;
+    int playStatus_ = kWaiting;
     std::vector<TileSlot> slots_;  // the tiles as (kind, cell), reused by the move search and shuffle
 };
 

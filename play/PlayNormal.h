@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board/BoardOwner.h"
+#include "board/PlayMode.h"
 #include "engine/KeyCode.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
@@ -31,12 +32,6 @@ class MapNubo;
 
 class PlayNormal : public BaseHomeScene, public BoardOwner {
 public:
-    // Play states (statusPlay).
-    static constexpr int kWaiting = 1;  // building, start sequence, a popup or the shop open
-    static constexpr int kPlaying = 2;
-    static constexpr int kWon = 3;
-    static constexpr int kFailed = 4;
-
     static constexpr const char* kDailyNotification = "DAILY_SYSTEM_NOTI";
     static constexpr const char* kVideoNotification = "EVENT_REWARD_WATCH_VIDEO";
     static constexpr const char* kShopClosedNotification = "EVENT_RESUME_AFTER_BUY_INAPP";
@@ -44,7 +39,7 @@ public:
     static constexpr float kFlipAt = 3.0f;
     static constexpr float kStartSequence = 4.0f;
 
-    // mode 0: normal level mapId; 1: an endless run.
+    // kNormalMode: normal level mapId; kEndlessMode: an endless run (board/PlayMode.h).
     static engine::RefPtr<PlayNormal> scene(int mode, int mapId);
 
     void initScene();
