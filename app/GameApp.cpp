@@ -1,6 +1,8 @@
 // Start-up: the design size, the store and the scene factories, then the first scene.
 #include "app/GameApp.h"
 
+#include "app/GameNames.h"
+
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -29,7 +31,7 @@ engine::Size GameApp::designSizeFor(const engine::Size& frame) {
 
 bool GameApp::applicationDidFinishLaunching() {
     auto& director = engine::Director::getInstance();
-    if (!director.getOpenGLView()) director.setOpenGLView(std::make_unique<engine::GLView>("NuboConnect"));
+    if (!director.getOpenGLView()) director.setOpenGLView(std::make_unique<engine::GLView>(GameNames::kWindowTitle));
     director.setAnimationInterval(1.0 / 60);
     engine::GLView* view = director.getOpenGLView();
     const engine::Size frame = view->getFrameSize();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "engine/FileUtils.h"
 #include "support/TempDir.h"
@@ -38,4 +41,38 @@ TEST(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     // A folder that does not exist: the write fails and says so.
     EXPECT_FALSE(FileUtils::writeFileAtomically(dir.file("no/such/dir/x"), std::string("x")));
+}
+
+namespace {
+
+// Sets (or, with nullopt, removes) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(FileUtilsTest, TheUserDataFolderIsNamedByTheProgram) {
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"/x/data", "/home/p", "/x/data/some-game"}, Case{"", "/home/p", "/home/p/.local/share/some-game"},
+                          Case{std::nullopt, "/home/p", "/home/p/.local/share/some-game"},
+                          Case{std::nullopt, std::nullopt, "some-game-data"}}) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(FileUtils::userDataFolder("some-game"), c.expected) << c.expected;
+    }
 }
