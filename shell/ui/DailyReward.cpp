@@ -66,6 +66,8 @@ DailyReward* DailyReward::system() {
 
 void DailyReward::resetSystem() { gameInstance().reset(); }
 
+void DailyReward::setSystem(engine::RefPtr<DailyReward> instance) { gameInstance() = std::move(instance); }
+
 DailyReward::DailyReward(engine::UserDefault& store, engine::HttpClient& http) : store_(store), http_(http) {}
 
 void DailyReward::initDailySystem() {
