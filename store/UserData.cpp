@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "store/DataEncrypt.h"
+#include "store/DataManager.h"
 
 namespace {
 
@@ -59,4 +60,8 @@ void UserData::resetUserData(int mode) {
     setPlayType(1, mode);
 }
 
-bool UserData::save() { return DataEncrypt::share().save(); }
+bool UserData::save() {
+    // Star counts that did not reach the database ride on the record until they do.
+    DataManager::retryPendingStarsOfGame();
+    return DataEncrypt::share().save();
+}

@@ -49,11 +49,12 @@ TEST(UserDefaultTest, FlushedValuesSurviveARestartAndLeaveNoTemporary) {
     EXPECT_EQ(restarted.getIntegerForKey("never flushed", 99), 99);
     EXPECT_EQ(restarted.getStringForKey("absent", "fallback"), "fallback");
 
-    // Overwriting keeps the single file and the newest values.
+    // Overwriting keeps the newest values, and the file it replaced as the backup.
     restarted.setIntegerForKey("DAILY_TIME_KEY", 5);
     ASSERT_TRUE(restarted.flush());
     EXPECT_EQ(UserDefault(path).getIntegerForKey("DAILY_TIME_KEY"), 5);
-    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"UserDefault.plist"});
+    EXPECT_EQ(UserDefault(path + ".bak").getIntegerForKey("DAILY_TIME_KEY"), 1700000000);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.bak"}));
 }
 
 TEST(UserDefaultTest, FailedFlushKeepsChangesForTheNextTry) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "StoreTestEnv.h"
+#include "support/FileSizeLimit.h"
 #include "store/AesCipher.h"
 
 namespace {
@@ -248,14 +249,16 @@ TEST_F(DataEncryptTest, AFailedSaveSaysSoKeepsTheOldFileAndTheValues) {
     ASSERT_TRUE(store.save());
     std::vector<uint8_t> before = readFile(path());
 
-    std::filesystem::create_directory(path() + ".tmp");  // the new file cannot be written
     store.setIntegerForKey("k", 2);
-    EXPECT_FALSE(store.save());
+    {
+        testsupport::FileSizeLimit full(16);  // the new file cannot be written
+        EXPECT_FALSE(store.save());
+    }
     EXPECT_TRUE(loggedContaining("stays in memory"));
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(store.getIntegerForKey("k", 0), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataDir()), {}), 1) << "no temporary file is left";
 
-    std::filesystem::remove(path() + ".tmp");
     EXPECT_TRUE(store.save());
     EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("k", 0), 2);
 }
