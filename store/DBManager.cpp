@@ -247,6 +247,7 @@ bool DBManager::loadCsvData(const std::string& path, ValueVector& list) {
     std::string text;
     bool found = CSVParser::Csv::Load(path, text);
     if (!found) engine::log("cannot read %s", path.c_str());
+    if (found && text.empty()) engine::log("%s is empty: it adds no rows", path.c_str());
     CSVParser::Csv csv;
     csv.parseText(text);
     if (!csv.getErrorMessage().empty()) engine::log("%s: %s", path.c_str(), csv.getErrorMessage().c_str());

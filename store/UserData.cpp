@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kLive = "normal-live";
+constexpr const char* kGiftTime = "daily-gift-time";
 
 const char* levelKey(int mode) { return mode == 0 ? "normal-level" : "endless-level"; }
 const char* playTypeKey(int mode) { return mode == 0 ? "normal-playtype" : "endless-playtype"; }
@@ -65,3 +66,7 @@ bool UserData::save() {
     DataManager::retryPendingStarsOfGame();
     return DataEncrypt::share().save();
 }
+
+int UserData::getGiftTime() { return DataEncrypt::share().getIntegerForKey(kGiftTime, 0); }
+
+void UserData::setGiftTime(int serverTime) { write(kGiftTime, serverTime); }
