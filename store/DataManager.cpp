@@ -75,6 +75,7 @@ bool DataManager::retryPendingStars() {
     for (auto it = pending.begin(); it != pending.end();) {
         if (writeStar(it->first, it->second)) {
             engine::log("the star count %d of map %s reached the database", it->second, it->first.c_str());
+            raiseInList(it->first, it->second);
             it = pending.erase(it);
         } else {
             ++it;
@@ -93,6 +94,14 @@ void DataManager::keepReachedLevelsWon(int reachedLevel) {
         if (star != record.end() && NumberText::toInt(star->second.asString()) >= 1) continue;
         engine::log("level %d is below the reached level %d but shows no star; it keeps one", level, reachedLevel);
         updateMapStar(level, 1);
+    }
+}
+
+void DataManager::raiseInList(const std::string& mapId, int stars) {
+    for (Value& entry : mapInfoList_) {
+        ValueMap& record = entry.asValueMap();
+        if (record["MapId"].asString() != mapId) continue;
+        if (NumberText::toInt(record["Star"].asString()) < stars) record["Star"] = Value(stars);
     }
 }
 

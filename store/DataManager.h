@@ -45,6 +45,7 @@ public:
 
 private:
     bool writeStar(const std::string& mapId, int stars);
+    void raiseInList(const std::string& mapId, int stars);
     void keepPending(const std::string& mapId, int stars);
 
     engine::RefPtr<DBManager> database_;
