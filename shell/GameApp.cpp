@@ -5,11 +5,13 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "host/DesktopHost.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/BaseHomeScene.h"
 #include "shell/GameMode.h"
 #include "shell/GlobalManager.h"
+#include "shell/HighScore.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "store/DBManager.h"
@@ -67,6 +69,13 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
+    gm->registerHighScoreBoard([](engine::MenuItem::Callback close) {
+        auto board = HighScore::create();
+        board->initHighScore(std::move(close));
+        return engine::RefPtr<engine::Node>(board);
+    });
+    // The desktop has no game-services app: its leaderboards are the game's own online board.
+    DesktopHost::setLeaderboardOpener([] { HighScore::showOverRunningScene(); });
 }
 
 void GameApp::applicationDidEnterBackground() {
