@@ -7,9 +7,9 @@
 #include "engine/UIScrollView.h"
 #include "online/AccountSystem.h"
 #include "online/HighScoreSystem.h"
-#include "shell/BaseHomeScene.h"
-#include "shell/MenuItemSpriteScale.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/MenuItemSpriteScale.h"
+#include "shell/ui/PopupTopLayer.h"
 #include "store/UserData.h"
 
 namespace nubo {

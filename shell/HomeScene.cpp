@@ -13,8 +13,8 @@
 #include "host/GameSettings.h"
 #include "online/OTFLayer.h"
 #include "online/PromoSystem.h"
-#include "shell/GlobalManager.h"
-#include "shell/ShopScene.h"
+#include "shell/ui/GlobalManager.h"
+#include "shell/ui/ShopScene.h"
 
 
 namespace nubo {

@@ -1,5 +1,5 @@
 // The shared scene frame: background, button menu, the common button handlers and the back key.
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -9,7 +9,7 @@
 #include "host/FBSystem.h"
 #include "host/GameSettings.h"
 #include "online/PromoSystem.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 
 namespace nubo {
 
