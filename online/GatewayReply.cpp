@@ -15,7 +15,14 @@ bool GatewayReply::parse(const std::string& body, Json::Value& out, std::string*
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string messages;
     out = Json::Value();
-    const bool ok = reader->parse(body.data(), body.data() + body.size(), &out, &messages);
+    bool ok = false;
+    try {
+        ok = reader->parse(body.data(), body.data() + body.size(), &out, &messages);
+    } catch (const Json::Exception& e) {
+        // The reader throws, rather than failing, on nesting past the stack limit.
+        messages = e.what();
+        out = Json::Value();
+    }
     if (errors) *errors = messages;
     return ok;
 }
