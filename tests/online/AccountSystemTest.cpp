@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "host/HostCallbacks.h"
@@ -76,8 +77,9 @@ TEST_F(AccountSystemTest, FreshThenRandomThenLoggedIn) {
     settle();
     auto links = gateway.requestsTo("SUser.synch");
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0]["gameID"], "NuboNewNormal");
-    EXPECT_EQ(links[1]["gameID"], "NuboNewEndless");
+    // Both go out in the same frame, so they may arrive in either order.
+    std::set<std::string> gameIds{links[0]["gameID"], links[1]["gameID"]};
+    EXPECT_EQ(gameIds, (std::set<std::string>{"NuboNewNormal", "NuboNewEndless"}));
     for (auto& link : links) {
         EXPECT_EQ(link["user_random"], "guest4711");
         EXPECT_EQ(link["username"], "ann");
