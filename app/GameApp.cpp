@@ -5,7 +5,6 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "host/DesktopHost.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/ui/BaseHomeScene.h"
@@ -69,13 +68,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
-    gm->registerHighScoreBoard([](engine::MenuItem::Callback close) {
-        auto board = HighScore::create();
-        board->initHighScore(std::move(close));
-        return engine::RefPtr<engine::Node>(board);
-    });
-    // The desktop has no game-services app: its leaderboards are the game's own online board.
-    DesktopHost::setLeaderboardOpener([] { HighScore::showOverRunningScene(); });
+    HighScore::registerBoard();
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -5,9 +5,11 @@
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/UIScrollView.h"
+#include "host/DesktopHost.h"
 #include "online/AccountSystem.h"
 #include "online/HighScoreSystem.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/GlobalManager.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
 #include "store/UserData.h"
@@ -189,6 +191,16 @@ void HighScore::onLoginMessage(int code, const char*, const char*) {
         button->setEnabled(false);
         button->setVisible(false);
     }
+}
+
+void HighScore::registerBoard() {
+    GlobalManager::getInstance()->registerHighScoreBoard([](engine::MenuItem::Callback close) {
+        auto board = HighScore::create();
+        board->initHighScore(std::move(close));
+        return engine::RefPtr<engine::Node>(board);
+    });
+    // The desktop has no game-services app: its leaderboards are the game's own online board.
+    DesktopHost::setLeaderboardOpener([] { HighScore::showOverRunningScene(); });
 }
 
 void HighScore::showOverRunningScene() {

@@ -44,6 +44,9 @@ public:
     // The first maxBytes bytes of a name, cut back to the last whole UTF-8 letter.
     static std::string shownName(const std::string& name, size_t maxBytes = kShownNameBytes);
 
+    // Registers the board as the scene base's high score board (GlobalManager) and as what the desktop
+    // host's leaderboards open.
+    static void registerBoard();
     // Opens a board over the running scene: through the scene base's own action on a full-screen scene
     // (it becomes the scene's open popup), else in a popup of its own. Nothing when one is open already.
     static void showOverRunningScene();

@@ -30,7 +30,9 @@ std::string decode(const std::string& text) {
 GatewayStub::GatewayStub() {
     server.on("/api/gateway.php", [this](const TestHttpServer::Request& request) {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = replies_.find("api:" + decodeQuery(request.query)["api"]);
+        auto values = decodeQuery(request.query);
+        auto it = replies_.find("api:" + values["api"] + ":" + values["gameID"]);
+        if (it == replies_.end()) it = replies_.find("api:" + values["api"]);
         return it == replies_.end() ? TestHttpServer::Response{404, "no such api"} : it->second;
     });
 }
@@ -38,6 +40,11 @@ GatewayStub::GatewayStub() {
 void GatewayStub::answer(const std::string& api, TestHttpServer::Response response) {
     std::lock_guard<std::mutex> lock(mutex_);
     replies_["api:" + api] = std::move(response);
+}
+
+void GatewayStub::answer(const std::string& api, const std::string& gameId, std::string body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies_["api:" + api + ":" + gameId] = TestHttpServer::Response{200, std::move(body)};
 }
 
 void GatewayStub::picture(const std::string& folderAndName, std::string bytes, int status) {

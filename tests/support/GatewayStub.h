@@ -20,6 +20,8 @@ public:
     // The reply to requests whose "api" is `api` (404 until set).
     void answer(const std::string& api, TestHttpServer::Response response);
     void answer(const std::string& api, std::string body) { answer(api, TestHttpServer::Response{200, std::move(body)}); }
+    // The reply to requests of that api for one gameID (before the api's own reply).
+    void answer(const std::string& api, const std::string& gameId, std::string body);
     // The reply to "/lenvay/Quangcao/" + folder + name, e.g. picture("hd/", "a.png", bytes).
     void picture(const std::string& folderAndName, std::string bytes, int status = 200);
 
