@@ -179,8 +179,6 @@ TEST_F(DesktopHostTest, CallsWithoutADesktopFormDoNothing) {
 }
 
 }  // namespace
-}  // namespace nubo
-
 TEST_F(DesktopHostTest, TheLeaderboardsOpenWhatTheGameRegistered) {
     int opened = 0;
     DesktopHost::setLeaderboardOpener([&] { ++opened; });
@@ -190,3 +188,5 @@ TEST_F(DesktopHostTest, TheLeaderboardsOpenWhatTheGameRegistered) {
     ButtonPlatformSupport::showAllLeatherBoard();  // only logged
     EXPECT_EQ(opened, 1);
 }
+
+}  // namespace nubo
