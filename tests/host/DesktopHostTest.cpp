@@ -179,6 +179,7 @@ TEST_F(DesktopHostTest, CallsWithoutADesktopFormDoNothing) {
 }
 
 }  // namespace
+
 TEST_F(DesktopHostTest, TheLeaderboardsOpenWhatTheGameRegistered) {
     int opened = 0;
     DesktopHost::setLeaderboardOpener([&] { ++opened; });
