@@ -48,4 +48,13 @@ LogSink setLogSink(LogSink sink) {
 void setVerboseLog(bool on) { gVerbose = on; }
 bool isVerboseLog() { return gVerbose; }
 
+std::string printableForLog(const std::string& text, size_t maxChars) {
+    std::string out = text.substr(0, maxChars);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return out;
+}
+
 }  // namespace engine

@@ -15,6 +15,9 @@ using LogSink = std::function<void(const std::string& line)>;
 LogSink setLogSink(LogSink sink);
 
 // Turns chatty debug lines (such as the finder's per-cell trace) on or off; off by default.
+// Outside text made safe for one log line: its first maxChars bytes, control characters as '?'.
+std::string printableForLog(const std::string& text, size_t maxChars);
+
 void setVerboseLog(bool on);
 bool isVerboseLog();
 

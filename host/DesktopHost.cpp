@@ -29,15 +29,7 @@ bool sameMethod(const HostCall& a, const HostCall& b) {
     return a.classPath == b.classPath && a.method == b.method && a.signature == b.signature;
 }
 
-// Outside text made safe for one log line.
-std::string printable(const std::string& text) {
-    std::string out = text.substr(0, kLoggedLinkLength);
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
-    }
-    return out;
-}
+std::string printable(const std::string& text) { return engine::printableForLog(text, kLoggedLinkLength); }
 
 DesktopHost::LeaderboardOpener& leaderboardSlot() {
     static DesktopHost::LeaderboardOpener opener;

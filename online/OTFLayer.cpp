@@ -32,15 +32,7 @@ bool readText(const Json::Value& object, const char* key, const char* fallback, 
     return true;
 }
 
-// Outside text made safe for one log line.
-std::string printable(const std::string& text) {
-    std::string out = text.substr(0, kLoggedBodyChars);
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
-    }
-    return out;
-}
+std::string printable(const std::string& text) { return engine::printableForLog(text, kLoggedBodyChars); }
 
 }  // namespace
 
