@@ -1,6 +1,9 @@
 // The engine core's fresh state around each test.
 #include "support/CoreFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/EventDispatcher.h"
 #include "engine/NotificationCenter.h"
 #include "engine/TimeSource.h"
@@ -25,6 +28,16 @@ engine::Scene* CoreFixture::runNewScene() {
     director.runWithScene(scene);
     step();
     return scene;
+}
+
+bool CoreFixture::stepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void CoreFixture::drag(const engine::Vec2& a, const engine::Vec2& b, int frames) {

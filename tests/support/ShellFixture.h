@@ -1,16 +1,20 @@
 // A fixture for scene tests of the game (shell/, play/): GameFixture plus the game's singletons reset
-// around each test (save file, map database, promotion records, daily gift, scene factories), a fixed
-// "now", the quit popup's builder handed to the cross-promotion, a gateway address on 127.0.0.1 where
-// nothing listens (no daily gift, no waiting), and a recording host in place of the desktop one.
-// Header only: the test programs that include it link the UI kit (shell/ui).
+// around each test (save file, map database, promotion records, daily gift, account, score lists, scene
+// and board factories), a fixed "now", the quit popup's builder handed to the cross-promotion, a gateway
+// address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a recording host in place
+// of the desktop one. Header only: the test programs that include it link the UI kit (shell/ui) and
+// what they test.
 #pragma once
 
 #include <memory>
 
 #include "engine/TimeSource.h"
+#include "host/DesktopHost.h"
 #include "host/GameSettings.h"
 #include "host/HostBridge.h"
 #include "host/RecordingHost.h"
+#include "online/AccountSystem.h"
+#include "online/HighScoreSystem.h"
 #include "online/PromoSystem.h"
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
@@ -47,6 +51,9 @@ protected:
         nubo::PromoSystem::system()->reload();
         nubo::QuitPopup::install(*nubo::PromoSystem::system());
         nubo::DailyReward::resetSystem();
+        nubo::HighScoreSystem::resetSystem();
+        nubo::AccountSystem::resetSystem();
+        nubo::DesktopHost::setLeaderboardOpener(nullptr);
         nubo::GlobalManager::getInstance()->clearScenes();
     }
 
