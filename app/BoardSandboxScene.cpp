@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "board/Card.h"
-#include "board/PlayMode.h"
+#include "board/PlayStatus.h"
+#include "store/PlayMode.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"

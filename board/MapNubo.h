@@ -12,7 +12,7 @@
 #include "board/BoardOwner.h"
 #include "board/EndlessFeed.h"
 #include "board/NuboMap.h"
-#include "board/PlayMode.h"
+#include "board/PlayStatus.h"
 #include "board/TileShuffle.h"
 #include "engine/EventListener.h"
 #include "engine/Label.h"

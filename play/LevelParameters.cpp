@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "board/LevelShift.h"
-#include "board/PlayMode.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 

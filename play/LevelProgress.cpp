@@ -1,13 +1,13 @@
 // The saving half of a level's end.
 #include "play/LevelProgress.h"
 
-#include "board/PlayMode.h"
 
 #include <cstdio>
 
 #include "host/ButtonPlatformSupport.h"
 #include "host/GameSettings.h"
 #include "store/DataManager.h"
+#include "store/PlayMode.h"
 #include "store/UserData.h"
 
 namespace nubo {

@@ -1,13 +1,13 @@
 // Layout of the heads-up display, in points of each node's parent.
 #include "play/PlayHud.h"
 
-#include "board/PlayMode.h"
 
 #include <string>
 
 #include "engine/Menu.h"
 #include "play/LevelParameters.h"
 #include "shell/ui/MenuItemSpriteScale.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "board/BoardOwner.h"
-#include "board/PlayMode.h"
+#include "board/PlayStatus.h"
 #include "engine/KeyCode.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
@@ -21,6 +21,7 @@
 #include "play/ItemRules.h"
 #include "play/PlayHud.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "store/PlayMode.h"
 
 namespace engine {
 class Sprite;
@@ -39,7 +40,7 @@ public:
     static constexpr float kFlipAt = 3.0f;
     static constexpr float kStartSequence = 4.0f;
 
-    // kNormalMode: normal level mapId; kEndlessMode: an endless run (board/PlayMode.h).
+    // kNormalMode: normal level mapId; kEndlessMode: an endless run (store/PlayMode.h).
     static engine::RefPtr<PlayNormal> scene(int mode, int mapId);
 
     void initScene();
