@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
