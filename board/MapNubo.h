@@ -1,7 +1,7 @@
-// The board node: owns the grid model and the tile sprites, deals a level's layout in pairs, turns
-// touches into selections and removals (lightning, pop-ups, combo ring, particles), shifts tiles by the
-// level type, feeds tiles in endless mode, and keeps a move available by reshuffling. It serves the
-// play scene's items (bomb, reshuffle) and the level-start turn of all tiles.
+// The board node (MapNubo; the grid model it owns is NuboMap): owns the tile sprites, deals a level's layout
+// in pairs, turns touches into selections and removals (lightning, pop-ups, combo ring, particles), shifts
+// tiles by the level type, feeds tiles in endless mode, and keeps a move available by reshuffling. It serves
+// the play scene's items (bomb, reshuffle) and the level-start turn of all tiles.
 //
 // Public surface agreed with the play scene; the board's own fields and helpers are private.
 #pragma once

@@ -1,7 +1,7 @@
-// The scene in which one normal-mode level or one endless run is played: it derives the level's
-// parameters, builds the item bar, the display and the board, runs the clock, keeps the score and a
-// copy of the gem balance, and decides the win (an empty board, normal mode) or the loss (the clock
-// ran out). It opens the in-play popups, the shop and the end screens.
+// The play scene, for both modes despite its name: one normal-mode level or one endless run. It derives the
+// level's parameters, builds the item bar, the display and the board, runs the clock, keeps the score and a
+// copy of the gem balance (`live` counts gems), and decides the win (an empty board, normal
+// mode) or the loss (the clock ran out). It opens the in-play popups, the shop and the end screens.
 //
 // Every node the scene keeps a handle to (popup, display, board) is held weakly, so a handle reads
 // empty once its node is gone; work deferred to the next frame and late notifications do nothing
@@ -149,7 +149,7 @@ private:
     float timeLeft = 0.0f;
     int score = 0;
     int level = 1;
-    int live = 0;
+    int live = 0;  // the gem balance
     int timeLimit = 0;
     int columns = 0;
     int rows = 0;
