@@ -483,6 +483,7 @@ bool MapNubo::isExistPath() {
 }
 
 void MapNubo::reloadNuboForce() {
+    ++reshuffleCount_;
     refreshSlots();
     TileShuffle::shuffleUntilMove(slots_, map_);
     for (size_t i = 0; i < tiles_.size(); ++i) {
