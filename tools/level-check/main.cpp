@@ -30,7 +30,7 @@ struct Options {
     int firstLevel = 1;
     int lastLevel = 160;
     std::vector<long long> nows = {1'700'000'000, 1'700'000'101, 1'700'000'202};
-    std::vector<double> paces = {2.0, 3.0, 4.0, 4.5, 5.0, 5.5, 6.0, 7.0, 8.0, 10.0};
+    std::vector<double> paces = {2.0, 3.0, 4.0, 4.25, 4.5, 4.75, 5.0, 5.25, 5.5, 5.75, 6.0, 6.5, 7.0, 8.0};
     float dt = 1.0f / 60.0f;
     std::string csv = "level-check.csv";
 };
