@@ -483,6 +483,7 @@ bool MapNubo::isExistPath() {
 }
 
 void MapNubo::reloadNuboForce() {
+    ++reshuffleCount_;
     refreshSlots();
     if (TileShuffle::shuffleUntilMove(slots_, map_) == TileShuffle::Result::NoMovePossible) {
         // Endless play can stay in this state for many reshuffles, until new tiles arrive.

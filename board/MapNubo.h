@@ -50,6 +50,7 @@ public:
     bool isExistPath();        // any joinable pair (or fewer than 3 tiles)
     void reloadNubo();         // the shuffle item
     void reloadNuboForce();    // shuffle until a move exists (always ends)
+    int getReshuffleCount() const { return reshuffleCount_; }  // reloadNuboForce calls so far, the deal's included
     void removeRandomCouple(); // the bomb item
     void flipCard();           // every tile face up over 1 s (level start)
     void endGame();            // touches are ignored from now on
@@ -165,6 +166,7 @@ private:
     engine::Size boardSize_;
     engine::Size cellSize_;
     int playStatus_ = kWaiting;
+    int reshuffleCount_ = 0;
     std::vector<TileSlot> slots_;  // the tiles as (kind, cell), reused by the move search and shuffle
 };
 

@@ -63,6 +63,7 @@ TEST_F(PlayItemsTest, TheFifthBombIsTheLast) {
 
 TEST_F(PlayItemsTest, TheThirdRefreshIsTheLast) {
     PlayNormal* scene = startWithGems(10);
+    const int dealt = scene->getBoard()->countCardOnMap();
     engine::MenuItem* refresh = scene->getItemBar().refreshButton();
     for (int use = 1; use <= 3; ++use) {
         press(refresh);
@@ -71,7 +72,7 @@ TEST_F(PlayItemsTest, TheThirdRefreshIsTheLast) {
     press(refresh);
     EXPECT_EQ(scene->getRefreshUses(), 3);
     EXPECT_EQ(scene->getLive(), 7);
-    EXPECT_EQ(scene->getBoard()->countCardOnMap(), 40);
+    EXPECT_EQ(scene->getBoard()->countCardOnMap(), dealt);
     EXPECT_EQ(events("total refresh use Android"), 3u);
     EXPECT_EQ(sounds("sound/sound-reload.mp3"), 3u);
 }

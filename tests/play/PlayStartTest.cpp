@@ -4,6 +4,7 @@
 
 #include "PlayTestEnv.h"
 #include "board/Card.h"
+#include "board/LevelLayout.h"
 #include "board/MapNubo.h"
 #include "engine/AudioEngine.h"
 #include "engine/Language.h"
@@ -53,7 +54,9 @@ TEST_F(PlayStartTest, TheBoardGetsTheLevelsParameters) {
     EXPECT_EQ(board->getRows(), 5);
     EXPECT_EQ(board->getLevelType(), 1);
     EXPECT_EQ(board->getKindCount(), 14);
-    EXPECT_EQ(board->countCardOnMap(), 50);
+    nubo::LevelLayout layout(10, 5);
+    ASSERT_TRUE(layout.load(9));
+    EXPECT_EQ(board->countCardOnMap(), layout.tileCount());
     EXPECT_FLOAT_EQ(scene->getTimeLeft(), 85.0f);
     EXPECT_EQ(scene->getHud().levelLabel()->getString(), "2-1");
     EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
