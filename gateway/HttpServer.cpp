@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -42,17 +43,31 @@ void writeAccessLine(const std::string& client, const char* method, const Gatewa
 class Session;
 
 struct HttpServer::Impl {
-    Impl(Gateway& g, ServerLimits l) : gateway(g), limits(l), acceptor(ioc), signals(ioc, SIGINT, SIGTERM, SIGHUP) {}
+    using Guard = net::executor_work_guard<net::io_context::executor_type>;
+
+    Impl(Gateway& g, ServerLimits l, int threads) : gateway(g), limits(l) {
+        for (int i = 0; i < std::max(threads, 1); ++i) {
+            contexts.push_back(std::make_unique<net::io_context>(1));
+            guards.push_back(net::make_work_guard(*contexts.back()));
+        }
+        acceptor.emplace(*contexts[0]);
+        signals.emplace(*contexts[0], SIGINT, SIGTERM, SIGHUP);
+    }
 
     void accept();
     void closeIdle();
+    void shutDown();
     void waitSignal(const std::function<void()>& onReload);
 
     Gateway& gateway;
     ServerLimits limits;
-    net::io_context ioc;
-    tcp::acceptor acceptor;
-    net::signal_set signals;
+    // One event loop per thread, each with its own connections: no loop is shared between threads, so
+    // a busy connection never waits on another thread's lock of the loop.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<Guard> guards;  // keep idle loops running until the stop
+    std::size_t nextContext = 0;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<net::signal_set> signals;
     std::string host;
     std::atomic<bool> stopping{false};
     std::mutex sessionsMutex;
@@ -79,7 +94,7 @@ public:
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
     }
 
-    // Runs on the session's strand: a connection waiting for its next request is closed at once.
+    // Runs on the session's own loop: a connection waiting for its next request is closed at once.
     void closeIfIdle() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
             if (!self->busy_) self->close();
@@ -120,7 +135,7 @@ private:
             r.body = "{\"status\":0,\"reason\":\"only GET\"}";
             return write(std::move(r), method_);
         }
-        auto work = net::make_work_guard(server_.ioc);
+        auto work = net::make_work_guard(stream_.get_executor());
         std::string target(req.target());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
             net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
@@ -175,9 +190,10 @@ private:
 };
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    auto& target = *contexts[nextContext++ % contexts.size()];
+    acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
         if (ec) {
-            if (!acceptor.is_open()) return;
+            if (!acceptor->is_open()) return;
             // Out of descriptors or a reset before accept: keep serving the others.
         } else {
             std::make_shared<Session>(std::move(socket), *this)->start();
@@ -196,22 +212,29 @@ void HttpServer::Impl::closeIdle() {
     for (auto& s : live) s->closeIfIdle();
 }
 
+void HttpServer::Impl::shutDown() {
+    stopping = true;
+    beast::error_code ignored;
+    acceptor->close(ignored);
+    signals->cancel(ignored);
+    closeIdle();
+    // Loops now end once their last connection is done.
+    for (auto& g : guards) g.reset();
+}
+
 void HttpServer::Impl::waitSignal(const std::function<void()>& onReload) {
-    signals.async_wait([this, onReload](beast::error_code ec, int sig) {
+    signals->async_wait([this, onReload](beast::error_code ec, int sig) {
         if (ec) return;
         if (sig == SIGHUP) {
             if (onReload) onReload();
             return waitSignal(onReload);
         }
-        stopping = true;
-        beast::error_code ignored;
-        acceptor.close(ignored);
-        signals.cancel(ignored);
-        closeIdle();
+        shutDown();
     });
 }
 
-HttpServer::HttpServer(Gateway& gateway, ServerLimits limits) : impl_(std::make_unique<Impl>(gateway, limits)) {}
+HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads)
+    : impl_(std::make_unique<Impl>(gateway, limits, threads)) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -225,14 +248,14 @@ bool HttpServer::listen(const std::string& hostPort, std::string& error) {
     std::string port = hostPort.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     beast::error_code ec;
-    tcp::resolver resolver(impl_->ioc);
+    tcp::resolver resolver(*impl_->contexts[0]);
     auto results = resolver.resolve(host, port, tcp::resolver::numeric_service, ec);
     if (ec || results.empty()) {
         error = "cannot resolve " + hostPort + ": " + ec.message();
         return false;
     }
     tcp::endpoint ep = results.begin()->endpoint();
-    auto& a = impl_->acceptor;
+    auto& a = *impl_->acceptor;
     if (a.open(ep.protocol(), ec) || a.set_option(net::socket_base::reuse_address(true), ec) || a.bind(ep, ec) ||
         a.listen(net::socket_base::max_listen_connections, ec)) {
         error = "cannot listen on " + hostPort + ": " + ec.message();
@@ -244,26 +267,20 @@ bool HttpServer::listen(const std::string& hostPort, std::string& error) {
 
 std::string HttpServer::boundAddress() const {
     beast::error_code ec;
-    return impl_->host + ":" + std::to_string(impl_->acceptor.local_endpoint(ec).port());
+    return impl_->host + ":" + std::to_string(impl_->acceptor->local_endpoint(ec).port());
 }
 
-void HttpServer::run(int threads, const std::function<void()>& onReload) {
+void HttpServer::run(const std::function<void()>& onReload) {
     impl_->waitSignal(onReload);
     impl_->accept();
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back([this] { impl_->ioc.run(); });
-    impl_->ioc.run();
+    for (std::size_t i = 1; i < impl_->contexts.size(); ++i) pool.emplace_back([this, i] { impl_->contexts[i]->run(); });
+    impl_->contexts[0]->run();
     for (auto& t : pool) t.join();
 }
 
 void HttpServer::stop() {
-    net::post(impl_->ioc, [this] {
-        impl_->stopping = true;
-        beast::error_code ignored;
-        impl_->acceptor.close(ignored);
-        impl_->signals.cancel(ignored);
-        impl_->closeIdle();
-    });
+    net::post(*impl_->contexts[0], [this] { impl_->shutDown(); });
 }
 
 }  // namespace nubo::gateway

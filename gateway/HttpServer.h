@@ -16,21 +16,22 @@ struct ServerLimits {
     bool accessLog = true;           // one line per request on standard error
 };
 
-// Every connection is a chain of asynchronous reads and writes on its own strand; `threads` threads
-// run them all, so idle keep-alive clients cost a socket and a buffer, no thread. A reply that the
+// Every connection is a chain of asynchronous reads and writes on one of `threads` event loops (one
+// thread each, connections dealt round the loops), so idle keep-alive clients cost a socket and a
+// buffer, no thread. A reply that the
 // handler finishes on another thread (a write after its commit) is posted back to its connection.
 class HttpServer {
 public:
-    HttpServer(Gateway& gateway, ServerLimits limits);
+    HttpServer(Gateway& gateway, ServerLimits limits, int threads);
     ~HttpServer();
 
     // Binds and listens on HOST:PORT (port 0 picks a free one); false with `error` on failure.
     bool listen(const std::string& hostPort, std::string& error);
     // "HOST:PORT" with the port actually bound.
     std::string boundAddress() const;
-    // Serves on `threads` threads until stopped; `onSignal` is called for SIGHUP (reload). Returns after
-    // SIGINT or SIGTERM, once every request in flight got its reply.
-    void run(int threads, const std::function<void()>& onReload);
+    // Serves until stopped; `onReload` is called for SIGHUP. Returns after SIGINT, SIGTERM or `stop`,
+    // once every request in flight got its reply.
+    void run(const std::function<void()>& onReload);
     // Stops accepting, closes idle connections and lets busy ones finish; any thread.
     void stop();
 

@@ -60,14 +60,14 @@ int main(int argc, char** argv) {
 
     ServerLimits serverLimits;
     serverLimits.accessLog = o.accessLog;
-    HttpServer server(gateway, serverLimits);
+    HttpServer server(gateway, serverLimits, o.threads);
     if (!server.listen(o.listen, error)) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;
     }
     std::printf("listening on http://%s\n", server.boundAddress().c_str());
     std::fflush(stdout);
-    server.run(o.threads, [&] {
+    server.run([&] {
         std::string why;
         if (auto fresh = Content::load(o.content, why)) {
             gateway.setContent(std::move(fresh));
