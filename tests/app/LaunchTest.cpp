@@ -9,7 +9,7 @@
 #include "engine/RecordingAudioBackend.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SpriteFrameCache.h"
-#include "shell/GameApp.h"
+#include "app/GameApp.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "support/LogCapture.h"
