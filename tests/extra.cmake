@@ -52,3 +52,10 @@ if(TARGET nubo_gateway)
                        PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED gateway_pg
                                   ENVIRONMENT "NUBO_TEST_PG_URL_FILE=${_pg_dir}/url")
 endif()
+
+# The headless game against a freshly started gateway (tools/gateway-e2e.sh says what it checks).
+if(TARGET nubo-gateway AND TARGET nubo-connect)
+  add_test(NAME gateway_game_end_to_end
+           COMMAND bash ${NUBO_ROOT}/tools/gateway-e2e.sh $<TARGET_FILE:nubo-gateway> $<TARGET_FILE:nubo-connect>)
+  set_tests_properties(gateway_game_end_to_end PROPERTIES TIMEOUT 300)
+endif()
