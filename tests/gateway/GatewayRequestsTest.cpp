@@ -1,8 +1,8 @@
 // Every request form of the gateway and its refusals, over real HTTP, on both stores.
 #include "GatewayFixture.h"
 
+#include <chrono>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,9 +38,14 @@ TEST_P(GatewayRequestsTest, RandomAccountsAreUniqueWithLongTokens) {
 
 TEST_P(GatewayRequestsTest, ServerTimeIsPlainDecimalSeconds) {
     auto g = start();
-    long long before = std::time(nullptr);
+    // The same clock as the server's: time() may read a coarser clock that lags by a tick.
+    auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    long long before = seconds();
     HttpReply r = g->get(api + "SDailyReward.getCurrentTimeInSeconds");
-    long long after = std::time(nullptr);
+    long long after = seconds();
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.contentType, "text/plain");
     ASSERT_FALSE(r.body.empty());
