@@ -5,14 +5,17 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/GameMode.h"
+#include "shell/HighScore.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "store/DBManager.h"
+#include "store/DataEncrypt.h"
 #include "store/DataManager.h"
 
 namespace nubo {
@@ -53,10 +56,20 @@ bool GameApp::applicationDidFinishLaunching() {
 
 void GameApp::loadResources() {
     engine::Director::getInstance().setProjection2D();
+    engine::FileUtils::removeStaleTempFiles(engine::FileUtils::getInstance().getWritablePath());
+    // The record is read now, so that damage to it is found (and told) at start, not mid-menu.
+    DataEncrypt::share();
     DBManager::getInstance().createTable();
     DataManager::getInstance();
+    showSavedDataNotices();
     registerScenes();
     BaseHomeScene::applyStoredVolume();
+}
+
+void GameApp::showSavedDataNotices() {
+    for (std::string notice : {DataEncrypt::share().takeNotice(), DBManager::getInstance().takeNotice()}) {
+        if (!notice.empty()) engine::MessageBox::show(notice, "Saved progress");
+    }
 }
 
 void GameApp::registerScenes() {
@@ -67,6 +80,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
+    HighScore::registerBoard();
 }
 
 void GameApp::applicationDidEnterBackground() {

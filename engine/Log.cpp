@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +39,32 @@ void log(const char* format, ...) {
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+std::string escapeForLog(const std::string& text, size_t maxChars) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    size_t kept = std::min(text.size(), maxChars);
+    out.reserve(kept + 8);
+    for (size_t i = 0; i < kept; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    if (kept < text.size()) out += "...";
+    return out;
 }
 
 LogSink setLogSink(LogSink sink) {
