@@ -63,14 +63,17 @@ for name in promo_cloud_hop.png promo_gem_garden.png; do
 done
 [ -f "$work/data/saveQC.plist" ] || fail "no promotion records were saved"
 
-# Home is on the screen well before frame 900; the leaderboard button is at (668, 170), the board's
-# normal tab at (447, 419) and its close button at (817, 452).
-printf '900 tap 668 170\n1100 shot board-first\n' >"$work/board1.txt"
+# The leaderboard button on the home screen is at (668, 170), the board's normal tab at (447, 419) and its
+# close button at (817, 452). Home appears once the loading scene's pictures are in, which takes real
+# time, so the button is tapped every 300 frames until frame 3000: once the board is open, those taps
+# land on its dimmed surround, which swallows them.
+open_board() { for f in $(seq 600 300 3000); do echo "$f tap 668 170"; done; }
+{ open_board; echo "3200 shot board-first"; } >"$work/board1.txt"
 play game2 --script "$work/board1.txt"
 [ "$(logged "SUser.getrandom -")" -ge 1 ] || fail "no account was made"
 [ "$(sql "SELECT COUNT(*) FROM accounts WHERE password_hash = ''")" -ge 1 ] || fail "no random account is stored"
 
-printf '900 tap 668 170\n1100 tap 447 419\n1200 shot board-normal\n1250 tap 817 452\n1400 key back\n1600 shot quit\n' \
+{ open_board; printf '3200 tap 447 419\n3300 shot board-normal\n3350 tap 817 452\n3500 key back\n3700 shot quit\n'; } \
   >"$work/board2.txt"
 play game3 --script "$work/board2.txt"
 [ "$(logged "SHighScore.set NuboNewNormal")" -ge 1 ] || fail "no normal score was pushed"
