@@ -8,11 +8,13 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Language.h"
 #include "engine/TimeSource.h"
 #include "host/GameSettings.h"
 #include "app/AutoPlayer.h"
 #include "app/GameApp.h"
+#include "app/GameNames.h"
 #include "shell/ui/GlobalManager.h"
 
 namespace nubo {
@@ -46,12 +48,23 @@ std::string GameLauncher::findResourceRoot() {
     if (!ec) {
         for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
             if (holdsResources(dir / "resources")) return (dir / "resources").string();
-            if (holdsResources(dir / "share" / "nubo-connect" / "resources"))
-                return (dir / "share" / "nubo-connect" / "resources").string();
+            const fs::path installed = dir / "share" / GameNames::kFolder / "resources";
+            if (holdsResources(installed)) return installed.string();
             if (dir == dir.parent_path()) break;
         }
     }
     return "resources";
+}
+
+std::string GameLauncher::namedDataFolder(const LaunchOptions& options) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (const char* env = std::getenv("NUBO_DATA_DIR"); env && *env) return env;
+    return {};
+}
+
+std::string GameLauncher::dataFolder(const LaunchOptions& options) {
+    std::string named = namedDataFolder(options);
+    return named.empty() ? engine::FileUtils::userDataFolder(GameNames::kFolder) : named;
 }
 
 bool GameLauncher::prepare() {
@@ -61,9 +74,8 @@ bool GameLauncher::prepare() {
         std::fprintf(stderr, "nubo-connect: no game resources found (set NUBO_RESOURCES_DIR)\n");
         return false;
     }
-    std::string data = options_.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options_.dataDir;
-    const char* env = std::getenv("NUBO_DATA_DIR");
-    if (options_.autoplay && options_.dataDir.empty() && !(env && *env)) {
+    std::string data = dataFolder(options_);
+    if (options_.autoplay && namedDataFolder(options_).empty()) {
         // The demo plays as a new player and leaves the player's own saves alone.
         std::string pattern = (fs::temp_directory_path() / "nubo-autoplay-XXXXXX").string();
         if (::mkdtemp(pattern.data())) {
@@ -76,6 +88,7 @@ bool GameLauncher::prepare() {
         return false;
     }
     files.setWritablePath(fs::absolute(data).string());
+    engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
     if (!options_.lang.empty()) engine::Language::setOverride(options_.lang);
     if (!options_.gateway.empty() && !GameSettings::setGatewayBase(options_.gateway)) {
         std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
@@ -110,6 +123,7 @@ int GameLauncher::run() {
     engine::AppConfig config;
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     config.fixedDt = static_cast<float>(options_.dt);
+    config.title = GameNames::kWindowTitle;
     if (options_.frames >= 0) {
         config.maxFrames = static_cast<uint64_t>(options_.frames);
     } else if (options_.autoplay) {

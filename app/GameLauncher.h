@@ -26,9 +26,15 @@ public:
     // included) or the bot did not reach its goal.
     int run();
 
-    // $NUBO_RESOURCES_DIR, else the first "resources" folder holding "iphone-hd" found going up from
-    // the program's folder, else "resources" in the current folder.
+    // The one search for the resources, for every way the program starts: $NUBO_RESOURCES_DIR, else
+    // the first "resources" (or "share/nubo-connect/resources") folder holding "iphone-hd" found going
+    // up from the program's folder, else "resources" in the current folder.
     static std::string findResourceRoot();
+    // The data folder the options or the environment name: --data-dir, else $NUBO_DATA_DIR; empty
+    // when neither does.
+    static std::string namedDataFolder(const LaunchOptions& options);
+    // namedDataFolder, else $XDG_DATA_HOME/nubo-connect, else ~/.local/share/nubo-connect.
+    static std::string dataFolder(const LaunchOptions& options);
 
 private:
     bool prepare();

@@ -11,6 +11,8 @@
 #include "board/DrawPath.h"
 #include "board/LevelLayout.h"
 #include "board/LevelShift.h"
+#include "board/PlayStatus.h"
+#include "store/PlayMode.h"
 #include "board/TileDealer.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -25,8 +27,6 @@ namespace nubo {
 
 namespace {
 
-constexpr int kPlaying = 2;
-constexpr int kEndless = 1;
 constexpr int kPathZ = 100;
 constexpr int kPopupZ = 100;
 constexpr int kParticleZ = 128;
@@ -300,7 +300,7 @@ void MapNubo::killNubo(Card* first, Card* second) {
     killNubo(first);
     killNubo(second);
     if (game_) game_->onKillNubo(combo_);
-    if (gameMode_ == kEndless) {
+    if (gameMode_ == kEndlessMode) {
         feed_.restartWait();
     } else {
         moveByLevelType(first, second);
@@ -443,7 +443,7 @@ void MapNubo::unblockInputWhenIdle() {
 
 void MapNubo::update(float dt) {
     if (playStatus_ != kPlaying) return;
-    if (gameMode_ == kEndless && feed_.step(dt, countCardOnMap(), columns_ * rows_, kindCount_)) addMoreOneNubo();
+    if (gameMode_ == kEndlessMode && feed_.step(dt, countCardOnMap(), columns_ * rows_, kindCount_)) addMoreOneNubo();
     unblockInputWhenIdle();
     stepCombo(dt);
 }

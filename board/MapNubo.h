@@ -1,7 +1,7 @@
-// The board node: owns the grid model and the tile sprites, deals a level's layout in pairs, turns
-// touches into selections and removals (lightning, pop-ups, combo ring, particles), shifts tiles by the
-// level type, feeds tiles in endless mode, and keeps a move available by reshuffling. It serves the
-// play scene's items (bomb, reshuffle) and the level-start turn of all tiles.
+// The board node (MapNubo; the grid model it owns is NuboMap): owns the tile sprites, deals a level's layout
+// in pairs, turns touches into selections and removals (lightning, pop-ups, combo ring, particles), shifts
+// tiles by the level type, feeds tiles in endless mode, and keeps a move available by reshuffling. It serves
+// the play scene's items (bomb, reshuffle) and the level-start turn of all tiles.
 //
 // Public surface agreed with the play scene; the board's own fields and helpers are private.
 #pragma once
@@ -12,6 +12,7 @@
 #include "board/BoardOwner.h"
 #include "board/EndlessFeed.h"
 #include "board/NuboMap.h"
+#include "board/PlayStatus.h"
 #include "board/TileShuffle.h"
 #include "engine/EventListener.h"
 #include "engine/Label.h"
@@ -139,7 +140,7 @@ private:
     static void playEffect(const char* name);
 
     EndlessFeed feed_;           // feedTimer, rampTimer, feedInterval
-    int gameMode_ = 0;           // 0 normal, 1 endless
+    int gameMode_ = 0;           // PlayMode: kNormalMode or kEndlessMode
     int levelType_ = 1;
     float comboTimeLeft_ = kComboTime;
     int combo_ = 0;
@@ -163,7 +164,7 @@ private:
     NuboMap map_;
     engine::Size boardSize_;
     engine::Size cellSize_;
-    int playStatus_ = 1;
+    int playStatus_ = kWaiting;
     std::vector<TileSlot> slots_;  // the tiles as (kind, cell), reused by the move search and shuffle
 };
 

@@ -1,5 +1,6 @@
-// The logical board: tile kinds and blocking values per cell, and the finder that decides whether two
-// tiles join by at most three straight segments over passable cells.
+// The logical board (NuboMap; the node that shows it is MapNubo): tile kinds and blocking values per
+// cell, and the finder that decides whether two tiles join by at most three straight segments over
+// passable cells.
 #pragma once
 
 #include <array>

@@ -101,7 +101,7 @@ TEST_F(PlayItemsTest, TooFewGemsOpenTheShopAndSpendNothing) {
         host->clear();
         press(static_cast<engine::MenuItem*>(find(scene, c.button)));
         EXPECT_TRUE(shopIsOpen());
-        EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+        EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
         EXPECT_EQ(scene->getLive(), c.gems);
         EXPECT_EQ(scene->getBoomUses() + scene->getRefreshUses() + scene->getClockUses(), 0);
         EXPECT_EQ(scene->getBoard()->countCardOnMap(), tiles);
@@ -128,7 +128,7 @@ TEST_F(PlayItemsTest, ItemsWorkDuringTheStartSequence) {
     tapAndStep(scene->getItemBar().clockButton());
     EXPECT_EQ(scene->getClockUses(), 1);
     EXPECT_FLOAT_EQ(scene->getTimeLeft(), 105.0f);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
 }
 
 }  // namespace
