@@ -12,6 +12,7 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdg-utils
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
+  libboost-dev libsodium-dev libpq-dev postgresql-15 wrk libcpp-httplib-dev
 )
 
 missing=()
