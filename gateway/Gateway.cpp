@@ -2,7 +2,7 @@
 #include "gateway/Gateway.h"
 
 #include "gateway/Credentials.h"
-#include "gateway/GatewayNames.h"
+#include "protocol/GatewayNames.h"
 #include "gateway/JsonText.h"
 
 #include <chrono>

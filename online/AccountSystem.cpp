@@ -78,7 +78,7 @@ std::optional<std::string> AccountSystem::getAccount() {
 
 void AccountSystem::requestCreateAccount() {
     engine::RefPtr<AccountSystem> self(this);
-    http_.get(GatewayApi::url(GatewayApi::userGetRandom()), "SUser.getrandom",
+    http_.get(GatewayApi::url(GatewayApi::userGetRandom()), std::string(gateway::names::apiRandomUser),
               [self](const engine::HttpResponse& response) { self->onResponseCreateAccount(response); });
 }
 
@@ -117,8 +117,8 @@ void AccountSystem::onLoginMessage(int code, const char* username, const char* p
     if (code >= 1) {
         std::string secret = password ? password : "";
         std::optional<std::string> randomAccount = getAccount();
-        const bool sent = requestSyncAccount(name, secret, randomAccount, GatewayApi::NORMAL_GAME_ID) &&
-                          requestSyncAccount(name, secret, randomAccount, GatewayApi::ENDLESS_GAME_ID);
+        const bool sent = requestSyncAccount(name, secret, randomAccount, GatewayApi::gameId(kNormalMode)) &&
+                          requestSyncAccount(name, secret, randomAccount, GatewayApi::gameId(kEndlessMode));
         GatewayApi::wipe(secret);
         if (!sent) code = 0;  // the login could not go out: the player sees it as failed
     }

@@ -10,7 +10,15 @@ namespace nubo {
 
 namespace {
 
-constexpr const char* kGateway = "/api/gateway.php?api=";
+namespace names = gateway::names;
+
+// The path and query of one api request up to its first own parameter.
+std::string apiForm(std::string_view api) {
+    std::string form(names::apiPath);
+    form += "?api=";
+    form += api;
+    return form;
+}
 
 std::string enc(const std::string& value) { return WebLink::percentEncode(value); }
 
@@ -53,19 +61,19 @@ bool isLoopbackV4(const std::string& host) {
 }  // namespace
 
 std::string GatewayApi::highScoreSet(const std::string& gameId, const std::string& username, int score) {
-    return std::string(kGateway) + "SHighScore.set&gameID=" + enc(gameId) + "&username=" + enc(username) +
+    return apiForm(names::apiScoreSet) + "&gameID=" + enc(gameId) + "&username=" + enc(username) +
            "&time=1366338649&score=" + std::to_string(score);
 }
 
 std::string GatewayApi::highScoreGet(const std::string& gameId) {
-    return std::string(kGateway) + "SHighScore.get&gameID=" + enc(gameId) + "&limit=100&page=1";
+    return apiForm(names::apiScoreGet) + "&gameID=" + enc(gameId) + "&limit=100&page=1";
 }
 
-std::string GatewayApi::userGetRandom() { return std::string(kGateway) + "SUser.getrandom"; }
+std::string GatewayApi::userGetRandom() { return apiForm(names::apiRandomUser); }
 
 std::string GatewayApi::userSynch(const std::string& userRandom, const std::string& username,
                                   const std::string& password, const std::string& gameId) {
-    std::string head = std::string(kGateway) + "SUser.synch&user_random=" + enc(userRandom) + "&username=" +
+    std::string head = apiForm(names::apiUserSync) + "&user_random=" + enc(userRandom) + "&username=" +
                        enc(username) + "&password=";
     std::string tail = "&gameID=" + enc(gameId);
     std::string secret = enc(password);
@@ -79,18 +87,18 @@ std::string GatewayApi::userSynch(const std::string& userRandom, const std::stri
     return form;
 }
 
-std::string GatewayApi::serverTime() { return std::string(kGateway) + "SDailyReward.getCurrentTimeInSeconds"; }
+std::string GatewayApi::serverTime() { return apiForm(names::apiServerTime); }
 
-std::string GatewayApi::adsGet(const std::string& appName) { return std::string(kGateway) + "SAds.get&app_name=" + enc(appName); }
+std::string GatewayApi::adsGet(const std::string& appName) { return apiForm(names::apiAds) + "&app_name=" + enc(appName); }
 
 std::string GatewayApi::promotionsGet(const std::string& gameName, const std::string& platform,
                                       const std::string& publisher) {
-    return std::string(kGateway) + "SQuangCao.get&game_name=" + enc(gameName) + "&platform=" + enc(platform) +
+    return apiForm(names::apiPromotions) + "&game_name=" + enc(gameName) + "&platform=" + enc(platform) +
            "&publisher=" + enc(publisher);
 }
 
 std::string GatewayApi::picture(const std::string& folder, const std::string& fileName) {
-    return "/lenvay/Quangcao/" + folder + enc(fileName);
+    return std::string(names::picturePrefix) + folder + enc(fileName);
 }
 
 std::string GatewayApi::url(const std::string& pathAndQuery) { return GameSettings::GATEWAY_BASE() + pathAndQuery; }

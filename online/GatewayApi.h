@@ -6,16 +6,17 @@
 
 #include <string>
 
+#include "protocol/GatewayNames.h"
 #include "store/PlayMode.h"
 
 namespace nubo {
 
 class GatewayApi {
 public:
-    static constexpr const char* NORMAL_GAME_ID = "NuboNewNormal";
-    static constexpr const char* ENDLESS_GAME_ID = "NuboNewEndless";
     // "NuboNewNormal" for kNormalMode, "NuboNewEndless" for any other play mode.
-    static const char* gameId(int mode) { return mode != kNormalMode ? ENDLESS_GAME_ID : NORMAL_GAME_ID; }
+    static std::string gameId(int mode) {
+        return std::string(mode != kNormalMode ? gateway::names::gameEndless : gateway::names::gameNormal);
+    }
 
     static std::string highScoreSet(const std::string& gameId, const std::string& username, int score);
     static std::string highScoreGet(const std::string& gameId);

@@ -24,7 +24,7 @@ import sys
 
 # Bottom to top. A library may depend only on libraries of rows below its own.
 LAYERS = [
-    ["engine_core"],
+    ["engine_core", "nubo_gateway_names"],
     ["engine_media", "nubo_board_rules", "nubo_store"],
     ["nubo_board", "nubo_host"],
     ["nubo_online"],

@@ -1,4 +1,7 @@
-// The names a game client and the gateway agree on: request paths, api values and score lists.
+// The names the game and the gateway agree on: request paths, api values and score lists.
+//
+// Header-only and standard library only, so the game's online services and the gateway program both
+// spell every name from here without either linking the other's code.
 #pragma once
 
 #include <string_view>
@@ -22,6 +25,6 @@ inline constexpr std::string_view apiPromotions = "SQuangCao.get";
 inline constexpr std::string_view gameNormal = "NuboNewNormal";
 inline constexpr std::string_view gameEndless = "NuboNewEndless";
 
-inline bool isScoreGame(std::string_view id) { return id == gameNormal || id == gameEndless; }
+inline constexpr bool isScoreGame(std::string_view id) { return id == gameNormal || id == gameEndless; }
 
 }  // namespace nubo::gateway::names
