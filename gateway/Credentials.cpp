@@ -63,4 +63,9 @@ std::string Credentials::randomName() {
     return name;
 }
 
+void Credentials::wipe(std::string& secret) {
+    sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
 }  // namespace nubo::gateway

@@ -18,6 +18,8 @@ public:
     static std::string tokenHash(const std::string& token);
     // A readable name such as "BraveOtter4821": a word pair and four digits (about 10^7 choices).
     static std::string randomName();
+    // Overwrites the text's bytes (in a way the compiler keeps) and empties it.
+    static void wipe(std::string& secret);
 };
 
 }  // namespace nubo::gateway

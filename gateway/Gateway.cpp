@@ -5,6 +5,7 @@
 #include "protocol/GatewayNames.h"
 #include "gateway/JsonText.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace nubo::gateway {
@@ -66,7 +67,9 @@ Gateway::Gateway(GatewayStore& store, GatewayLimits limits, GatewayClock clock)
       rate_(limits.requestsPerSecond, limits.requestBurst),
       accountsByAddress_(limits.accountsPerHour, 3600),
       failuresByName_(limits.failedLoginsPerName, limits.failedLoginWindow),
-      failuresByAddress_(limits.failedLoginsPerAddress, limits.failedLoginWindow) {}
+      failuresByAddress_(limits.failedLoginsPerAddress, limits.failedLoginWindow),
+      hashing_(static_cast<std::size_t>(std::max(limits.hashThreads, 1)),
+               static_cast<std::size_t>(std::max(limits.hashQueue, 1))) {}
 
 void Gateway::setContent(std::shared_ptr<const Content> content) {
     std::lock_guard lock(contentMutex_);
@@ -198,31 +201,51 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
 
     std::optional<AccountRecord> account;
     if (!store_.findAccount(*name, account)) return refuse(reply, 503, "database unavailable", done);
-    auto link = [this, game = *game, from = *random, to = *name](GatewayReply r, ReplyDone d) {
-        store_.linkScores(game, from, to, [r = std::move(r), d = std::move(d)](WriteOutcome o) mutable {
-            if (o == WriteOutcome::failed) return refuse(r, 503, "database unavailable", d);
-            finish(r, 200, JsonText::status(1), d);
-        });
-    };
+    auto login = std::make_shared<Login>(Login{*game, *random, *name, *password, client, std::move(reply), std::move(done)});
     if (account) {
-        if (!Credentials::verifyPassword(account->passwordHash, *password)) {
-            failuresByName_.record(*name, now);
-            failuresByAddress_.record(client, now);
-            return finish(reply, 200, JsonText::status(0), done);
-        }
-        failuresByName_.clear(*name);
-        return link(std::move(reply), std::move(done));
+        // Counted as failed while it is checked, so a burst of guesses sent at once is stopped at the
+        // limit like one sent in a row; a right password takes its count back.
+        failuresByName_.record(*name, now);
+        failuresByAddress_.record(client, now);
+        if (hashing_.tryPost([this, login, hash = account->passwordHash] { checkPassword(*login, hash); })) return;
+        failuresByName_.forgetOne(*name);
+        failuresByAddress_.forgetOne(client);
+    } else {
+        if (accountsByAddress_.blocked(client, now)) return refuse(login->reply, 429, "too many new accounts", login->done);
+        accountsByAddress_.record(client, now);
+        if (hashing_.tryPost([this, login] { makeAccount(*login); })) return;
     }
-    if (accountsByAddress_.blocked(client, now)) return refuse(reply, 429, "too many new accounts", done);
-    accountsByAddress_.record(client, now);
-    std::string hash = Credentials::hashPassword(*password);
-    if (hash.empty()) return refuse(reply, 503, "cannot hash", done);
-    store_.createAccount(*name, hash, "", clock_.wallSeconds(),
-                         [link, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
-                             if (o == WriteOutcome::stored) return link(std::move(reply), std::move(done));
-                             if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
-                             finish(reply, 200, JsonText::status(0), done);
-                         });
+    Credentials::wipe(login->password);
+    refuse(login->reply, 503, "busy, try again", login->done);
+}
+
+void Gateway::checkPassword(Login& login, const std::string& hash) {
+    bool right = Credentials::verifyPassword(hash, login.password);
+    Credentials::wipe(login.password);
+    if (!right) return finish(login.reply, 200, JsonText::status(0), login.done);
+    failuresByName_.clear(login.name);
+    failuresByAddress_.forgetOne(login.client);
+    linkScores(login);
+}
+
+void Gateway::makeAccount(Login& login) {
+    std::string hash = Credentials::hashPassword(login.password);
+    Credentials::wipe(login.password);
+    if (hash.empty()) return refuse(login.reply, 503, "cannot hash", login.done);
+    auto self = std::make_shared<Login>(std::move(login));
+    store_.createAccount(self->name, hash, "", clock_.wallSeconds(), [this, self](WriteOutcome o) {
+        if (o == WriteOutcome::stored) return linkScores(*self);
+        if (o == WriteOutcome::failed) return refuse(self->reply, 503, "database unavailable", self->done);
+        finish(self->reply, 200, JsonText::status(0), self->done);  // taken meanwhile by another login
+    });
+}
+
+void Gateway::linkScores(Login& login) {
+    store_.linkScores(login.game, login.from, login.name,
+                      [reply = std::move(login.reply), done = std::move(login.done)](WriteOutcome o) mutable {
+                          if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
+                          finish(reply, 200, JsonText::status(1), done);
+                      });
 }
 
 void Gateway::picture(const std::string& rest, GatewayReply reply, ReplyDone done) {

@@ -7,6 +7,7 @@
 #include "gateway/RequestParser.h"
 #include "gateway/TopLists.h"
 #include "gateway/WindowCounter.h"
+#include "gateway/WorkerPool.h"
 
 #include <atomic>
 #include <functional>
@@ -33,6 +34,10 @@ struct GatewayLimits {
     int failedLoginsPerName = 10;     // in `failedLoginWindow`, then refused without hashing
     int failedLoginsPerAddress = 30;
     double failedLoginWindow = 900;
+    // Password hashing and checking run on their own threads, never on an event loop: each takes
+    // about a tenth of a second and 64 MiB. Logins past the queue are answered 503 at once.
+    int hashThreads = 2;
+    int hashQueue = 64;
 };
 
 // The clocks the handler reads: wall seconds for the server time and account dates, steady seconds
@@ -44,7 +49,8 @@ struct GatewayClock {
 };
 
 // Answers one request at a time from any thread. `done` runs exactly once, possibly on another
-// thread (a write's reply leaves only after its commit).
+// thread (a write's reply leaves only after its commit, a login's after its password was hashed on the
+// hashing threads). Destroying the handler first finishes the hashing already queued.
 class Gateway {
 public:
     Gateway(GatewayStore& store, GatewayLimits limits, GatewayClock clock);
@@ -59,6 +65,15 @@ private:
     void scoreGet(const Params& p, GatewayReply reply, ReplyDone done);
     void randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt);
     void userSync(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
+    // The rest of a login, on a hashing thread: a taken name's password checked, a free name made.
+    struct Login {
+        std::string game, from, name, password, client;
+        GatewayReply reply;
+        ReplyDone done;
+    };
+    void checkPassword(Login& login, const std::string& hash);
+    void makeAccount(Login& login);
+    void linkScores(Login& login);
     void picture(const std::string& rest, GatewayReply reply, ReplyDone done);
     std::shared_ptr<const Content> content();
 
@@ -71,6 +86,7 @@ private:
     WindowCounter failuresByAddress_;
     std::mutex contentMutex_;
     std::shared_ptr<const Content> content_;
+    WorkerPool hashing_;  // last: its threads end before the members they use
 };
 
 }  // namespace nubo::gateway

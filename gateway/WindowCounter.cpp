@@ -31,4 +31,10 @@ void WindowCounter::clear(const std::string& key) {
     windows_.erase(key);
 }
 
+void WindowCounter::forgetOne(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key);
+    if (it != windows_.end() && --it->second.count <= 0) windows_.erase(it);
+}
+
 }  // namespace nubo::gateway

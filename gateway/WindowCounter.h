@@ -17,6 +17,8 @@ public:
     bool blocked(const std::string& key, double now);
     void record(const std::string& key, double now);
     void clear(const std::string& key);
+    // Takes back one recorded event (an attempt counted while it ran, which then succeeded).
+    void forgetOne(const std::string& key);
 
 private:
     struct Window {

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,50 @@ HttpReply httpGet(int port, const std::string& target) {
         r.body = std::move(res.body());
         boost::beast::error_code ec;
         stream.socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
+    } catch (const std::exception&) {
+        r.status = 0;
+    }
+    return r;
+}
+
+struct PendingGet::Connection {
+    net::io_context ioc;
+    boost::beast::tcp_stream stream{ioc};
+    bool sent = false;
+};
+
+PendingGet::PendingGet(int port, const std::string& target) : c_(std::make_unique<Connection>()) {
+    try {
+        c_->stream.connect(
+            net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        http::request<http::empty_body> req(http::verb::get, target, 11);
+        req.set(http::field::host, "127.0.0.1");
+        req.keep_alive(false);
+        http::write(c_->stream, req);
+        c_->sent = true;
+    } catch (const std::exception&) {
+        c_->sent = false;
+    }
+}
+
+PendingGet::~PendingGet() = default;
+
+bool PendingGet::answered() const {
+    if (!c_->sent) return false;
+    pollfd p{c_->stream.socket().native_handle(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+}
+
+HttpReply PendingGet::wait() {
+    HttpReply r;
+    if (!c_->sent) return r;
+    try {
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(c_->stream, buffer, res);
+        r.status = static_cast<int>(res.result_int());
+        r.contentType = std::string(res[http::field::content_type]);
+        r.body = std::move(res.body());
     } catch (const std::exception&) {
         r.status = 0;
     }

@@ -1,6 +1,7 @@
 // A real nubo-gateway process for a test: started on 127.0.0.1:0, stopped by signal, its log kept.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,25 @@ struct HttpReply {
 
 // One GET over a fresh connection to 127.0.0.1:`port`; `target` is sent as it is.
 HttpReply httpGet(int port, const std::string& target);
+
+// A GET sent at once on its own connection, its reply read later: a test can see which of several
+// requests in flight was answered first.
+class PendingGet {
+public:
+    PendingGet(int port, const std::string& target);
+    ~PendingGet();
+    PendingGet(const PendingGet&) = delete;
+    PendingGet& operator=(const PendingGet&) = delete;
+
+    // True once any byte of the reply has arrived; never waits.
+    bool answered() const;
+    // Waits for the whole reply (status 0 when there is none).
+    HttpReply wait();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> c_;
+};
 
 class GatewayProcess {
 public:

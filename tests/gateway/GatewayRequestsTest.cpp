@@ -237,6 +237,49 @@ TEST_P(GatewayRequestsTest, WrongPasswordsAreLimitedPerNameBeforeAnyHashing) {
     EXPECT_EQ(sync(*g, "", "dave", "other", normal), 1);     // other names are untouched
 }
 
+TEST_P(GatewayRequestsTest, ABurstOfGuessesSentAtOnceStopsAtTheLimit) {
+    auto g = start({"--threads", "1"});
+    ASSERT_EQ(sync(*g, "", "hank", "good", normal), 1);
+    // All twelve are in flight together: the ones still being checked count against the limit too.
+    std::vector<std::unique_ptr<PendingGet>> guesses;
+    for (int i = 0; i < 12; ++i)
+        guesses.push_back(std::make_unique<PendingGet>(
+            g->port(), api + "SUser.synch&user_random=&username=hank&password=bad" + std::to_string(i) +
+                           "&gameID=" + normal));
+    int wrong = 0, limited = 0;
+    for (auto& guess : guesses) {
+        HttpReply r = guess->wait();
+        if (r.status == 429) ++limited;
+        if (r.status == 200 && parseJson(r.body).get("status", -1).asInt() == 0) ++wrong;
+    }
+    EXPECT_EQ(wrong, 10);
+    EXPECT_EQ(limited, 2);
+    EXPECT_EQ(sync(*g, "", "hank", "good", normal), -429);
+}
+
+TEST_P(GatewayRequestsTest, ALoginBeingHashedHoldsUpNoOtherRequest) {
+    auto g = start({"--threads", "1"});  // one event loop for every connection
+    ASSERT_EQ(sync(*g, "", "ivy", "right", normal), 1);
+    struct Case {
+        std::string login;
+        int status;
+    };
+    const Case cases[] = {
+        {"username=ivy&password=wrong", 0},      // a taken name: its password is checked
+        {"username=jack&password=fresh", 1},     // a free name: its password is hashed
+    };
+    for (const Case& c : cases) {
+        PendingGet login(g->port(), api + "SUser.synch&user_random=&" + c.login + "&gameID=" + normal);
+        // Answered while the password is still being worked on: the loop is free the whole time.
+        EXPECT_EQ(g->get("/healthz").status, 200) << c.login;
+        EXPECT_EQ(g->get(api + "SHighScore.get&gameID=" + normal + "&limit=10&page=1").status, 200) << c.login;
+        EXPECT_FALSE(login.answered()) << c.login << ": the login was answered before the requests after it";
+        HttpReply r = login.wait();
+        ASSERT_EQ(r.status, 200) << c.login;
+        EXPECT_EQ(parseJson(r.body).get("status", -1).asInt(), c.status) << c.login;
+    }
+}
+
 TEST_P(GatewayRequestsTest, RequestRateAndNewAccountsArePerAddress) {
     {
         auto g = start({"--rate-limit", "1"});  // a burst of 2, then one a second
@@ -259,12 +302,13 @@ TEST_P(GatewayRequestsTest, AccessLogHoldsNoSecretsOrQueryValues) {
     std::string token = parseJson(r.body)["user_token"].asString();
     std::string random = parseJson(r.body)["user_name"].asString();
     sync(*g, random, "gina", "Sup3rSecretPw", normal);
-    push(*g, normal, "gina", 77);
+    // A score of many digits: a short one could turn up by chance inside a latency figure.
+    push(*g, normal, "gina", 918273645);
     g->get(api + "SAds.get&app_name=SomeAppName");
     EXPECT_EQ(g->stop(SIGTERM), 0);
     std::string log = readFile(logFile());
     for (const std::string& secret : {std::string("Sup3rSecretPw"), token, std::string("gina"), random,
-                                      std::string("SomeAppName"), std::string("77")})
+                                      std::string("SomeAppName"), std::string("918273645")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
     EXPECT_NE(log.find("SUser.synch NuboNewNormal 200"), std::string::npos) << log;
     EXPECT_NE(log.find("SHighScore.set NuboNewNormal 200"), std::string::npos) << log;
