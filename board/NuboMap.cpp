@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 
 bool check_notcolision_nubo(int value) {
-    if (engine::isVerboseLog()) engine::log("OLD TYPE new type %d %d  %d", value, value | 2, 2);
+    if (engine::isLogged(engine::LogLevel::Trace)) engine::logTrace("OLD TYPE new type %d %d  %d", value, value | 2, 2);
     return (value | 2) == 2;
 }
 

@@ -8,7 +8,7 @@
 #include "board/MapPosition.h"
 
 // Whether a path may cross a cell with this blocking value (0 or 2). Writes a trace line to the engine
-// log only while engine::isVerboseLog() is on: the move search calls it thousands of times.
+// log only while the log shows trace lines: the move search calls it thousands of times.
 bool check_notcolision_nubo(int value);
 
 // The grids are one cell larger than the dealt area on every side, so an empty ring one cell wide

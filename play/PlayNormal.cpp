@@ -75,7 +75,7 @@ PlayNormal::PlayNormal() {
 void PlayNormal::initScene() {
     AdmobSystem::system()->showAdmob(kBannerPosition);
     level = mapId;
-    engine::log("play map %d", mapId);
+    engine::logDebug("play map %d", mapId);
     computeLevelParameters();
     trackScreen();
     score = 0;
@@ -140,7 +140,7 @@ void PlayNormal::placeBoard() {
     engine::RefPtr<MapNubo> node = MapNubo::create();
     if (playMode == 0) {
         int step = (level - 1) / 4;
-        engine::log("max creep %d %d", step + 1, step + 12);
+        engine::logDebug("max creep %d %d", step + 1, step + 12);
     }
     node->setKindCount(kindCount);
     node->setLevelType(levelType);
@@ -155,7 +155,7 @@ void PlayNormal::placeBoard() {
     const engine::Size& size = holder->getContentSize();
     float s = std::min(availW / size.width, availH / size.height);
     if (s > kMaxBoardScale) s = kMaxBoardScale;
-    engine::log("scaleTable final--------- %f", s);
+    engine::logDebug("scaleTable final--------- %f", s);
     holder->setScale(s);
     DailyReward::system();
 }
@@ -282,7 +282,7 @@ void PlayNormal::updateLiveNoti(const engine::Value& object) {
     hud.showLive(live);
     UserData::setLive(live);
     UserData::save();
-    engine::log("DAILY_SYSTEM_NOTI add %d", gems);
+    engine::logDebug("DAILY_SYSTEM_NOTI add %d", gems);
 }
 
 void PlayNormal::watchVideoSuccess(const engine::Value& /*object*/) {
@@ -351,7 +351,7 @@ void PlayNormal::useItem(ItemRules::Item item, engine::Ref* sender, int& uses) {
     if (isLevelOver()) return;
     ItemRules::Decision decision = ItemRules::decide(item, enableUseItem, live, uses);
     if (decision.outcome == ItemRules::Outcome::Blocked) {
-        if (item == ItemRules::Item::Boom) engine::log("enableUseItem");
+        if (item == ItemRules::Item::Boom) engine::logDebug("enableUseItem");
         return;
     }
     if (decision.outcome == ItemRules::Outcome::OpenShop) {

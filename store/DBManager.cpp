@@ -154,7 +154,7 @@ DBManager::~DBManager() = default;
 
 bool DBManager::open() {
     close();
-    engine::log("path data %s", path_.c_str());
+    engine::logDebug("path data %s", path_.c_str());
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection_.reset(raw);
@@ -172,7 +172,7 @@ bool DBManager::executeUpdate(const std::string& sql, const Params& params) {
     if (!open()) return false;
     bool ok = exec(connection_.get(), sql, params);
     if (ok) {
-        engine::log("update data ok!");
+        engine::logDebug("update data ok!");
     } else {
         engine::log("update data failed!");
         engine::log("sqlite: %s", sqlite3_errmsg(connection_.get()));
@@ -222,7 +222,7 @@ bool DBManager::mapInfoHasRows() {
 
 void DBManager::createTable() {
     if (mapInfoHasRows()) return;
-    engine::log("create game table");
+    engine::logDebug("create game table");
     createMapInfo();
 }
 
@@ -244,7 +244,7 @@ bool DBManager::createMapInfo() {
         std::string mapId = fieldOf(row, "MapId");
         std::string mapType = fieldOf(row, "MapType");
         std::string mapRequire = fieldOf(row, "MapRequire");
-        engine::log("sql: insert into MapInfo values(%zu, '%s', '%s', '%s', '-1', '-1')", k, mapId.c_str(),
+        engine::logDebug("sql: insert into MapInfo values(%zu, '%s', '%s', '%s', '-1', '-1')", k, mapId.c_str(),
                     mapType.c_str(), mapRequire.c_str());
         sqlite3_reset(insert.get());
         ok = sqlite3_bind_int64(insert.get(), 1, static_cast<sqlite3_int64>(k)) == SQLITE_OK &&
