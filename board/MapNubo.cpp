@@ -463,6 +463,9 @@ void MapNubo::addMoreOneNubo() {
     for (const EndlessFeed::Addition& a : EndlessFeed::pickAdditions(map_, columns_, rows_, kindCount_)) {
         map_.addNubo(a.kind, a.cell.x, a.cell.y, 1);
         addNubo(a.kind, a.cell.x, a.cell.y, 1);
+        // A tile is made with its picture hidden and only the level start turns the board up: a fed
+        // tile turns itself up as it arrives, or the player would match pictures nobody can see.
+        tiles_.back()->flipCard(true, kFedTileTurn);
     }
 }
 
