@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   openjdk-17-jdk-headless
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils xdotool
   python3 python3-pil lame fonts-dejavu-core fonts-dejavu-extra openssl
 )
 
