@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardSandboxScene.h"
-#include "shell/GameLauncher.h"
-#include "shell/LaunchOptions.h"
+#include "app/BoardSandboxScene.h"
+#include "app/GameLauncher.h"
+#include "app/LaunchOptions.h"
 
-// --board-sandbox N: a bare board of level N on its own (board/BoardSandboxScene.h).
+// --board-sandbox N: a bare board of level N on its own (app/BoardSandboxScene.h).
 static int runBoardSandbox(const nubo::LaunchOptions& o) {
     nubo::BoardSandboxScene::Options sandbox;
     sandbox.level = o.boardSandbox;

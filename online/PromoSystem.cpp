@@ -17,7 +17,7 @@
 #include "engine/TimeSource.h"
 #include "host/ButtonPlatformSupport.h"
 #include "host/FBSystem.h"
-#include "shell/MenuItemSpriteScale.h"
+#include "shell/ui/MenuItemSpriteScale.h"
 
 namespace nubo {
 

@@ -15,7 +15,7 @@
 #include "engine/Ref.h"
 #include "engine/UserDefault.h"
 #include "online/PromoObject.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

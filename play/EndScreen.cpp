@@ -6,8 +6,8 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "play/PlayPopups.h"
-#include "shell/MenuItemSpriteScale.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/MenuItemSpriteScale.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

@@ -5,7 +5,7 @@
 
 #include "engine/Menu.h"
 #include "play/LevelParameters.h"
-#include "shell/MenuItemSpriteScale.h"
+#include "shell/ui/MenuItemSpriteScale.h"
 
 namespace nubo {
 

@@ -27,8 +27,8 @@
 #include "play/PlayPopups.h"
 #include "play/PlayRules.h"
 #include "shell/DailyReward.h"
-#include "shell/GlobalManager.h"
-#include "shell/ShopScene.h"
+#include "shell/ui/GlobalManager.h"
+#include "shell/ui/ShopScene.h"
 #include "store/UserData.h"
 
 namespace nubo {

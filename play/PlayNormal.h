@@ -19,7 +19,7 @@
 #include "play/ItemBar.h"
 #include "play/ItemRules.h"
 #include "play/PlayHud.h"
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 
 namespace engine {
 class Sprite;

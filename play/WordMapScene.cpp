@@ -11,10 +11,10 @@
 #include "engine/Sprite.h"
 #include "engine/UIButton.h"
 #include "host/AdmobSystem.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 #include "shell/RateSystem.h"
-#include "shell/ToastSystem.h"
+#include "shell/ui/ToastSystem.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"
 

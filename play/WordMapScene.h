@@ -10,7 +10,7 @@
 #include "engine/UILayout.h"
 #include "engine/UIPageView.h"
 #include "engine/UIWidget.h"
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 
 namespace nubo {
 

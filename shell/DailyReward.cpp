@@ -19,8 +19,8 @@
 #include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
 #include "host/GameSettings.h"
-#include "shell/MenuItemSpriteScale.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/MenuItemSpriteScale.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

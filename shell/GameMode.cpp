@@ -4,7 +4,7 @@
 #include "engine/Director.h"
 #include "engine/Language.h"
 #include "host/AdmobSystem.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 
 namespace nubo {

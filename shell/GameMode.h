@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/Ref.h"
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 
 namespace nubo {
 

@@ -11,8 +11,8 @@
 #include "host/AdmobSystem.h"
 #include "host/ButtonPlatformSupport.h"
 #include "online/PromoSystem.h"
-#include "shell/GlobalManager.h"
-#include "shell/ShopScene.h"
+#include "shell/ui/GlobalManager.h"
+#include "shell/ui/ShopScene.h"
 
 
 namespace nubo {

@@ -5,7 +5,7 @@
 
 #include "engine/MenuItemToggle.h"
 #include "engine/Ref.h"
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 
 namespace nubo {
 

@@ -11,7 +11,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "host/FBSystem.h"
-#include "shell/MenuItemSpriteScale.h"
+#include "shell/ui/MenuItemSpriteScale.h"
 
 namespace nubo {
 

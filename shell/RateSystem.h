@@ -7,7 +7,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Ref.h"
 #include "engine/UserDefault.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

@@ -1,6 +1,6 @@
 #include "BoardFixture.h"
 
-#include "BoardText.h"
+#include "rules/BoardText.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/RecordingAudioBackend.h"

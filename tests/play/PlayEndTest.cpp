@@ -13,7 +13,7 @@
 #include "engine/MenuItemSprite.h"
 #include "engine/NotificationCenter.h"
 #include "engine/SpriteFrameCache.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "play/PlayNormal.h"
 #include "play/PlayRules.h"
 #include "store/DataManager.h"

@@ -14,7 +14,7 @@
 #include "board/NuboMap.h"
 #include "play/PlayNormal.h"
 #include "shell/DailyReward.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"

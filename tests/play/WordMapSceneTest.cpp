@@ -6,7 +6,7 @@
 #include "play/WordMapScene.h"
 #include "shell/HomeScene.h"
 #include "shell/RateSystem.h"
-#include "shell/ToastSystem.h"
+#include "shell/ui/ToastSystem.h"
 #include "store/DBManager.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"

@@ -13,7 +13,7 @@
 #include "host/RecordingHost.h"
 #include "online/PromoSystem.h"
 #include "shell/DailyReward.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"

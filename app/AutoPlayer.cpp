@@ -1,5 +1,5 @@
 // The bot's steps on each screen: what it waits for, what it shoots and which button it taps.
-#include "shell/AutoPlayer.h"
+#include "app/AutoPlayer.h"
 
 #include <cstdio>
 
@@ -16,7 +16,7 @@
 #include "shell/DailyReward.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

@@ -1,5 +1,5 @@
 // From the parsed options to a running game: resource and data folders, the input script or the bot, screenshots.
-#include "shell/GameLauncher.h"
+#include "app/GameLauncher.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +11,9 @@
 #include "engine/Language.h"
 #include "engine/TimeSource.h"
 #include "host/GameSettings.h"
-#include "shell/AutoPlayer.h"
-#include "shell/GameApp.h"
-#include "shell/GlobalManager.h"
+#include "app/AutoPlayer.h"
+#include "app/GameApp.h"
+#include "shell/ui/GlobalManager.h"
 
 namespace nubo {
 

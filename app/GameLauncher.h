@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/LaunchOptions.h"
-#include "shell/ScriptPlayer.h"
+#include "app/LaunchOptions.h"
+#include "app/ScriptPlayer.h"
 
 namespace nubo {
 

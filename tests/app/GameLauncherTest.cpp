@@ -6,7 +6,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
-#include "shell/GameLauncher.h"
+#include "app/GameLauncher.h"
 #include "shell/RateSystem.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"

@@ -1,5 +1,5 @@
 // Layout and buttons of the shop popup.
-#include "shell/ShopScene.h"
+#include "shell/ui/ShopScene.h"
 
 #include "engine/ActionEase.h"
 #include "engine/ActionInterval.h"
@@ -8,7 +8,7 @@
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "host/VideoAds.h"
-#include "shell/MenuItemSpriteScale.h"
+#include "shell/ui/MenuItemSpriteScale.h"
 
 namespace nubo {
 

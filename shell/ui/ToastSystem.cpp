@@ -1,5 +1,5 @@
 // Showing a toast and its slide in and out.
-#include "shell/ToastSystem.h"
+#include "shell/ui/ToastSystem.h"
 
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"

@@ -1,5 +1,5 @@
 // The board sandbox scene and its little application.
-#include "board/BoardSandboxScene.h"
+#include "app/BoardSandboxScene.h"
 
 #include <algorithm>
 #include <cstdio>

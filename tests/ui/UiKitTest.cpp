@@ -4,9 +4,9 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
-#include "shell/MenuItemSpriteScale.h"
-#include "shell/PopupTopLayer.h"
-#include "shell/ToastSystem.h"
+#include "shell/ui/MenuItemSpriteScale.h"
+#include "shell/ui/PopupTopLayer.h"
+#include "shell/ui/ToastSystem.h"
 #include "support/GameFixture.h"
 #include "support/RenderFixture.h"
 

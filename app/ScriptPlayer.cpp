@@ -1,5 +1,5 @@
 // Reading an input script and replaying its events on their frames.
-#include "shell/ScriptPlayer.h"
+#include "app/ScriptPlayer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,5 +1,5 @@
 // Start-up: the design size, the store and the scene factories, then the first scene.
-#include "shell/GameApp.h"
+#include "app/GameApp.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -7,9 +7,9 @@
 #include "engine/Log.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 #include "shell/GameMode.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "store/DBManager.h"

@@ -3,7 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/MenuItemToggle.h"
 #include "engine/UserDefault.h"
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 #include "support/ShellFixture.h"
 
 namespace {

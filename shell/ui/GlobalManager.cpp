@@ -1,5 +1,5 @@
 // The menus' scene changes and the number/text helpers.
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 
 #include <cstdio>
 

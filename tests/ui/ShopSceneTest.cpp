@@ -1,6 +1,6 @@
 // The shop popup: its video button (offered only when a video is ready as the shop opens, in the
 // player's language) and its close button's notification.
-#include "shell/ShopScene.h"
+#include "shell/ui/ShopScene.h"
 
 #include <gtest/gtest.h>
 

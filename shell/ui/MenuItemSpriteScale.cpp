@@ -1,5 +1,5 @@
 // Building the standard button from a picture file or a sprite frame.
-#include "shell/MenuItemSpriteScale.h"
+#include "shell/ui/MenuItemSpriteScale.h"
 
 #include "engine/Sprite.h"
 

@@ -1,5 +1,5 @@
 // The popup dimmer: its touch swallowing, and its colour drawn between its negative-z children and the rest.
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/PopupTopLayer.h"
 
 #include "engine/Director.h"
 

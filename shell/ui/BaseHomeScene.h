@@ -14,8 +14,8 @@
 #include "engine/MenuItem.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "shell/MenuItemSpriteScale.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/MenuItemSpriteScale.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

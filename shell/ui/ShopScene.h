@@ -7,7 +7,7 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Types.h"
-#include "shell/PopupTopLayer.h"
+#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 

@@ -1,5 +1,5 @@
 // Parsing the game binary's command line, and its usage text.
-#include "shell/LaunchOptions.h"
+#include "app/LaunchOptions.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The shared scene frame: background, button menu, the common button handlers and the back key.
-#include "shell/BaseHomeScene.h"
+#include "shell/ui/BaseHomeScene.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"

@@ -2,7 +2,7 @@
 
 #include "engine/EventListener.h"
 #include "engine/Touch.h"
-#include "shell/ScriptPlayer.h"
+#include "app/ScriptPlayer.h"
 #include "support/EngineFixture.h"
 
 using nubo::ScriptPlayer;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/LaunchOptions.h"
+#include "app/LaunchOptions.h"
 
 using nubo::LaunchOptions;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TransitionScene.h"
-#include "shell/GlobalManager.h"
+#include "shell/ui/GlobalManager.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 

@@ -8,7 +8,7 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "shell/GameApp.h"
+#include "app/GameApp.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "support/LogCapture.h"
