@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/ResourceFolder.h"
 #include "board/Card.h"
 #include "board/LevelShift.h"
 #include "engine/Application.h"
@@ -25,19 +26,6 @@ constexpr float kCellSide = 50;
 constexpr float kBotPause = 0.4f;  // seconds between the bot's pairs
 constexpr float kDesignHeight = 640;
 
-// $NUBO_RESOURCES_DIR, else the first resources/ with the game's pictures in the program's folder or
-// above it, else resources/ in the working folder.
-std::string findResources() {
-    if (const char* env = std::getenv("NUBO_RESOURCES_DIR"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    for (int up = 0; !ec && up < 5 && !dir.empty(); ++up, dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "resources" / "iphone-hd", ec)) return (dir / "resources").string();
-        if (dir == dir.parent_path()) break;
-    }
-    return "resources";
-}
-
 class SandboxApp : public engine::Application {
 public:
     explicit SandboxApp(const BoardSandboxScene::Options& options) : options_(options) {}
@@ -49,7 +37,7 @@ public:
         director.getOpenGLView()->setDesignResolutionSize(width, kDesignHeight, engine::ResolutionPolicy::ShowAll);
         director.setAnimationInterval(1.0 / 60.0);
         auto& files = engine::FileUtils::getInstance();
-        files.setResourceRoot(options_.resourceDir.empty() ? findResources() : options_.resourceDir);
+        files.setResourceRoot(options_.resourceDir.empty() ? ResourceFolder::find() : options_.resourceDir);
         files.setSearchPaths({"iphone-hd", "Sound"});
         if (engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("nubo_connect.plist") == 0) {
             engine::log("board sandbox: no tile atlas under %s (set NUBO_RESOURCES_DIR)", files.getResourceRoot().c_str());

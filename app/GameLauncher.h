@@ -22,16 +22,14 @@ public:
     explicit GameLauncher(LaunchOptions options);
     ~GameLauncher();
 
-    // The process exit status: 0 after a normal end, 1 when the game could not start (a bad script
-    // included) or the bot did not reach its goal.
+    // The process exit status: 0 after a normal end, 2 for a bad script or gateway address, 1 when
+    // the game could not start otherwise or the bot did not reach its goal.
     int run();
-
-    // $NUBO_RESOURCES_DIR, else the first "resources" folder holding "iphone-hd" found going up from
-    // the program's folder, else "resources" in the current folder.
-    static std::string findResourceRoot();
+    // Whether the game has texts for a language code; any other falls back to English.
+    static bool knownLanguage(const std::string& code);
 
 private:
-    bool prepare();
+    int prepare();  // 0, or the exit status
     void afterFrame(uint64_t frame);
     // Saves the frame just drawn as DIR/NAME.png and prints where it went.
     void saveShot(const std::string& name);

@@ -12,6 +12,7 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdg-utils xdotool
   python3 python3-pil lame fonts-dejavu-core fonts-dejavu-extra openssl
+  appstream dpkg-dev file man-db
 )
 
 missing=()

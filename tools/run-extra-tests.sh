@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# The checks beyond the two ctest runs: the window backend under Xvfb and a short run of every fuzzer.
+# The checks beyond the two ctest runs: the window backend under Xvfb, the installed game and its .deb,
+# and a short run of every fuzzer.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 if [ -f tools/run-display-tests.sh ]; then
   echo "=== display tests (Xvfb)"
   bash tools/run-display-tests.sh || status=1
+fi
+if [ -f tools/check-install.sh ]; then
+  echo "=== install (prefix and .deb)"
+  # The normal CI build when there is one: nothing to build again.
+  if [ -f build/ci-normal/CMakeCache.txt ]; then
+    bash tools/check-install.sh build/ci-normal || status=1
+  else
+    bash tools/check-install.sh || status=1
+  fi
 fi
 if [ -f tools/run-fuzzers.sh ]; then
   echo "=== fuzzers (short run)"

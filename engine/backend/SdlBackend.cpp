@@ -30,6 +30,8 @@ KeyCode keyCodeOf(SDL_Keycode key) {
         case SDLK_UP: return KeyCode::Up;
         case SDLK_DOWN: return KeyCode::Down;
         case SDLK_F11: return KeyCode::F11;
+        case SDLK_p: return KeyCode::P;
+        case SDLK_m: return KeyCode::M;
         default: return KeyCode::Unknown;
     }
 }
