@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/ui/BaseHomeScene.h"
@@ -13,6 +14,7 @@
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "store/DBManager.h"
+#include "store/DataEncrypt.h"
 #include "store/DataManager.h"
 
 namespace nubo {
@@ -53,10 +55,20 @@ bool GameApp::applicationDidFinishLaunching() {
 
 void GameApp::loadResources() {
     engine::Director::getInstance().setProjection2D();
+    engine::FileUtils::removeStaleTempFiles(engine::FileUtils::getInstance().getWritablePath());
+    // The record is read now, so that damage to it is found (and told) at start, not mid-menu.
+    DataEncrypt::share();
     DBManager::getInstance().createTable();
     DataManager::getInstance();
+    showSavedDataNotices();
     registerScenes();
     BaseHomeScene::applyStoredVolume();
+}
+
+void GameApp::showSavedDataNotices() {
+    for (std::string notice : {DataEncrypt::share().takeNotice(), DBManager::getInstance().takeNotice()}) {
+        if (!notice.empty()) engine::MessageBox::show(notice, "Saved progress");
+    }
 }
 
 void GameApp::registerScenes() {

@@ -28,6 +28,9 @@ public:
     void applicationWillEnterForeground() override;
 
     void loadResources();
+    // Tells the player, once, about saved data that was found damaged or unreadable at start (the
+    // platform message box; always logged too).
+    static void showSavedDataNotices();
     // The factories behind GlobalManager's scene changes.
     static void registerScenes();
     // The design resolution for a frame of that many pixels: 640 high, the width keeping the aspect.

@@ -487,7 +487,15 @@ bool MapNubo::isExistPath() {
 
 void MapNubo::reloadNuboForce() {
     refreshSlots();
-    TileShuffle::shuffleUntilMove(slots_, map_);
+    if (TileShuffle::shuffleUntilMove(slots_, map_) == TileShuffle::Result::NoMovePossible) {
+        // Endless play can stay in this state for many reshuffles, until new tiles arrive.
+        if (!noMoveLogged_) {
+            engine::log("reshuffle: no two of the %zu tiles share a kind, so no move can exist", slots_.size());
+        }
+        noMoveLogged_ = true;
+    } else {
+        noMoveLogged_ = false;
+    }
     for (size_t i = 0; i < tiles_.size(); ++i) {
         Card* tile = tiles_[i];
         if (!(tile->getCell() == slots_[i].cell)) tile->placeAt(slots_[i].cell.x, slots_[i].cell.y);

@@ -147,6 +147,7 @@ private:
     bool comboActive_ = false;
     bool touchInProgress_ = false;  // a touch that began on a tile has not ended yet
     bool touchHeld_ = false;        // the same moments; read by the shuffle item
+    bool noMoveLogged_ = false;     // "no two tiles share a kind" was logged since the last shuffle with a move
     std::vector<engine::RefPtr<Card>> tiles_;  // every tile on the board, in creation order
     engine::WeakRef<Card> selectedTile_;
     engine::WeakRef<Card> touchedTile_;

@@ -70,10 +70,7 @@ TileShuffle::Result TileShuffle::shuffleUntilMove(std::vector<TileSlot>& tiles, 
     // The move search already answers yes for the last pair (it joins through the empty ring).
     if (tiles.size() < 3) return Result::MoveFound;
     const KindSpread spread = kindSpread(tiles);
-    if (!spread.anyShared) {
-        engine::log("reshuffle: no two of the %zu tiles share a kind, so no move can exist", tiles.size());
-        return Result::NoMovePossible;
-    }
+    if (!spread.anyShared) return Result::NoMovePossible;  // the caller says so, once per stretch
     if (spread.allSame) {
         // Exchanges between tiles of one kind change nothing on the board.
         return anyMove(tiles, map) ? Result::MoveFound : Result::GaveUp;

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "engine/Log.h"
 
@@ -41,6 +45,126 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
         n -= static_cast<size_t>(w);
     }
     return true;
+}
+
+// Resources are read whole; none comes near this, and a larger file is not one of ours.
+constexpr size_t kMaxResourceBytes = size_t{256} << 20;
+
+constexpr const char* kTempMark = ".tmp-";
+constexpr size_t kTempSuffixChars = 6;
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+FileUtils::SavedFile failure(FileUtils::ReadStatus status, std::string reason) {
+    FileUtils::SavedFile result;
+    result.status = status;
+    result.reason = std::move(reason);
+    return result;
+}
+
+FileUtils::ReadStatus statusOfOpenError(int error) {
+    switch (error) {
+        case ENOENT: return FileUtils::ReadStatus::Missing;
+        case ELOOP:  // O_NOFOLLOW on a link
+        case EISDIR:
+        case ENXIO:  // a FIFO or socket with no peer
+            return FileUtils::ReadStatus::NotAFile;
+        case EACCES:
+        case EPERM: return FileUtils::ReadStatus::NoPermission;
+        default: return FileUtils::ReadStatus::Failed;
+    }
+}
+
+// Reads a whole regular file through an open descriptor; never blocks on a FIFO (O_NONBLOCK) and
+// never throws.
+FileUtils::SavedFile readRegularFile(const std::string& path, size_t maxBytes, bool followLinks) {
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    FdCloser file{::open(path.c_str(), flags)};
+    if (file.fd < 0) {
+        int error = errno;
+        return failure(statusOfOpenError(error), std::strerror(error));
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return failure(FileUtils::ReadStatus::Failed, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) {
+        return failure(FileUtils::ReadStatus::NotAFile, S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        return failure(FileUtils::ReadStatus::TooLarge,
+                       std::to_string(st.st_size) + " bytes, more than " + std::to_string(maxBytes));
+    }
+    FileUtils::SavedFile result;
+    result.bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == result.bytes.size()) {
+            // The file may have grown since fstat: read on, within the limit.
+            if (got >= maxBytes) break;
+            result.bytes.resize(std::min(maxBytes, got + 4096));
+        }
+        ssize_t n = ::read(file.fd, result.bytes.data() + got, result.bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failure(FileUtils::ReadStatus::Failed, std::strerror(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    result.bytes.resize(got);
+    result.status = FileUtils::ReadStatus::Ok;
+    return result;
+}
+
+// "<path>.tmp-XXXXXX" created with O_EXCL|O_NOFOLLOW: a name already there (a planted link among
+// them) is never opened, and a name is never shared between two writers.
+int createTempBeside(const std::string& path, std::string& tmpName) {
+    std::string pattern = path + kTempMark + std::string(kTempSuffixChars, 'X');
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    tmpName = name.data();
+    // mkostemp makes the file 0600; saves were always 0644 (less the umask) before.
+    ::fchmod(fd, 0644);
+    return fd;
+}
+
+bool isTempName(const std::string& name) {
+    size_t mark = name.rfind(kTempMark);
+    if (mark != std::string::npos && mark > 0 && name.size() == mark + std::strlen(kTempMark) + kTempSuffixChars) {
+        return true;
+    }
+    const std::string oldSuffix = ".tmp";
+    return name.size() > oldSuffix.size() && name.compare(name.size() - oldSuffix.size(), oldSuffix.size(), oldSuffix) == 0;
+}
+
+bool entryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Writes and syncs the temporary file; gives its name, or empty after logging and removing it.
+std::string writeTemp(const std::string& path, const void* data, size_t size) {
+    std::string tmp;
+    int fd = createTempBeside(path, tmp);
+    if (fd < 0) {
+        log("cannot write %s: no temporary file beside it: %s", path.c_str(), std::strerror(errno));
+        return {};
+    }
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        log("cannot write %s: %s", tmp.c_str(), std::strerror(savedErrno));
+        ::unlink(tmp.c_str());
+        return {};
+    }
+    return tmp;
 }
 
 void syncDirectory(const std::string& dir) {
@@ -87,8 +211,19 @@ bool FileUtils::isFileExist(const std::string& name) const { return !fullPathFor
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A file in the writable directory is never read through a link planted there.
+    const std::string& data = writablePath_;
+    bool inDataFolder = !data.empty() && path.compare(0, data.size(), data) == 0;
+    SavedFile file = readRegularFile(path, kMaxResourceBytes, !inDataFolder);
+    if (file.status != ReadStatus::Ok) {
+        log("cannot read %s: %s", path.c_str(), file.reason.c_str());
+        return {};
+    }
+    return std::string(file.bytes.begin(), file.bytes.end());
+}
+
+FileUtils::SavedFile FileUtils::readSavedFile(const std::string& path, size_t maxBytes) {
+    return readRegularFile(path, maxBytes, false);
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
@@ -124,29 +259,77 @@ void FileUtils::setWritablePath(const std::string& dir) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) {
-    fs::path target(path);
-    std::string dir = target.parent_path().string();
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        log("cannot write %s: %s", tmp.c_str(), std::strerror(savedErrno));
+    std::string tmp = writeTemp(path, data, size);
+    if (tmp.empty()) return false;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        log("cannot replace %s: %s", path.c_str(), std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
+    }
+    syncDirectory(fs::path(path).parent_path().string());
+    return true;
+}
+
+bool FileUtils::writeFileKeepingBackup(const std::string& path, const std::string& backupPath, const void* data,
+                                       size_t size) {
+    std::string tmp = writeTemp(path, data, size);
+    if (tmp.empty()) return false;
+    if (entryExists(path)) {
+        // A second name for the current file, then renamed over the backup: the file itself never
+        // goes missing. Where hard links are refused, the current file is renamed instead; a crash
+        // in the short gap leaves the backup, which loading falls back to.
+        std::string link = backupPath + kTempMark + "linked";  // six letters: stale ones are cleaned too
+        ::unlink(link.c_str());
+        bool linked = ::link(path.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), backupPath.c_str()) == 0;
+        if (!linked) {
+            ::unlink(link.c_str());
+            if (::rename(path.c_str(), backupPath.c_str()) != 0) {
+                log("cannot keep %s as %s: %s", path.c_str(), backupPath.c_str(), std::strerror(errno));
+            }
+        }
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         log("cannot replace %s: %s", path.c_str(), std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
     }
-    syncDirectory(dir);
+    syncDirectory(fs::path(path).parent_path().string());
     return true;
+}
+
+std::string FileUtils::moveAside(const std::string& path, int64_t now) {
+    std::time_t t = static_cast<std::time_t>(now);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string base = path + ".damaged-" + stamp;
+    std::string target = base;
+    for (int n = 2; entryExists(target) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+        log("cannot move %s aside: %s", path.c_str(), std::strerror(errno));
+        return {};
+    }
+    syncDirectory(fs::path(path).parent_path().string());
+    return target;
+}
+
+int FileUtils::removeStaleTempFiles(const std::string& dir) {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!folder) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        std::string name = entry->d_name;
+        if (!isTempName(name)) continue;
+        std::string full = joinPath(dir, name);
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+        if (::unlink(full.c_str()) == 0) {
+            log("removed %s, left by a write that did not finish", full.c_str());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

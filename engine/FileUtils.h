@@ -39,12 +39,46 @@ public:
     static std::string defaultWritablePath();
 
     // Writes the whole file so that a crash or a full disk leaves either the old file or the new one:
-    // a temporary file beside it is written, flushed and synced, renamed over the target, and the
-    // directory is synced. Returns false (and logs) when any step fails; the old file is then untouched.
+    // a temporary file beside it under a new unique name ("<name>.tmp-XXXXXX", made with O_EXCL and
+    // O_NOFOLLOW, so a planted link is never written through) is written, synced, renamed over the
+    // target, and the directory is synced. Returns false (and logs) when any step fails; the temporary
+    // file is then removed and the old file is untouched.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
     static bool writeFileAtomically(const std::string& path, const std::string& text) {
         return writeFileAtomically(path, text.data(), text.size());
     }
+
+    // Saved files are read through this: the last path component is never followed through a link,
+    // only a regular file of at most `maxBytes` is read, and a FIFO or device never blocks the caller.
+    enum class ReadStatus {
+        Ok,
+        Missing,       // no entry of that name
+        NotAFile,      // a directory, link, FIFO, socket or device
+        TooLarge,      // more than maxBytes
+        NoPermission,  // there, but this user may not read it
+        Failed,        // any other error while opening or reading
+    };
+    struct SavedFile {
+        ReadStatus status = ReadStatus::Missing;
+        std::vector<uint8_t> bytes;
+        std::string reason;  // what went wrong, for the log (empty when Ok)
+    };
+    static SavedFile readSavedFile(const std::string& path, size_t maxBytes);
+
+    // Like writeFileAtomically, and the file being replaced (when there is one) becomes `backupPath`,
+    // itself replaced in one step, so that the backup is always the previous whole version.
+    static bool writeFileKeepingBackup(const std::string& path, const std::string& backupPath, const void* data,
+                                       size_t size);
+
+    // Renames whatever is at `path` (a file, link, directory, FIFO) to `path` + ".damaged-YYYYMMDD-HHMMSS"
+    // (UTC, of `now`; "-2", "-3" ... added when that name is taken), so that it is kept but never read
+    // or overwritten again. Gives the new name, or empty (logged) when the rename failed.
+    static std::string moveAside(const std::string& path, int64_t now);
+
+    // Removes the temporary files that writes in `dir` leave behind when the process is killed
+    // mid-write: entries named "*.tmp-XXXXXX" and the older fixed "*.tmp". Links are removed, never
+    // followed. Gives how many were removed.
+    static int removeStaleTempFiles(const std::string& dir);
 
     static bool removeFile(const std::string& path);
     static bool createDirectories(const std::string& dir);

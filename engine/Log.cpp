@@ -1,6 +1,7 @@
 // The leveled log and its replaceable sink.
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -64,6 +65,32 @@ void logTrace(const char* format, ...) {
     va_start(args, format);
     write(LogLevel::Trace, format, args);
     va_end(args);
+}
+
+std::string escapeForLog(const std::string& text, size_t maxChars) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    size_t kept = std::min(text.size(), maxChars);
+    out.reserve(kept + 8);
+    for (size_t i = 0; i < kept; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    out += "\\x";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    if (kept < text.size()) out += "...";
+    return out;
 }
 
 LogSink setLogSink(LogSink sink) {

@@ -252,6 +252,16 @@ ValueMap PropertyList::readDict(const std::string& xmlText) {
     return asDict(PlistReader(kTextSource).readDocument(xmlText), kTextSource);
 }
 
+std::optional<ValueMap> PropertyList::parseDict(const std::string& xmlText, const std::string& source) {
+    std::optional<Value> v = PlistReader(source).readDocument(xmlText);
+    if (!v) return std::nullopt;
+    if (v->getType() != Value::Type::Map) {
+        log("property list %s is not a dict", source.c_str());
+        return std::nullopt;
+    }
+    return std::move(v->asValueMap());
+}
+
 ValueVector PropertyList::readArray(const std::string& xmlText) {
     return asArray(PlistReader(kTextSource).readDocument(xmlText), kTextSource);
 }

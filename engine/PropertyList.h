@@ -7,6 +7,7 @@
 // left out (with a log line).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/Value.h"
@@ -19,6 +20,9 @@ public:
     static ValueMap readDictFromFile(const std::string& name);
     static ValueVector readArrayFromFile(const std::string& name);
     static ValueMap readDict(const std::string& xmlText);
+    // Nothing when the text is not a property list holding a dict (logged under `source`); an
+    // empty dict is a dict.
+    static std::optional<ValueMap> parseDict(const std::string& xmlText, const std::string& source);
     static ValueVector readArray(const std::string& xmlText);
 
     // The whole document: XML declaration, the plist DOCTYPE, <plist version="1.0"> and the root.

@@ -1,4 +1,7 @@
+// The headless backend's sound, kept as a list of requests.
 #include "engine/RecordingAudioBackend.h"
+
+#include <cstddef>
 
 namespace engine {
 
@@ -17,6 +20,12 @@ AudioRequest& RecordingAudioBackend::record(Kind kind, const SoundFile* file) {
     if (file) {
         r.file = file->name;
         r.found = !file->path.empty();
+    }
+    if (requests_.size() >= 2 * kKeptRequests) {
+        // Dropped in halves, so that keeping the latest costs little per request.
+        size_t drop = requests_.size() - kKeptRequests;
+        requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(drop));
+        dropped_ += drop;
     }
     requests_.push_back(r);
     return requests_.back();

@@ -1,5 +1,6 @@
-// The headless backend's sound: plays nothing and keeps every request, in order, for tests and for a
+// The headless backend's sound: plays nothing and keeps the requests, in order, for tests and for a
 // look at what a headless run would have played. Music counts as playing from play to pause or stop.
+// Only the latest requests are kept (at least kKeptRequests), so a run of hours does not grow.
 #pragma once
 
 #include <string>
@@ -29,10 +30,18 @@ struct AudioRequest {
 
 class RecordingAudioBackend : public AudioBackend {
 public:
+    static constexpr size_t kKeptRequests = 2048;
+
+    // The latest requests, oldest first: at least the last kKeptRequests, at most twice as many.
     const std::vector<AudioRequest>& getRequests() const { return requests_; }
+    // How many older requests were let go.
+    size_t droppedRequests() const { return dropped_; }
     // The requests of one kind (for one file, when given).
     std::vector<AudioRequest> requestsOf(AudioRequest::Kind kind, const std::string& file = "") const;
-    void clear() { requests_.clear(); }
+    void clear() {
+        requests_.clear();
+        dropped_ = 0;
+    }
     const std::string& getCurrentMusic() const { return music_; }
 
     const char* getName() const override { return "recording"; }
@@ -56,6 +65,7 @@ private:
     AudioRequest& record(AudioRequest::Kind kind, const SoundFile* file = nullptr);
 
     std::vector<AudioRequest> requests_;
+    size_t dropped_ = 0;
     std::string music_;  // the music last played, until stopped
     bool musicPlaying_ = false;
     float effectsVolume_ = 1.0f;

@@ -7,6 +7,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
+#include "engine/TimeSource.h"
 
 namespace engine {
 
@@ -41,7 +42,8 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 bool UserDefault::flush() {
     load();
     if (!dirty_) return true;
-    if (!PropertyList::writeDictToFile(values_, path_)) {
+    std::string text = PropertyList::writeDict(values_);
+    if (!FileUtils::writeFileKeepingBackup(path_, path_ + kBackupSuffix, text.data(), text.size())) {
         log("key-value store: changes not saved to %s", path_.c_str());
         return false;
     }
@@ -91,8 +93,41 @@ void UserDefault::load() {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     path_ = ec ? path : absolute.string();
+    std::string damaged;
+    if (std::optional<ValueMap> values = readFile(path_, damaged)) {
+        values_ = std::move(*values);
+        return;
+    }
+    std::string kept = damaged.empty() ? std::string() : FileUtils::moveAside(path_, TimeSource::now());
+    std::string backup = path_ + kBackupSuffix;
+    std::string backupDamaged;
+    std::optional<ValueMap> values = readFile(backup, backupDamaged);
+    if (values) {
+        values_ = std::move(*values);
+        // Written back at once, so that the file stands on its own again.
+        dirty_ = true;
+    }
+    const char* outcome = values ? "its previous copy was read" : "the store starts empty";
+    if (!damaged.empty()) {
+        log("%s cannot be used (%s)%s%s; %s", path_.c_str(), damaged.c_str(), kept.empty() ? "" : ", kept as ",
+            kept.c_str(), outcome);
+    } else if (values) {
+        log("%s is missing; %s", path_.c_str(), outcome);
+    }
+    if (values) flush();
     // A first start has no file yet; that is not worth a log line.
-    if (std::filesystem::exists(path_, ec)) values_ = PropertyList::readDictFromFile(path_);
+}
+
+std::optional<ValueMap> UserDefault::readFile(const std::string& path, std::string& damaged) {
+    FileUtils::SavedFile file = FileUtils::readSavedFile(path, kMaxFileBytes);
+    if (file.status == FileUtils::ReadStatus::Missing) return std::nullopt;
+    if (file.status != FileUtils::ReadStatus::Ok) {
+        damaged = file.reason;
+        return std::nullopt;
+    }
+    std::optional<ValueMap> values = PropertyList::parseDict(std::string(file.bytes.begin(), file.bytes.end()), path);
+    if (!values) damaged = "not a property list of values";
+    return values;
 }
 
 }  // namespace engine

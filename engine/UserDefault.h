@@ -3,9 +3,12 @@
 //
 // Main thread only. The file is read on first use. Setters change memory and mark the store dirty; the
 // caller flushes right after, and flush replaces the file atomically, so that a crash leaves either the
-// previous file or the new one. Changes that were never flushed are lost.
+// previous file or the new one. Changes that were never flushed are lost. The replaced file is kept as
+// "UserDefault.plist.bak"; a file that cannot be read is moved aside under a dated name (logged) and
+// the backup read instead.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/Value.h"
@@ -44,8 +47,13 @@ public:
     void setFilePath(std::string filePath);
 
     static constexpr const char* kFileName = "UserDefault.plist";
+    // The file as it was before the last flush; read when the file itself cannot be.
+    static constexpr const char* kBackupSuffix = ".bak";
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
 private:
+    // The values of one file; nothing when it is absent or cannot be used (then `damaged` says why).
+    std::optional<ValueMap> readFile(const std::string& path, std::string& damaged);
     const Value* find(const std::string& key);
     void set(const std::string& key, Value value);
     void load();

@@ -30,14 +30,7 @@ bool sameMethod(const HostCall& a, const HostCall& b) {
 }
 
 // Outside text made safe for one log line.
-std::string printable(const std::string& text) {
-    std::string out = text.substr(0, kLoggedLinkLength);
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
-    }
-    return out;
-}
+std::string printable(const std::string& text) { return engine::escapeForLog(text, kLoggedLinkLength); }
 
 }  // namespace
 
@@ -133,7 +126,7 @@ bool DesktopHost::openInBrowser(const std::string& url) {
         return false;
     }
     if (!launcher_ || !launcher_({"xdg-open", url})) {
-        engine::log("desktop host: could not open %s", url.c_str());
+        engine::log("desktop host: could not open %s", printable(url).c_str());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The daily gift: the server-time check, the key-value records and the gift dialog.
 #include "shell/DailyReward.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "host/GameSettings.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/UserData.h"
 
 namespace nubo {
 
@@ -99,7 +101,11 @@ std::optional<int64_t> DailyReward::parseServerTime(const std::string& body) {
 bool DailyReward::isGiftDue(int64_t now, int64_t lastGiftTime) { return now - lastGiftTime >= kSecondsBetweenGifts; }
 
 void DailyReward::onRequestCompleted(const engine::HttpResponse& response) {
+<<<<<<< HEAD
     engine::logDebug("DailyReward::onRequestCompleted data %s", response.body.substr(0, kLoggedBodyChars).c_str());
+=======
+    engine::log("DailyReward::onRequestCompleted data %s", engine::escapeForLog(response.body, kLoggedBodyChars).c_str());
+>>>>>>> main
     state_ = State::Done;
     if (!response.succeed) return;
     std::optional<int64_t> now = parseServerTime(response.body);
@@ -107,7 +113,8 @@ void DailyReward::onRequestCompleted(const engine::HttpResponse& response) {
         engine::log("DailyReward: the server time is not a number; no gift");
         return;
     }
-    if (!isGiftDue(*now, store_.getIntegerForKey(kTimeKey, 0))) return;
+    int64_t lastGift = std::max<int64_t>(store_.getIntegerForKey(kTimeKey, 0), UserData::getGiftTime());
+    if (!isGiftDue(*now, lastGift)) return;
     giveWhenSceneSettles(*now);
 }
 
@@ -134,6 +141,8 @@ void DailyReward::grantGift(int64_t now) {
     store_.setIntegerForKey(kTimeKey, static_cast<int>(now));
     store_.setIntegerForKey(kGiftTotalKey, store_.getIntegerForKey(kGiftTotalKey, 0) + gift_);
     if (!store_.flush()) engine::log("DailyReward: the gift time could not be saved");
+    UserData::setGiftTime(static_cast<int>(now));
+    UserData::save();
 }
 
 void DailyReward::showGiftDialog() {

@@ -3,10 +3,14 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/TimeSource.h"
 #include "store/Csv.h"
 
 using engine::Value;
@@ -133,6 +137,49 @@ std::string fieldOf(const ValueMap& row, const char* column) {
     return it == row.end() ? std::string() : it->second.asString();
 }
 
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Absent, or a regular file: SQLite never opens a FIFO (it would block) or a device.
+bool isAbsentOrRegular(const std::string& path, std::string& reason) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (S_ISREG(st.st_mode)) return true;
+    reason = S_ISDIR(st.st_mode) ? "a directory" : S_ISLNK(st.st_mode) ? "a link" : "not a regular file";
+    return false;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+
+using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+// A connection to a file that is already known to be absent or regular.
+Connection openFile(const std::string& path, int flags, std::string& error) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Connection db(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) {
+        error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        db.reset();
+    }
+    return db;
+}
+
+// Empty when SQLite finds the file sound.
+std::string quickCheck(sqlite3* db) {
+    ValueVector rows = queryRows(db, "pragma quick_check", {});
+    if (rows.size() == 2) {
+        const ValueMap& row = rows[1].asValueMap();
+        if (!row.empty() && row.begin()->second.asString() == "ok") return {};
+        if (!row.empty()) return row.begin()->second.asString();
+    }
+    return sqlite3_errmsg(db);
+}
+
 }  // namespace
 
 void DBManager::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -154,12 +201,23 @@ DBManager::~DBManager() = default;
 
 bool DBManager::open() {
     close();
+<<<<<<< HEAD
     engine::logDebug("path data %s", path_.c_str());
+=======
+    engine::log("path data %s", path_.c_str());
+    std::string reason;
+    if (!isAbsentOrRegular(path_, reason)) {
+        lastError_ = "the database is " + reason;
+        engine::log("sqlite open error: %s", lastError_.c_str());
+        return false;
+    }
+>>>>>>> main
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &raw, kOpenFlags, nullptr);
     connection_.reset(raw);
     if (rc != SQLITE_OK) {
-        engine::log("sqlite open error: %s", raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        lastError_ = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        engine::log("sqlite open error: %s", lastError_.c_str());
         close();
         return false;
     }
@@ -174,8 +232,9 @@ bool DBManager::executeUpdate(const std::string& sql, const Params& params) {
     if (ok) {
         engine::logDebug("update data ok!");
     } else {
+        lastError_ = sqlite3_errmsg(connection_.get());
         engine::log("update data failed!");
-        engine::log("sqlite: %s", sqlite3_errmsg(connection_.get()));
+        engine::log("sqlite: %s", lastError_.c_str());
     }
     close();
     return ok;
@@ -192,6 +251,7 @@ bool DBManager::loadCsvData(const std::string& path, ValueVector& list) {
     std::string text;
     bool found = CSVParser::Csv::Load(path, text);
     if (!found) engine::log("cannot read %s", path.c_str());
+    if (found && text.empty()) engine::log("%s is empty: it adds no rows", path.c_str());
     CSVParser::Csv csv;
     csv.parseText(text);
     if (!csv.getErrorMessage().empty()) engine::log("%s: %s", path.c_str(), csv.getErrorMessage().c_str());
@@ -220,11 +280,111 @@ bool DBManager::mapInfoHasRows() {
     return hasRows;
 }
 
+<<<<<<< HEAD
 void DBManager::createTable() {
     if (mapInfoHasRows()) return;
     engine::logDebug("create game table");
     createMapInfo();
+=======
+std::string DBManager::checkDatabaseFile(const std::string& path) {
+    std::string reason;
+    if (!isAbsentOrRegular(path, reason)) return reason;
+    if (!exists(path)) return {};
+    auto db = openFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, reason);
+    if (!db) return reason;
+    return quickCheck(db.get());
+>>>>>>> main
 }
+
+void DBManager::moveDamagedAside(const std::string& reason) {
+    close();
+    int64_t now = engine::TimeSource::now();
+    std::string kept = engine::FileUtils::moveAside(path_, now);
+    // A journal left beside it belongs to the damaged file, not to the one rebuilt in its place.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (exists(path_ + suffix)) engine::FileUtils::moveAside(path_ + suffix, now);
+    }
+    if (kept.empty()) {
+        engine::log("%s is damaged (%s) and cannot be moved aside", path_.c_str(), reason.c_str());
+        return;
+    }
+    engine::log("%s is damaged (%s): kept as %s, rebuilt from %s", path_.c_str(), reason.c_str(),
+                fileName(kept).c_str(), kSeedFile);
+}
+
+void DBManager::createTable() {
+    if (std::string damage = checkDatabaseFile(path_); !damage.empty()) moveDamagedAside(damage);
+    if (!mapInfoHasRows()) {
+        engine::log("create game table");
+        if (createMapInfo()) restoreStarsFromCopy();
+    }
+    refreshCopy();
+}
+
+void DBManager::restoreStarsFromCopy() {
+    std::string copy = copyPath();
+    if (!exists(copy)) return;
+    std::string damage = checkDatabaseFile(copy);
+    std::string error;
+    Connection source(nullptr, sqlite3_close_v2);
+    if (damage.empty()) source = openFile(copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, error);
+    ValueVector stars;
+    if (source) stars = queryRows(source.get(), "select MapId, Star from MapInfo where Star > '0'", {});
+    if (!source || stars.empty() || stars[0].asValueMap().empty()) {
+        engine::log("%s holds no stars to take back (%s)", copy.c_str(), damage.empty() ? error.c_str() : damage.c_str());
+        notice_ = "The map database was damaged and rebuilt; the stars of levels already won could not be "
+                  "recovered, but no level was lost.";
+        return;
+    }
+    source.reset();
+    if (!open()) return;
+    bool ok = exec(connection_.get(), "begin immediate");
+    for (size_t i = 1; ok && i < stars.size(); ++i) {
+        const ValueMap& row = stars[i].asValueMap();
+        ok = exec(connection_.get(), "update MapInfo set Star=? where MapId=?", {fieldOf(row, "Star"), fieldOf(row, "MapId")});
+    }
+    ok = ok && exec(connection_.get(), "commit");
+    if (ok) {
+        engine::log("%s: the stars of %zu maps were taken back from %s", path_.c_str(), stars.size() - 1,
+                    fileName(copy).c_str());
+    } else {
+        lastError_ = sqlite3_errmsg(connection_.get());
+        engine::log("%s: the stars could not be taken back from %s: %s", path_.c_str(), fileName(copy).c_str(),
+                    lastError_.c_str());
+        exec(connection_.get(), "rollback");
+    }
+    close();
+}
+
+bool DBManager::refreshCopy() {
+    std::string copy = copyPath();
+    std::string damage = exists(copy) ? checkDatabaseFile(copy) : std::string();
+    if (!damage.empty()) {
+        // Only a stale copy of what the database holds: it can go aside and be made again.
+        engine::FileUtils::moveAside(copy, engine::TimeSource::now());
+        engine::log("%s is damaged (%s); made again", copy.c_str(), damage.c_str());
+    }
+    if (!open()) return false;
+    std::string error;
+    auto target = openFile(copy, kOpenFlags, error);
+    bool ok = false;
+    if (target) {
+        sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", connection_.get(), "main");
+        if (backup) {
+            ok = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            sqlite3_backup_finish(backup);
+        }
+        error = sqlite3_errmsg(target.get());
+    }
+    if (!ok) {
+        lastError_ = error;
+        engine::log("the copy %s of the stars was not brought up to date: %s", copy.c_str(), error.c_str());
+    }
+    close();
+    return ok;
+}
+
+std::string DBManager::takeNotice() { return std::exchange(notice_, std::string()); }
 
 bool DBManager::createMapInfo() {
     ValueVector seed;

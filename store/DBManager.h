@@ -19,6 +19,9 @@ class DBManager : public engine::Ref {
 public:
     static constexpr const char* kFileName = "databaseName.db";
     static constexpr const char* kSeedFile = "CSV/MapInfo.csv";
+    // A copy of the database kept beside it after each star update, so that the stars survive the
+    // loss of the database itself.
+    static constexpr const char* kCopySuffix = ".bak";
     static constexpr const char* kCreateMapInfo =
         "create table MapInfo(ID integer primary key autoincrement, MapId, MapType, MapRequire, Score, Star)";
 
@@ -52,8 +55,19 @@ public:
     // error are appended all the same.
     bool loadCsvData(const std::string& path, engine::ValueVector& list);
 
-    // Seeds MapInfo when the table is missing or holds no row (logs "create game table").
+    // Start-up: a database file that is not a sound SQLite database (cut, overwritten, a directory, a
+    // link, a FIFO, unreadable) is moved aside under a dated name and rebuilt. Seeds MapInfo when the
+    // table is missing or holds no row (logs "create game table"), then takes back the stars held
+    // in the copy. Leaves the copy up to date.
     void createTable();
+    // Brings the copy beside the database up to date (SQLite's online backup). Gives false (logged)
+    // when it could not.
+    bool refreshCopy();
+    // SQLite's message for the last statement that failed, or what kept the database from opening.
+    const std::string& lastError() const { return lastError_; }
+    // What the player should be told about a database that had to be rebuilt, or empty; cleared when
+    // taken.
+    std::string takeNotice();
     // Creates MapInfo if missing and inserts the seed rows, all in one transaction: either every
     // seed row is in, or nothing changed. Gives false (logged) when it rolled back or when the seed
     // file is missing or damaged (then nothing is touched, and the next start tries again).
@@ -67,7 +81,15 @@ private:
     };
 
     bool mapInfoHasRows();
+    // Why the file at `path` is not a usable database, or empty when it is one (or is absent).
+    std::string checkDatabaseFile(const std::string& path);
+    void moveDamagedAside(const std::string& reason);
+    // Copies every star count above the seed's from the copy into the rebuilt table.
+    void restoreStarsFromCopy();
+    std::string copyPath() const { return path_ + kCopySuffix; }
 
     std::string path_;
+    std::string lastError_;
+    std::string notice_;
     std::unique_ptr<sqlite3, Close> connection_;  // present only while a statement runs
 };

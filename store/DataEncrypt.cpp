@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -52,13 +51,7 @@ std::unique_ptr<XMLDocument> keepRootOnly(const XMLDocument& parsed) {
     return document;
 }
 
-// Read straight from the path: a relative writable directory must not be looked up among resources.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // An element name the parser will read back. A key that is not one would make the printed file
 // unreadable and lose every other key with it.
@@ -137,14 +130,91 @@ DataEncrypt::DataEncrypt(std::string directory)
 DataEncrypt::~DataEncrypt() = default;
 
 void DataEncrypt::initData() {
-    if (!readFromDataFile()) createNewData();
+    std::string reason;
+    switch (loadFile(path_, reason)) {
+        case Loaded::Ok: return;
+        case Loaded::Missing:
+            // A save killed between its two renames leaves only the backup.
+            if (loadBackup()) engine::log("%s is missing; its backup was loaded", path_.c_str());
+            break;
+        case Loaded::NoPermission:
+            savingBlocked_ = true;
+            engine::log("%s cannot be read (%s): it is left as it is and nothing is saved this session",
+                        path_.c_str(), reason.c_str());
+            notice_ = "Your saved progress cannot be read (" + reason + "), so the game plays without saving. "
+                      "Give the game's user access to " + path_ + " and start again to keep playing it.";
+            if (loadBackup()) engine::log("playing from %s%s meanwhile", path_.c_str(), kBackupSuffix);
+            break;
+        case Loaded::Damaged: recoverFromDamage(reason); break;
+    }
+    if (!document_->RootElement()) createNewData();
+}
+
+void DataEncrypt::recoverFromDamage(const std::string& reason) {
+    std::string kept = engine::FileUtils::moveAside(path_, engine::TimeSource::now());
+    if (kept.empty()) {
+        // It cannot be moved, so a save would destroy it: play without saving.
+        savingBlocked_ = true;
+        engine::log("%s is damaged (%s) and cannot be moved aside: nothing is saved this session", path_.c_str(),
+                    reason.c_str());
+    } else {
+        engine::log("%s is damaged (%s): kept as %s", path_.c_str(), reason.c_str(), fileName(kept).c_str());
+    }
+    if (loadBackup()) {
+        engine::log("%s: the previous save %s%s was loaded", path_.c_str(), kFileName, kBackupSuffix);
+        return;
+    }
+    engine::log("%s: no good save is left; a new record starts", path_.c_str());
+    notice_ = "Your saved progress was damaged and could not be read, so a new game starts. The damaged file "
+              "was kept as " + (kept.empty() ? path_ : kept) + ".";
+}
+
+bool DataEncrypt::loadBackup() {
+    std::string reason;
+    std::string backup = backupPath();
+    switch (loadFile(backup, reason)) {
+        case Loaded::Ok: return true;
+        case Loaded::Missing: return false;
+        case Loaded::NoPermission:
+            engine::log("%s cannot be read (%s)", backup.c_str(), reason.c_str());
+            return false;
+        case Loaded::Damaged: break;
+    }
+    std::string kept = engine::FileUtils::moveAside(backup, engine::TimeSource::now());
+    engine::log("%s is damaged (%s)%s%s", backup.c_str(), reason.c_str(), kept.empty() ? "" : ": kept as ",
+                kept.empty() ? "" : fileName(kept).c_str());
+    return false;
+}
+
+DataEncrypt::Loaded DataEncrypt::loadFile(const std::string& path, std::string& reason) {
+    using Status = engine::FileUtils::ReadStatus;
+    engine::FileUtils::SavedFile file = engine::FileUtils::readSavedFile(path, kMaxFileBytes);
+    reason = file.reason;
+    switch (file.status) {
+        case Status::Ok: break;
+        case Status::Missing: return Loaded::Missing;
+        case Status::NoPermission: return Loaded::NoPermission;
+        case Status::NotAFile:
+        case Status::TooLarge:
+        case Status::Failed: return Loaded::Damaged;
+    }
+    if (file.bytes.size() < kHeadBytes + kBlock) {
+        reason = std::to_string(file.bytes.size()) + " bytes, too short for a record";
+        return Loaded::Damaged;
+    }
+    if (!parseXMLData(file.bytes.size(), file.bytes.data())) {
+        reason = "it does not decipher to a record";
+        return Loaded::Damaged;
+    }
+    return Loaded::Ok;
 }
 
 bool DataEncrypt::readFromDataFile() {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(path_, bytes)) return false;
-    return parseXMLData(bytes.size(), bytes.data());
+    std::string reason;
+    return loadFile(path_, reason) == Loaded::Ok;
 }
+
+std::string DataEncrypt::takeNotice() { return std::exchange(notice_, std::string()); }
 
 bool DataEncrypt::parseXMLData(size_t size, const uint8_t* bytes) {
     auto parsed = newDocument();
@@ -207,9 +277,14 @@ std::vector<uint8_t> DataEncrypt::buildFileImage() const {
 }
 
 bool DataEncrypt::save() {
+    if (savingBlocked_) {
+        if (!blockedLogged_) engine::log("%s is not replaced: it could not be read at start", path_.c_str());
+        blockedLogged_ = true;
+        return false;
+    }
     std::vector<uint8_t> image = buildFileImage();
     if (image.empty()) return false;
-    if (!engine::FileUtils::writeFileAtomically(path_, image.data(), image.size())) {
+    if (!engine::FileUtils::writeFileKeepingBackup(path_, backupPath(), image.data(), image.size())) {
         engine::log("DataEncrypt: save to %s failed; the record stays in memory", path_.c_str());
         return false;
     }

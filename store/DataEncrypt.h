@@ -20,6 +20,10 @@ class XMLDocument;
 class DataEncrypt {
 public:
     static constexpr const char* kFileName = "UserData.zqd";
+    // The previous whole save, kept beside the file and loaded when the file itself cannot be.
+    static constexpr const char* kBackupSuffix = ".bak";
+    // A record is a few dozen keys; a file larger than this is not one.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
     // The game's store, loaded from the engine's writable path on the first call.
     static DataEncrypt& share();
@@ -33,9 +37,17 @@ public:
     DataEncrypt(const DataEncrypt&) = delete;
     DataEncrypt& operator=(const DataEncrypt&) = delete;
 
-    // Writes the whole document, replacing the file only once the new one is whole on disk. On false
-    // (logged) the old file is untouched and the document stays in memory for a later try.
+    // Writes the whole document, replacing the file only once the new one is whole on disk; the file
+    // it replaces becomes the backup. On false (logged) the old file is untouched and the document
+    // stays in memory for a later try. Always false (logged once) when the file was there at load but
+    // could not be read for lack of permission: such a file is never replaced.
     bool save();
+    bool isSavingBlocked() const { return savingBlocked_; }
+
+    // What the player should be told about saved data that could not be read at load (the file was
+    // moved aside and play starts fresh, or it cannot be read and nothing is saved), or empty. Given
+    // once: the text is cleared when taken.
+    std::string takeNotice();
 
     int getIntegerForKey(const std::string& key, int defaultValue) const;
     bool getBoolForKey(const std::string& key, bool defaultValue) const;
@@ -62,8 +74,16 @@ public:
     const std::string& filePath() const { return path_; }
 
 private:
+    enum class Loaded { Ok, Missing, Damaged, NoPermission };
+
     void initData();
     bool readFromDataFile();
+    // Reads and parses one file into the document; `reason` says why it did not load.
+    Loaded loadFile(const std::string& path, std::string& reason);
+    // The file was there but is damaged: keep it under a dated name, then try the backup.
+    void recoverFromDamage(const std::string& reason);
+    bool loadBackup();
+    std::string backupPath() const { return path_ + kBackupSuffix; }
     void createNewData();
     // Draws from the process generator (lrand48), one byte per draw.
     static void createKey(uint8_t* key);  // 32 bytes
@@ -71,4 +91,7 @@ private:
 
     std::string path_;
     std::unique_ptr<tinyxml2::XMLDocument> document_;
+    bool savingBlocked_ = false;
+    bool blockedLogged_ = false;
+    std::string notice_;
 };

@@ -1,8 +1,14 @@
 // The map records and their star counts.
 #include "store/DataManager.h"
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+
 #include "engine/Log.h"
+#include "store/DataEncrypt.h"
 #include "store/NumberText.h"
+#include "store/UserData.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -11,6 +17,31 @@ namespace {
 engine::RefPtr<DataManager>& instanceSlot() {
     static engine::RefPtr<DataManager> instance;
     return instance;
+}
+
+// "MapId:stars,..." as kept in the record; the highest count per map wins.
+std::map<std::string, int> readPending() {
+    std::map<std::string, int> pending;
+    const char* text = DataEncrypt::share().getCStringForKey(DataManager::kPendingKey);
+    std::stringstream items(text ? text : "");
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        size_t colon = item.rfind(':');
+        if (colon == std::string::npos || colon == 0) continue;
+        int stars = NumberText::toInt(item.substr(colon + 1));
+        auto [it, added] = pending.emplace(item.substr(0, colon), stars);
+        if (!added) it->second = std::max(it->second, stars);
+    }
+    return pending;
+}
+
+void writePending(const std::map<std::string, int>& pending) {
+    std::string text;
+    for (const auto& [mapId, stars] : pending) {
+        if (!text.empty()) text += ',';
+        text += mapId + ":" + NumberText::fromInt(stars);
+    }
+    DataEncrypt::share().setStringForKey(DataManager::kPendingKey, text);
 }
 }  // namespace
 
@@ -29,7 +60,66 @@ DataManager::DataManager(engine::RefPtr<DBManager> database) : database_(std::mo
 
 bool DataManager::init() {
     loadMapInfo();
+    if (!readPending().empty() && retryPendingStars()) DataEncrypt::share().save();
+    keepReachedLevelsWon(UserData::getLevel(0));
     return true;
+}
+
+void DataManager::retryPendingStarsOfGame() {
+    if (auto& instance = instanceSlot()) instance->retryPendingStars();
+}
+
+bool DataManager::retryPendingStars() {
+    std::map<std::string, int> pending = readPending();
+    if (pending.empty()) return true;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (writeStar(it->first, it->second)) {
+            engine::log("the star count %d of map %s reached the database", it->second, it->first.c_str());
+            raiseInList(it->first, it->second);
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    writePending(pending);
+    if (pending.empty()) database_->refreshCopy();
+    return pending.empty();
+}
+
+void DataManager::keepReachedLevelsWon(int reachedLevel) {
+    int last = std::min(reachedLevel - 1, static_cast<int>(mapInfoList_.size()));
+    for (int level = 1; level <= last; ++level) {
+        const ValueMap& record = mapInfoList_[static_cast<size_t>(level - 1)].asValueMap();
+        auto star = record.find("Star");
+        if (star != record.end() && NumberText::toInt(star->second.asString()) >= 1) continue;
+        engine::log("level %d is below the reached level %d but shows no star; it keeps one", level, reachedLevel);
+        updateMapStar(level, 1);
+    }
+}
+
+void DataManager::raiseInList(const std::string& mapId, int stars) {
+    for (Value& entry : mapInfoList_) {
+        ValueMap& record = entry.asValueMap();
+        if (record["MapId"].asString() != mapId) continue;
+        if (NumberText::toInt(record["Star"].asString()) < stars) record["Star"] = Value(stars);
+    }
+}
+
+// Only raises: a count already higher in the database stays.
+bool DataManager::writeStar(const std::string& mapId, int stars) {
+    return database_->executeUpdate(
+        "update MapInfo set Star=? where MapId=? and (Star = '-1' or cast(Star as integer) <= cast(? as integer));",
+        {NumberText::fromInt(stars), mapId, NumberText::fromInt(stars)});
+}
+
+void DataManager::keepPending(const std::string& mapId, int stars) {
+    engine::log("the star count %d of map %s was not saved (%s); it is kept and written later", stars,
+                mapId.c_str(), database_->lastError().c_str());
+    std::map<std::string, int> pending = readPending();
+    int& kept = pending[mapId];
+    kept = std::max(kept, stars);
+    writePending(pending);
+    DataEncrypt::share().save();
 }
 
 void DataManager::loadMapInfo() {
@@ -61,6 +151,10 @@ void DataManager::updateMapStar(int level, int stars) {
     int current = NumberText::toInt(record["Star"].asString());
     if (stars < current) return;
     record["Star"] = Value(stars);
-    database_->executeUpdate("update MapInfo set Star=? where MapId=?;",
-                             {NumberText::fromInt(stars), record["MapId"].asString()});
+    if (!retryPendingStars() || !database_->executeUpdate("update MapInfo set Star=? where MapId=?;",
+                                                          {NumberText::fromInt(stars), record["MapId"].asString()})) {
+        keepPending(record["MapId"].asString(), stars);
+        return;
+    }
+    database_->refreshCopy();
 }

@@ -17,21 +17,37 @@ public:
 
     explicit DataManager(engine::RefPtr<DBManager> database);
 
-    // Loads the map records; gives true.
+    // The record key holding star counts that did not reach the database yet ("MapId:stars,...").
+    static constexpr const char* kPendingKey = "map-stars-pending";
+
+    // Loads the map records, writes the star counts still pending from an earlier run, and shows every
+    // level below the record's normal-mode level as won (one star when its count was lost); gives true.
     bool init();
     // Appends one record per MapInfo row (the list is not cleared: it is loaded once).
     void loadMapInfo();
     // The sum of the positive star counts stored in MapInfo, read from the database each time.
     int getToltalStar();
     // Raises the stars of `level` (1-based) in memory and in the database when `stars` is not below
-    // the stored count. A level outside the list is logged and changes nothing.
+    // the stored count. A level outside the list is logged and changes nothing. A write that fails is
+    // logged with SQLite's reason and kept in the player record, to be written at the next star
+    // update, record save or start.
     void updateMapStar(int level, int stars);
+    // Writes the pending star counts; gives true when none is left.
+    bool retryPendingStars();
+    // The game's instance, when it was made: its pending star counts are written (record saves).
+    static void retryPendingStarsOfGame();
+    // Levels 1 to reachedLevel - 1 were won: any of them still unplayed in the records gets one star.
+    void keepReachedLevelsWon(int reachedLevel);
 
     // Element k is the map with ID k + 1, that is level k + 1. Keys: "ID", "MapId", "MapType",
     // "MapRequire", "Score", "Star".
     const engine::ValueVector& mapInfoList() const { return mapInfoList_; }
 
 private:
+    bool writeStar(const std::string& mapId, int stars);
+    void raiseInList(const std::string& mapId, int stars);
+    void keepPending(const std::string& mapId, int stars);
+
     engine::RefPtr<DBManager> database_;
     engine::ValueVector mapInfoList_;
 };

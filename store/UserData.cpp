@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "store/DataEncrypt.h"
+#include "store/DataManager.h"
 
 namespace {
 
 constexpr const char* kLive = "normal-live";
+constexpr const char* kGiftTime = "daily-gift-time";
 
 const char* levelKey(int mode) { return mode == 0 ? "normal-level" : "endless-level"; }
 const char* playTypeKey(int mode) { return mode == 0 ? "normal-playtype" : "endless-playtype"; }
@@ -59,4 +61,12 @@ void UserData::resetUserData(int mode) {
     setPlayType(1, mode);
 }
 
-bool UserData::save() { return DataEncrypt::share().save(); }
+bool UserData::save() {
+    // Star counts that did not reach the database ride on the record until they do.
+    DataManager::retryPendingStarsOfGame();
+    return DataEncrypt::share().save();
+}
+
+int UserData::getGiftTime() { return DataEncrypt::share().getIntegerForKey(kGiftTime, 0); }
+
+void UserData::setGiftTime(int serverTime) { write(kGiftTime, serverTime); }

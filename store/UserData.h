@@ -29,4 +29,9 @@ public:
 
     // Writes the store's file; false (logged) when it could not be written.
     static bool save();
+
+    // The gateway time of the last daily gift, kept here beside the engine store's copy, so that a
+    // lost or reset key-value file cannot hand out a second gift the same day. 0 when never given.
+    static int getGiftTime();
+    static void setGiftTime(int serverTime);
 };

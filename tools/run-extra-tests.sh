@@ -17,6 +17,15 @@ if [ -f tools/check-install.sh ]; then
     bash tools/check-install.sh || status=1
   fi
 fi
+if [ -f tools/kill-save-loop.sh ]; then
+  echo "=== kill -9 around the save"
+  build=${NUBO_BUILD_DIR:-build/ci-normal}
+  if [ -x "$build/tools/save-loop/save-loop" ]; then
+    bash tools/kill-save-loop.sh "$build" "${NUBO_KILL_ROUNDS:-40}" || status=1
+  else
+    echo "no $build/tools/save-loop/save-loop; skipped"
+  fi
+fi
 if [ -f tools/run-fuzzers.sh ]; then
   echo "=== fuzzers (short run)"
   NUBO_FUZZ_SECONDS=${NUBO_FUZZ_SECONDS:-20} bash tools/run-fuzzers.sh || status=1

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -38,4 +41,46 @@ TEST(FileUtilsTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     // A folder that does not exist: the write fails and says so.
     EXPECT_FALSE(FileUtils::writeFileAtomically(dir.file("no/such/dir/x"), std::string("x")));
+}
+
+TEST(FileUtilsTest, AWriteNeverFollowsALinkPlantedAtItsTemporaryNameAndStaleOnesAreCleaned) {
+    testsupport::TempDir data;
+    testsupport::TempDir outside;
+    const std::string target = outside.file("system-file");
+    std::ofstream(target) << "keep";
+    const std::string path = data.file("UserData.zqd");
+    std::filesystem::create_symlink(target, path + ".tmp");
+    std::filesystem::create_symlink(target, path + ".tmp-AAAAAA");
+    std::ofstream(data.file("UserDefault.plist.tmp-q1w2e3")) << "half";  // left by a killed write
+    std::ofstream(data.file("UserDefault.plist")) << "stays";
+
+    ASSERT_TRUE(FileUtils::writeFileAtomically(path, std::string("new")));
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(path), "new");
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(target), "keep");
+
+    EXPECT_EQ(FileUtils::removeStaleTempFiles(data.path()), 3);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(data.path())) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"UserData.zqd", "UserDefault.plist"}));
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(target), "keep");
+}
+
+TEST(FileUtilsTest, SavedFilesAreReadOnlyWhenTheyAreRegularFilesOfSaneSize) {
+    testsupport::TempDir data;
+    std::ofstream(data.file("file")) << "abc";
+    ASSERT_EQ(::mkfifo(data.file("fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(data.file("dir"));
+    std::filesystem::create_symlink(data.file("file"), data.file("link"));
+    using Status = FileUtils::ReadStatus;
+    const std::vector<std::pair<std::string, Status>> cases = {
+        {"file", Status::Ok}, {"missing", Status::Missing}, {"fifo", Status::NotAFile},
+        {"dir", Status::NotAFile}, {"link", Status::NotAFile},
+    };
+    for (const auto& [name, status] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileUtils::readSavedFile(data.file(name), 16).status, status);  // a FIFO never blocks
+    }
+    EXPECT_EQ(FileUtils::readSavedFile(data.file("file"), 2).status, Status::TooLarge);
+    EXPECT_EQ(FileUtils::readSavedFile(data.file("file"), 3).bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
 }

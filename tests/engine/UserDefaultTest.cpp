@@ -1,10 +1,12 @@
 #include "engine/UserDefault.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/FileUtils.h"
 #include "support/LogCapture.h"
@@ -49,11 +51,12 @@ TEST(UserDefaultTest, FlushedValuesSurviveARestartAndLeaveNoTemporary) {
     EXPECT_EQ(restarted.getIntegerForKey("never flushed", 99), 99);
     EXPECT_EQ(restarted.getStringForKey("absent", "fallback"), "fallback");
 
-    // Overwriting keeps the single file and the newest values.
+    // Overwriting keeps the newest values, and the file it replaced as the backup.
     restarted.setIntegerForKey("DAILY_TIME_KEY", 5);
     ASSERT_TRUE(restarted.flush());
     EXPECT_EQ(UserDefault(path).getIntegerForKey("DAILY_TIME_KEY"), 5);
-    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"UserDefault.plist"});
+    EXPECT_EQ(UserDefault(path + ".bak").getIntegerForKey("DAILY_TIME_KEY"), 1700000000);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.bak"}));
 }
 
 TEST(UserDefaultTest, FailedFlushKeepsChangesForTheNextTry) {
@@ -112,4 +115,38 @@ TEST(UserDefaultTest, TheGamesStoreLivesInTheWritableDirectory) {
 
     store.reset();
     fu.reset();
+}
+
+TEST(UserDefaultTest, ADamagedFileIsKeptAsideAndItsPreviousCopyRead) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
+        {"cut short", [](auto& p) { std::filesystem::resize_file(p, 40); }},
+        {"not XML", [](auto& p) { std::ofstream(p, std::ios::trunc) << "\x01\x02garbage"; }},
+        {"a list, not a dict",
+         [](auto& p) { std::ofstream(p, std::ios::trunc) << "<plist version=\"1.0\"><array/></plist>"; }},
+        {"2 MB", [](auto& p) { std::filesystem::resize_file(p, size_t{2} << 20); }},
+        {"a directory", [](auto& p) { std::filesystem::remove(p), std::filesystem::create_directory(p); }},
+        {"a FIFO", [](auto& p) { std::filesystem::remove(p), ::mkfifo(p.c_str(), 0644); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("UserDefault.plist");
+        {
+            UserDefault store(path);
+            store.setIntegerForKey("DAILY_TIME_KEY", 1700000000);
+            ASSERT_TRUE(store.flush());
+            store.setIntegerForKey("volume", 1);
+            ASSERT_TRUE(store.flush());
+        }
+        damage(path);
+        testsupport::LogCapture logs;
+        UserDefault restarted(path);
+        EXPECT_EQ(restarted.getIntegerForKey("DAILY_TIME_KEY"), 1700000000) << "no second gift the same day";
+        EXPECT_TRUE(logs.contains("UserDefault.plist cannot be used")) << logs.joined();
+        EXPECT_EQ(UserDefault(path).getIntegerForKey("DAILY_TIME_KEY"), 1700000000) << "written back whole";
+        size_t kept = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            kept += e.path().filename().string().find(".damaged-") != std::string::npos;
+        EXPECT_EQ(kept, 1u);
+    }
 }

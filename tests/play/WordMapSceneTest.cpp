@@ -86,6 +86,9 @@ TEST_F(WordMapSceneTest, AFreshPlayerSeesMapOneOpenAndTheRestLocked) {
 }
 
 TEST_F(WordMapSceneTest, LevelSeventeenOpensOnPageThreeWithStarsAndTwoRowsShifted) {
+    // The records load before the level is raised: at load, every level below the reached one would
+    // show a star, and this page is about which ones do.
+    DataManager::getInstance();
     UserData::setLevel(17, 0);
     DataManager::getInstance().updateMapStar(1, 3);
     DataManager::getInstance().updateMapStar(2, 1);

@@ -1,16 +1,21 @@
 // The enciphered store: file format, round trips, damaged and foreign files, failed and cut-short saves.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 
 #include "StoreTestEnv.h"
+#include "support/FileSizeLimit.h"
 #include "store/AesCipher.h"
 
 namespace {
@@ -248,14 +253,16 @@ TEST_F(DataEncryptTest, AFailedSaveSaysSoKeepsTheOldFileAndTheValues) {
     ASSERT_TRUE(store.save());
     std::vector<uint8_t> before = readFile(path());
 
-    std::filesystem::create_directory(path() + ".tmp");  // the new file cannot be written
     store.setIntegerForKey("k", 2);
-    EXPECT_FALSE(store.save());
+    {
+        testsupport::FileSizeLimit full(16);  // the new file cannot be written
+        EXPECT_FALSE(store.save());
+    }
     EXPECT_TRUE(loggedContaining("stays in memory"));
     EXPECT_EQ(readFile(path()), before);
     EXPECT_EQ(store.getIntegerForKey("k", 0), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataDir()), {}), 1) << "no temporary file is left";
 
-    std::filesystem::remove(path() + ".tmp");
     EXPECT_TRUE(store.save());
     EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("k", 0), 2);
 }
@@ -347,4 +354,158 @@ TEST_F(DataEncryptTest, AProcessKilledInsideSaveLeavesAWholeRecord) {
         ASSERT_LE(g, lastSeen + saves + 1);
         lastSeen = g;
     }
+}
+
+namespace {
+
+// What a damaged record can look like on disk; each case replaces the file at `path`.
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& outside)> apply;
+};
+
+void cutTo(const std::string& path, size_t size) { std::filesystem::resize_file(path, size); }
+
+void flipBit(const std::string& path, long fromEnd) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(fromEnd, std::ios::end);
+    char c = 0;
+    file.get(c);
+    file.seekp(fromEnd, std::ios::end);
+    file.put(static_cast<char>(c ^ 0x10));
+}
+
+void replaceWith(const std::string& path, const std::function<void()>& make) {
+    std::filesystem::remove(path);
+    make();
+}
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> all = {
+        {"cut to 0 bytes", [](auto& p, auto&) { cutTo(p, 0); }},
+        {"cut to 1 byte", [](auto& p, auto&) { cutTo(p, 1); }},
+        {"cut to 47 bytes", [](auto& p, auto&) { cutTo(p, 47); }},
+        {"cut to 48 bytes", [](auto& p, auto&) { cutTo(p, 48); }},
+        {"cut to 100 bytes", [](auto& p, auto&) { cutTo(p, 100); }},
+        {"one bit flipped in the last block", [](auto& p, auto&) { flipBit(p, -5); }},
+        {"random bytes",
+         [](auto& p, auto&) {
+             std::mt19937 random(11);
+             std::ofstream out(p, std::ios::binary | std::ios::trunc);
+             for (int i = 0; i < 400; ++i) out.put(static_cast<char>(random()));
+         }},
+        {"100 MB", [](auto& p, auto&) { cutTo(p, size_t{100} << 20); }},  // sparse: nothing is written
+        {"a link to a file outside",
+         [](auto& p, auto& outside) { replaceWith(p, [&] { std::filesystem::create_symlink(outside, p); }); }},
+        {"a directory", [](auto& p, auto&) { replaceWith(p, [&] { std::filesystem::create_directory(p); }); }},
+        {"a FIFO", [](auto& p, auto&) { replaceWith(p, [&] { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }); }},
+    };
+    return all;
+}
+
+}  // namespace
+
+// The player's record: level 4, 4740 points, 12 gems; the save before it had level 3.
+class DamagedRecordTest : public DataEncryptTest {
+protected:
+    void saveTwoRecords() {
+        DataEncrypt store(dataDir());
+        store.setIntegerForKey("normal-level", 3);
+        ASSERT_TRUE(store.save());
+        store.setIntegerForKey("normal-level", 4);
+        store.setIntegerForKey("normal-score", 4740);
+        store.setIntegerForKey("normal-live", 12);
+        ASSERT_TRUE(store.save());
+    }
+    std::vector<std::string> damagedCopies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+            std::string name = entry.path().filename().string();
+            if (name.find(".damaged-") != std::string::npos) names.push_back(name);
+        }
+        return names;
+    }
+    std::string outsideFile() {
+        std::string path = outside_.file("system-file");
+        std::ofstream(path) << "not the game's";
+        return path;
+    }
+    testsupport::TempDir outside_;
+};
+
+TEST_F(DamagedRecordTest, EachSaveKeepsThePreviousOneAsTheBackup) {
+    saveTwoRecords();
+    EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("normal-level", 0), 4);
+    std::filesystem::copy_file(path() + ".bak", path(), std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("normal-level", 0), 3);
+}
+
+TEST_F(DamagedRecordTest, ADamagedRecordIsKeptAsideAndThePreviousSaveIsLoaded) {
+    for (const Damage& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(entry);
+        saveTwoRecords();
+        const std::string outside = outsideFile();
+        damage.apply(path(), outside);
+        clearLog();
+
+        DataEncrypt store(dataDir());
+        EXPECT_EQ(store.getIntegerForKey("normal-level", 0), 3) << "the previous save is loaded";
+        EXPECT_TRUE(loggedContaining("UserData.zqd is damaged")) << "one line names the file";
+        EXPECT_EQ(store.takeNotice(), "") << "nothing is lost that the player must hear of";
+        ASSERT_EQ(damagedCopies().size(), 1u) << "the damaged file is kept";
+        ASSERT_TRUE(store.save());
+
+        EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("normal-level", 0), 3);
+        std::ifstream kept(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not the game's") << "nothing outside is written";
+        std::filesystem::remove_all(path() + ".bak");
+    }
+}
+
+TEST_F(DamagedRecordTest, WithNoGoodSaveLeftThePlayerIsToldOnceAndPlayStartsFresh) {
+    saveTwoRecords();
+    flipBit(path(), -5);
+    flipBit(path() + ".bak", -5);
+    DataEncrypt store(dataDir());
+    EXPECT_EQ(store.getCStringForKey("normal-level"), nullptr);
+    EXPECT_EQ(damagedCopies().size(), 2u) << "the record and its backup are both kept";
+    std::string notice = store.takeNotice();
+    EXPECT_NE(notice.find("damaged"), std::string::npos) << notice;
+    EXPECT_EQ(store.takeNotice(), "");
+    EXPECT_TRUE(loggedContaining("no good save is left"));
+    EXPECT_TRUE(store.save());
+}
+
+// File modes do not bind root, so the unreadable record is tried as an ordinary user.
+TEST_F(DamagedRecordTest, ARecordThisUserMayNotReadIsNeverReplaced) {
+    saveTwoRecords();
+    const passwd* user = ::getpwnam("nobody");
+    if (::geteuid() == 0 && !user) GTEST_SKIP() << "running as root and no user \"nobody\" to run the case as";
+    std::vector<uint8_t> before = readFile(path());
+    ASSERT_EQ(::chmod(path().c_str(), 0), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dataDir().c_str(), user->pw_uid, user->pw_gid), 0);
+        ASSERT_EQ(::chown(path().c_str(), 0, 0), 0);
+        ASSERT_EQ(::chown((path() + ".bak").c_str(), user->pw_uid, user->pw_gid), 0);
+    }
+    ::fflush(nullptr);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0)) ::_exit(10);
+        DataEncrypt store(dataDir());
+        if (!store.isSavingBlocked()) ::_exit(11);
+        if (store.takeNotice().find("cannot be read") == std::string::npos) ::_exit(12);
+        if (store.getIntegerForKey("normal-level", 0) != 3) ::_exit(13);  // played from the backup
+        store.setIntegerForKey("normal-level", 9);
+        ::_exit(store.save() ? 14 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 switch user, 11 not blocked, 12 no notice, 13 backup, 14 saved";
+    ::chmod(path().c_str(), 0600);
+    EXPECT_EQ(readFile(path()), before) << "the unreadable record is untouched";
+    EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("normal-level", 0), 4);
 }

@@ -1,7 +1,16 @@
 // The map records: loading, the star update rules and the total.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "StoreTestEnv.h"
+#include "store/NumberText.h"
+#include "store/UserData.h"
+#include "support/FileSizeLimit.h"
 
 using engine::ValueMap;
 
@@ -83,4 +92,103 @@ TEST_F(DataManagerTest, WithoutADatabaseTheListIsEmptyAndTheTotalZero) {
     EXPECT_EQ(records.getToltalStar(), 0);
     records.updateMapStar(1, 3);
     EXPECT_TRUE(loggedContaining("not one of the 0 maps"));
+}
+
+// Levels 1 to 3 won (3, 2 and 1 stars), the record at level 4.
+class DamagedDatabaseTest : public DataManagerTest {
+protected:
+    void winThreeLevels() {
+        DataManager::getInstance().updateMapStar(1, 3);
+        DataManager::getInstance().updateMapStar(2, 2);
+        DataManager::getInstance().updateMapStar(3, 1);
+        UserData::setLevel(4, 0);
+        ASSERT_TRUE(UserData::save());
+    }
+    void restart() {
+        resetSingletons();
+        DBManager::getInstance().createTable();
+        DataManager::getInstance();
+    }
+    std::vector<std::string> stars() {
+        std::vector<std::string> out;
+        for (int level = 1; level <= 4; ++level) out.push_back(record(level).at("Star").asString());
+        return out;
+    }
+    std::string db() const { return dataFile("databaseName.db"); }
+};
+
+TEST_F(DamagedDatabaseTest, ADamagedDatabaseIsRebuiltWithTheStarsOfItsCopy) {
+    using Apply = std::function<void(const std::string&)>;
+    auto replace = [](const std::string& p, const std::function<void()>& make) {
+        std::filesystem::remove_all(p);
+        make();
+    };
+    const std::vector<std::pair<const char*, Apply>> damages = {
+        {"cut to 0 bytes", [](auto& p) { std::filesystem::resize_file(p, 0); }},
+        {"cut to 1 byte", [](auto& p) { std::filesystem::resize_file(p, 1); }},
+        {"cut to 47 bytes", [](auto& p) { std::filesystem::resize_file(p, 47); }},
+        {"cut to 100 bytes", [](auto& p) { std::filesystem::resize_file(p, 100); }},
+        {"random bytes",
+         [](auto& p) {
+             std::ofstream out(p, std::ios::binary | std::ios::trunc);
+             for (int i = 0; i < 8192; ++i) out.put(static_cast<char>(i * 131 + 7));
+         }},
+        {"pages overwritten after the header",
+         [](auto& p) {
+             std::fstream out(p, std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(4096);  // the header of the table's first page
+             for (int i = 0; i < 64; ++i) out.put(static_cast<char>(0x5a));
+         }},
+        {"a directory", [&](auto& p) { replace(p, [&] { std::filesystem::create_directory(p); }); }},
+        {"a FIFO", [&](auto& p) { replace(p, [&] { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }); }},
+        {"a link", [&](auto& p) { replace(p, [&] { std::filesystem::create_symlink(p + ".bak", p); }); }},
+    };
+    for (const auto& [name, apply] : damages) {
+        SCOPED_TRACE(name);
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(entry);
+        restart();
+        winThreeLevels();
+        apply(db());
+        clearLog();
+
+        restart();
+        EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "-1"}));
+        EXPECT_EQ(DataManager::getInstance().getToltalStar(), 6);
+        EXPECT_TRUE(loggedContaining("taken back")) << "the stars came from the copy";
+        DataManager::getInstance().updateMapStar(4, 2);
+        restart();
+        EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "2"})) << "the rebuilt database is used again";
+    }
+}
+
+TEST_F(DamagedDatabaseTest, WithTheCopyLostTooNoReachedLevelShowsUnplayed) {
+    winThreeLevels();
+    std::filesystem::resize_file(db(), 100);
+    std::filesystem::resize_file(db() + ".bak", 100);
+    restart();
+    for (int level = 1; level <= 3; ++level) EXPECT_GE(NumberText::toInt(record(level).at("Star").asString()), 1);
+    EXPECT_EQ(record(4).at("Star").asString(), "-1");
+    EXPECT_NE(DBManager::getInstance().takeNotice(), "");
+}
+
+// A full disk: the star write fails mid-level-end while the record still saves (it is small and
+// written whole; the database needs room for its journal).
+TEST_F(DamagedDatabaseTest, AStarWriteThatFailsIsKeptAndLandsAtTheNextStart) {
+    winThreeLevels();
+    {
+        testsupport::FileSizeLimit nearlyFull(2048);
+        UserData::setLevel(5, 0);
+        ASSERT_TRUE(UserData::save());
+        clearLog();
+        DataManager::getInstance().updateMapStar(4, 2);
+    }
+    EXPECT_TRUE(loggedContaining("update data failed!"));
+    EXPECT_TRUE(loggedContaining("was not saved (")) << "the line says why";
+    EXPECT_EQ(storedStar(4), "-1");
+
+    restart();
+    EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "2"}));
+    EXPECT_EQ(storedStar(4), "2");
+    restart();
+    EXPECT_EQ(DataEncrypt::share().getCStringForKey(DataManager::kPendingKey), nullptr) << "nothing is left pending";
 }
