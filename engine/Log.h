@@ -12,7 +12,6 @@ namespace engine {
 // problem that stops a part of the game (no window, no launch).
 enum class LogLevel { Trace = 0, Debug = 1, Warning = 2, Error = 3 };
 
-<<<<<<< HEAD
 // Each writes one line (a newline is added) when its level is at or above the threshold. Safe to
 // call from any thread. log() is a warning.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -20,16 +19,13 @@ void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Replaces where lines go (nullptr: standard error). Returns the previous sink. Lines below the
-// threshold never reach the sink either.
-=======
 // Outside text (a reply body, a link, a name read from a file) made safe for one log line: control
 // characters and backslashes are escaped (\n, \r, \t, \\, \xHH), so such text can never forge or
 // break a line; at most `maxChars` characters of it are kept, "..." marking a cut.
 std::string escapeForLog(const std::string& text, size_t maxChars = 200);
 
-// Replaces where lines go (nullptr: standard error). Returns the previous sink.
->>>>>>> main
+// Replaces where lines go (nullptr: standard error). Returns the previous sink. Lines below the
+// threshold never reach the sink either.
 using LogSink = std::function<void(const std::string& line)>;
 LogSink setLogSink(LogSink sink);
 

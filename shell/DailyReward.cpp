@@ -101,11 +101,7 @@ std::optional<int64_t> DailyReward::parseServerTime(const std::string& body) {
 bool DailyReward::isGiftDue(int64_t now, int64_t lastGiftTime) { return now - lastGiftTime >= kSecondsBetweenGifts; }
 
 void DailyReward::onRequestCompleted(const engine::HttpResponse& response) {
-<<<<<<< HEAD
-    engine::logDebug("DailyReward::onRequestCompleted data %s", response.body.substr(0, kLoggedBodyChars).c_str());
-=======
-    engine::log("DailyReward::onRequestCompleted data %s", engine::escapeForLog(response.body, kLoggedBodyChars).c_str());
->>>>>>> main
+    engine::logDebug("DailyReward::onRequestCompleted data %s", engine::escapeForLog(response.body, kLoggedBodyChars).c_str());
     state_ = State::Done;
     if (!response.succeed) return;
     std::optional<int64_t> now = parseServerTime(response.body);

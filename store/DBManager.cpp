@@ -201,17 +201,13 @@ DBManager::~DBManager() = default;
 
 bool DBManager::open() {
     close();
-<<<<<<< HEAD
     engine::logDebug("path data %s", path_.c_str());
-=======
-    engine::log("path data %s", path_.c_str());
     std::string reason;
     if (!isAbsentOrRegular(path_, reason)) {
         lastError_ = "the database is " + reason;
         engine::log("sqlite open error: %s", lastError_.c_str());
         return false;
     }
->>>>>>> main
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &raw, kOpenFlags, nullptr);
     connection_.reset(raw);
@@ -280,12 +276,6 @@ bool DBManager::mapInfoHasRows() {
     return hasRows;
 }
 
-<<<<<<< HEAD
-void DBManager::createTable() {
-    if (mapInfoHasRows()) return;
-    engine::logDebug("create game table");
-    createMapInfo();
-=======
 std::string DBManager::checkDatabaseFile(const std::string& path) {
     std::string reason;
     if (!isAbsentOrRegular(path, reason)) return reason;
@@ -293,7 +283,6 @@ std::string DBManager::checkDatabaseFile(const std::string& path) {
     auto db = openFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, reason);
     if (!db) return reason;
     return quickCheck(db.get());
->>>>>>> main
 }
 
 void DBManager::moveDamagedAside(const std::string& reason) {
@@ -315,7 +304,7 @@ void DBManager::moveDamagedAside(const std::string& reason) {
 void DBManager::createTable() {
     if (std::string damage = checkDatabaseFile(path_); !damage.empty()) moveDamagedAside(damage);
     if (!mapInfoHasRows()) {
-        engine::log("create game table");
+        engine::logDebug("create game table");
         if (createMapInfo()) restoreStarsFromCopy();
     }
     refreshCopy();
