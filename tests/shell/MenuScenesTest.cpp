@@ -5,6 +5,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Language.h"
 #include "engine/MenuItemToggle.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TransitionScene.h"
@@ -119,6 +120,28 @@ TEST_F(MenuScenesTest, HomeBackKeyTogglesTheQuitPopup) {
     EXPECT_EQ(home->getOpenPopup(), nullptr);
     director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
     EXPECT_NE(home->getOpenPopup(), nullptr);
+}
+
+TEST_F(MenuScenesTest, HomeBackKeyClosesTheShopLikeItsCloseButton) {
+    HomeScene* home = run(HomeScene::scene());
+    int closed = 0;
+    engine::NotificationCenter::getInstance().addObserver(this, nubo::ShopScene::kClosedNotification,
+                                                          [&](const engine::Value&) { ++closed; });
+    home->shopButtonHander(nullptr);
+    auto shopOpen = [&] {
+        for (const auto& child : home->getChildren())
+            if (dynamic_cast<nubo::ShopScene*>(child.get())) return true;
+        return false;
+    };
+    ASSERT_TRUE(shopOpen());
+    director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
+    step();
+    EXPECT_FALSE(shopOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(home->getOpenPopup(), nullptr) << "no quit popup over the shop";
+    director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
+    EXPECT_NE(home->getOpenPopup(), nullptr) << "with nothing open, back asks to quit";
+    engine::NotificationCenter::getInstance().removeAllObservers(this);
 }
 
 TEST_F(MenuScenesTest, HomeSoundButtonStartsFromTheStoredFlag) {
