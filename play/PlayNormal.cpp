@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/Card.h"
 #include "board/MapNubo.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -187,6 +188,15 @@ void PlayNormal::startSequence() {
         RemoveSelf::create(),
     }));
     runAfter(kStartSequence, &PlayNormal::startPlaying);
+}
+
+bool PlayNormal::isSettledForDialog() const {
+    const MapNubo* b = board.get();
+    if (!b) return true;
+    for (const auto& tile : b->getTiles()) {
+        if (!tile->isIdle()) return false;
+    }
+    return true;
 }
 
 void PlayNormal::startPlaying() {

@@ -116,6 +116,8 @@ public:
     bool isEnableUseItem() const { return enableUseItem; }
     engine::Node* getCurrentPopup() const { return currentPopup.get(); }
     MapNubo* getBoard() const { return board.get(); }
+    // False while any tile is turning or moving (the level-start turn above all).
+    bool isSettledForDialog() const override;
     engine::Node* getBoardHolder() const { return boardHolder.get(); }
     const PlayHud& getHud() const { return hud; }
     const ItemBar& getItemBar() const { return itemBar; }

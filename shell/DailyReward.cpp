@@ -20,6 +20,7 @@
 #include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
 #include "host/GameSettings.h"
+#include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
 #include "store/UserData.h"
@@ -124,6 +125,8 @@ void DailyReward::giveWhenSceneSettles(int64_t now) {
         [self, now](float) {
             engine::Scene* scene = engine::Director::getInstance().getRunningScene();
             if (!scene || !scene->isRunning() || dynamic_cast<engine::TransitionFade*>(scene)) return;
+            // Pausing the scene mid-turn would leave its tiles frozen edge-on behind the dialog.
+            if (auto* base = dynamic_cast<BaseHomeScene*>(scene); base && !base->isSettledForDialog()) return;
             engine::RefPtr<DailyReward> keep = self;  // unscheduling drops this callback
             engine::Director::getInstance().getScheduler().unschedule(kDialogKey, keep.get());
             keep->grantGift(now);

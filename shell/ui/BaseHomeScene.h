@@ -54,6 +54,9 @@ public:
     void twitterButtonHandler(engine::Ref* sender);
     // The back key calls backClicked(); other keys do nothing.
     virtual void onKeyReleased(engine::KeyCode key);
+    // Whether a dialog that pauses the scene may come up now; a scene with something under way that a
+    // pause would freeze half done (tiles turning) says no until it has finished.
+    virtual bool isSettledForDialog() const { return true; }
 
     // A sprite frame with anchor (0, 0) at the position scaled by the background's stretch.
     engine::Sprite* addObjToScene(const std::string& name, const engine::Vec2& position, int z);

@@ -8,6 +8,7 @@
 #include "PlayTestEnv.h"
 #include "board/Card.h"
 #include "board/MapNubo.h"
+#include "engine/HttpResponse.h"
 #include "host/HostCalls.h"
 #include "play/PlayNormal.h"
 #include "shell/DailyReward.h"
@@ -93,6 +94,31 @@ TEST_F(PlayScreenshotTest, EndlessPlayLongAfterTheFirstBoardShowsEveryFedTile) {
         EXPECT_TRUE(tile->isPictureShown()) << "a fed tile at " << tile->getCellX() << ", " << tile->getCellY();
     }
     expectShot("play-endless-fed-tiles");
+}
+
+TEST_F(PlayScreenshotTest, TheDailyGiftWaitsForTheTilesToFinishTurning) {
+    PlayNormal* scene = startLevel(0, 1);
+    nubo::MapNubo* board = scene->getBoard();
+    ASSERT_NE(board, nullptr);
+    auto turning = [&] {
+        for (const auto& tile : board->getTiles()) if (!tile->isIdle()) return true;
+        return false;
+    };
+    ASSERT_TRUE(stepUntil(turning, 60 * 10)) << "the level-start turn never began";
+    // The server's time arrives in the middle of the turn.
+    nubo::DailyReward* reward = nubo::DailyReward::system();
+    engine::HttpResponse reply;
+    reply.succeed = true;
+    reply.responseCode = 200;
+    reply.body = "1700000000";
+    reward->onRequestCompleted(reply);
+    step();
+    EXPECT_NE(reward->getState(), nubo::DailyReward::State::Showing) << "no dialog while tiles turn";
+    ASSERT_TRUE(stepUntil([&] { return reward->getState() == nubo::DailyReward::State::Showing; }, 60 * 3));
+    EXPECT_FALSE(turning());
+    for (const auto& tile : board->getTiles()) EXPECT_TRUE(tile->isPictureShown());
+    advance(1.2);
+    expectShot("play-daily-gift-after-the-turn");
 }
 
 TEST_F(PlayScreenshotTest, TheDailyGiftDialog) {
