@@ -39,6 +39,7 @@ bool GameApp::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
     engine::FileUtils::getInstance().setSearchPaths({"iphone-hd", "Sound"});
     loadResources();
+    keys_.install();
 
     if (firstScene_) {
         LoadingScene::loadResource();

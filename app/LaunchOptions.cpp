@@ -52,8 +52,9 @@ std::string LaunchOptions::usage() {
            "  --version               the version\n"
            "  --help                  this text\n"
            "\n"
-           "Keys: the arrow keys move the cursor over the board (it jumps over empty cells and stops at\n"
-           "the edge) or the focus between a screen's buttons, as Tab does; Enter or Space picks the tile\n"
+           "Keys: the arrow keys move the cursor over the board, to the next tile in the row or the next\n"
+           "row with tiles (it jumps over empty cells and stops at the edge), or the focus between a\n"
+           "screen's buttons, as Tab does; Enter or Space picks the tile\n"
            "or presses the button; Escape goes back; P pauses; M turns the sound off and on; F11 or\n"
            "Alt+Enter switches fullscreen.\n";
 }

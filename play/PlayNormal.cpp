@@ -313,8 +313,27 @@ void PlayNormal::resumeAfterBuyInAPP(const engine::Value& /*object*/) {
 }
 
 void PlayNormal::onKeyReleased(engine::KeyCode key) {
-    if (key != engine::KeyCode::Back || currentPopup || statusPlay == kWaiting) return;
+    if (key != engine::KeyCode::Back && key != engine::KeyCode::P) return;
+    if (currentPopup || statusPlay == kWaiting) return;
     actionGamePause(nullptr);
+}
+
+KeyboardBoard* PlayNormal::keyboardBoard() { return board.get() && !currentPopup ? this : nullptr; }
+
+void PlayNormal::moveBoardCursor(engine::KeyCode arrow) {
+    MapNubo* b = board.get();
+    if (!b) return;
+    switch (arrow) {
+        case engine::KeyCode::Left: b->moveCursor(-1, 0); break;
+        case engine::KeyCode::Right: b->moveCursor(1, 0); break;
+        case engine::KeyCode::Up: b->moveCursor(0, -1); break;  // rows count from the top
+        case engine::KeyCode::Down: b->moveCursor(0, 1); break;
+        default: break;
+    }
+}
+
+void PlayNormal::pickAtBoardCursor() {
+    if (MapNubo* b = board.get()) b->pickAtCursor();
 }
 
 // --- buttons ----------------------------------------------------------------------------------------

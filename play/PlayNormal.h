@@ -20,6 +20,7 @@
 #include "play/ItemRules.h"
 #include "play/PlayHud.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/KeyboardBoard.h"
 
 namespace engine {
 class Sprite;
@@ -29,7 +30,7 @@ namespace nubo {
 
 class MapNubo;
 
-class PlayNormal : public BaseHomeScene, public BoardOwner {
+class PlayNormal : public BaseHomeScene, public BoardOwner, public KeyboardBoard {
 public:
     // Play states (statusPlay).
     static constexpr int kWaiting = 1;  // building, start sequence, a popup or the shop open
@@ -118,6 +119,10 @@ public:
     MapNubo* getBoard() const { return board.get(); }
     // False while any tile is turning or moving (the level-start turn above all).
     bool isSettledForDialog() const override;
+    // The keyboard: the arrows move the board's cursor; Enter or Space picks at it; P pauses.
+    KeyboardBoard* keyboardBoard() override;
+    void moveBoardCursor(engine::KeyCode arrow) override;
+    void pickAtBoardCursor() override;
     engine::Node* getBoardHolder() const { return boardHolder.get(); }
     const PlayHud& getHud() const { return hud; }
     const ItemBar& getItemBar() const { return itemBar; }

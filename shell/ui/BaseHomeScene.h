@@ -19,6 +19,8 @@
 
 namespace nubo {
 
+class KeyboardBoard;
+
 class BaseHomeScene : public engine::Scene {
 public:
     ~BaseHomeScene() override;
@@ -72,6 +74,10 @@ public:
     // Applies the stored "volume" flag to music and effects (true, sound on, when never stored).
     static void applyStoredVolume();
     static bool isVolumeOn();
+    // Music and effects on or off, stored for the next start (the sound button and the M key).
+    static void setVolumeOn(bool on);
+    // The board the keyboard's arrows move over, when the scene has one.
+    virtual KeyboardBoard* keyboardBoard() { return nullptr; }
     static constexpr const char* kVolumeKey = "volume";
 
     PopupTopLayer* getOpenPopup() const { return openPopup.get(); }
