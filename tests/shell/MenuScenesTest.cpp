@@ -13,6 +13,7 @@
 #include "online/PromoSystem.h"
 #include "shell/GameMode.h"
 #include "shell/HomeScene.h"
+#include "shell/ui/KeyboardNavigator.h"
 #include "support/ShellFixture.h"
 
 using nubo::GameMode;
@@ -83,6 +84,44 @@ TEST_F(MenuScenesTest, HomeShowsItsButtonsAndPlayLeadsToTheWorldMap) {
     GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::WorldMap, [&](int) { return map; });
     tapNode(home->getPlayButton());
     EXPECT_EQ(settled(), map.get());
+}
+
+TEST_F(MenuScenesTest, HomeWithTheKeyboardAloneQuitPopupSoundAndPlay) {
+    nubo::KeyboardNavigator keys;
+    keys.install();
+    auto key = [&](engine::KeyCode k) {
+        director.getEventDispatcher().keyPressed(k);
+        director.getEventDispatcher().keyReleased(k);
+        step();
+    };
+    HomeScene* home = run(HomeScene::scene());
+    EXPECT_EQ(keys.focus().getFocused(home), nullptr) << "no focus drawn before a key";
+
+    // The quit popup takes the focus: its buttons only, and back closes it again.
+    key(engine::KeyCode::Back);
+    ASSERT_NE(home->getOpenPopup(), nullptr);
+    key(engine::KeyCode::Tab);
+    engine::MenuItem* inPopup = keys.focus().getFocused(home->getOpenPopup());
+    ASSERT_NE(inPopup, nullptr);
+    key(engine::KeyCode::Back);
+    EXPECT_EQ(home->getOpenPopup(), nullptr);
+
+    // M turns the sound off and on, remembered like the sound button.
+    key(engine::KeyCode::M);
+    EXPECT_FALSE(engine::UserDefault::getInstance().getBoolForKey("volume", true));
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.0f);
+    key(engine::KeyCode::M);
+    EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("volume", false));
+
+    auto map = engine::Scene::create();
+    GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::WorldMap, [&](int) { return map; });
+    for (int i = 0; i < 12 && keys.focus().getFocused(home) != home->getPlayButton(); ++i) key(engine::KeyCode::Tab);
+    ASSERT_EQ(keys.focus().getFocused(home), home->getPlayButton());
+    advance(0.5);
+    testsupport::GameFixture::shot("home-keyboard-focus");
+    key(engine::KeyCode::Enter);
+    EXPECT_EQ(settled(), map.get());
+    keys.uninstall();
 }
 
 TEST_F(MenuScenesTest, VietnameseHomeAndPromotionButton) {
