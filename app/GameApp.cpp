@@ -10,6 +10,7 @@
 #include "play/WordMapScene.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/GameMode.h"
+#include "shell/HighScore.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
@@ -80,6 +81,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
+    HighScore::registerBoard();
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include <cmath>
+
 #include "engine/BMFontConfiguration.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
@@ -170,6 +172,12 @@ void Director::drawScene(Renderer& renderer) const {
     if (overlayNode_) overlayNode_->visit(renderer, identity, 255);
 }
 
+bool Director::setContentScaleFactor(float factor) {
+    if (!std::isfinite(factor) || factor <= 0.0f) return false;
+    contentScaleFactor_ = factor;
+    return true;
+}
+
 void Director::reset() {
     pending_.clear();
     while (!stack_.empty()) {
@@ -193,6 +201,7 @@ void Director::reset() {
     MainThreadQueue::getInstance().clear();
     view_ = std::make_unique<GLView>();
     animationInterval_ = 1.0 / 60.0;
+    contentScaleFactor_ = 1.0f;
     animating_ = true;
     endRequested_ = false;
     totalFrames_ = 0;

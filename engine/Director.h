@@ -45,6 +45,11 @@ public:
     double getAnimationInterval() const { return animationInterval_; }
     // Kept for the launch sequence; our renderer is always 2D.
     void setProjection2D() {}
+    // How many pixels of the game's pictures make one design point: 1.0 for the full-size ("hd")
+    // pictures, which is what every backend draws; a build for small screens may set less. Values that
+    // are not finite and above 0 are refused (the factor stays). reset() puts it back to 1.0.
+    bool setContentScaleFactor(float factor);
+    float getContentScaleFactor() const { return contentScaleFactor_; }
 
     // --- scenes -----------------------------------------------------------------------------------
     void runWithScene(Scene* scene);
@@ -106,6 +111,7 @@ private:
     RefPtr<Node> notificationNode_;
     RefPtr<Node> overlayNode_;
     double animationInterval_ = 1.0 / 60.0;
+    float contentScaleFactor_ = 1.0f;
     bool animating_ = true;
     bool endRequested_ = false;
     uint64_t totalFrames_ = 0;

@@ -32,7 +32,14 @@ bool sameMethod(const HostCall& a, const HostCall& b) {
 // Outside text made safe for one log line.
 std::string printable(const std::string& text) { return engine::escapeForLog(text, kLoggedLinkLength); }
 
+DesktopHost::LeaderboardOpener& leaderboardSlot() {
+    static DesktopHost::LeaderboardOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+void DesktopHost::setLeaderboardOpener(LeaderboardOpener opener) { leaderboardSlot() = std::move(opener); }
 
 DesktopHost::DesktopHost() {
     auto processes = std::make_shared<ProcessLauncher>();
@@ -61,7 +68,7 @@ void DesktopHost::callVoid(const HostCall& call) {
          }},
         {HostCalls::jniShare(""), [](H& h, C c) { h.record("share " + c.args[0].asText()); }},
         {HostCalls::unlockAchiement(""), [](H& h, C c) { h.record("achievement " + c.args[0].asText()); }},
-        {HostCalls::showAllLeatherBoard(), [](H& h, C) { h.record("leaderboards"); }},
+        {HostCalls::showAllLeatherBoard(), [](H& h, C) { h.showLeaderboards(); }},
         {HostCalls::submitScore(0, ""),
          [](H& h, C c) { h.record("score " + c.args[0].toString() + " " + c.args[1].asText()); }},
         {HostCalls::trackScreenName(""), [](H& h, C c) { h.record("screen " + c.args[0].asText()); }},
@@ -143,6 +150,12 @@ void DesktopHost::showLogin() {
         return;
     }
     engine::log("desktop host: login asked for, but there is no login form yet");
+}
+
+void DesktopHost::showLeaderboards() {
+    record("leaderboards");
+    // A copy: the board it opens may register another opener.
+    if (LeaderboardOpener opener = leaderboardSlot()) opener();
 }
 
 bool DesktopHost::isVideoReady() { return videoPresenter_ && videoPresenter_->isReady(); }

@@ -5,6 +5,8 @@
 //   available, without a login presenter the login call is only logged;
 // - store, rating, social, promotion and other-network pages open in the default browser: xdg-open with
 //   the address as its one argument, no shell, and only for addresses WebLink accepts;
+// - the leaderboards open the game's own online high score board, through the opener the game registers
+//   (setLeaderboardOpener: the host knows no scenes); without one they are only logged;
 // - achievements, leaderboards, scores, shares and analytics are logged and kept in the ServicesLog.
 // A call it has no desktop form for does nothing (queries give false or 0).
 #pragma once
@@ -40,6 +42,11 @@ public:
     void setVideoPresenter(std::shared_ptr<VideoPresenter> presenter) { videoPresenter_ = std::move(presenter); }
     void setLoginPresenter(std::shared_ptr<LoginPresenter> presenter) { loginPresenter_ = std::move(presenter); }
 
+    // What "showAllLeatherBoard" opens on every desktop host (the game registers its high score board at
+    // launch); an empty function removes it.
+    using LeaderboardOpener = std::function<void()>;
+    static void setLeaderboardOpener(LeaderboardOpener opener);
+
     // Runs {"xdg-open", url} when WebLink accepts the address; false (logged) otherwise.
     bool openInBrowser(const std::string& url);
 
@@ -47,6 +54,7 @@ private:
     // Logs a game-services or analytics call and keeps it in the services log.
     void record(const std::string& text);
     void showLogin();
+    void showLeaderboards();
     bool isVideoReady();
     bool playVideo();
     void notFound(const HostCall& call, const char* why);

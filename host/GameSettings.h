@@ -11,7 +11,7 @@ namespace nubo {
 class GameSettings {
 public:
     // The web gateway's scheme and host (and port), without a trailing "/": request paths start with "/".
-    static constexpr const char* DEFAULT_GATEWAY_BASE = "http://127.0.0.1:8765";
+    static constexpr const char* DEFAULT_GATEWAY_BASE = "http://127.0.0.1:8320";
     // GATEWAY_BASE: the --gateway value when set, else $NUBO_GATEWAY when it is a valid address, else
     // DEFAULT_GATEWAY_BASE.
     static std::string GATEWAY_BASE();

@@ -60,7 +60,10 @@ std::string WebLink::percentEncode(const std::string& text) {
     std::string out;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        // Spelled out rather than isalnum(), which a locale could widen to bytes above 0x7F.
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
             out += ch;
         } else {
             out += '%';

@@ -14,7 +14,8 @@ namespace nubo {
 class WebLink {
 public:
     static bool isOpenable(const std::string& url, std::string* why = nullptr);
-    // Every byte outside A-Z a-z 0-9 - . _ ~ as %XX.
+    // Every byte outside the unreserved A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex digits), whatever the
+    // locale: a value encoded so can never add or change a query parameter.
     static std::string percentEncode(const std::string& text);
 };
 

@@ -206,9 +206,10 @@ engine::RefPtr<PopupTopLayer> PromoSystem::creatQuitPopup(float, engine::MenuIte
 }
 
 bool PromoSystem::isPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) return false;
     for (unsigned char c : name) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+        // "?" and "#" would end the path part of the picture's address.
+        if (c == '/' || c == '\\' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) return false;
     }
     return true;
 }

@@ -50,7 +50,7 @@ public:
     engine::RefPtr<PopupTopLayer> creatQuitPopup(float unused, engine::MenuItem::Callback close);
     PopupTopLayer* getQuitPopup() const { return quitPopup.get(); }
 
-    // No "/" or "\", not "", "." or "..", no control characters.
+    // At most 255 bytes; no "/", "\", "?" or "#"; not "", "." or ".."; no control characters.
     static bool isPlainFileName(const std::string& name);
     // Writable directory + the record's picture name; empty (logged) when the name is not plain.
     static std::string picturePath(const PromoObject& record);

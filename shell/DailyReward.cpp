@@ -19,7 +19,7 @@
 #include "engine/Sprite.h"
 #include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
-#include "host/GameSettings.h"
+#include "online/GatewayApi.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
@@ -80,7 +80,7 @@ void DailyReward::initDailySystem() {
 void DailyReward::getCurrentTime() {
     state_ = State::Waiting;
     engine::RefPtr<DailyReward> self(this);  // the reply may come after the game dropped its instance
-    http_.get(GameSettings::GATEWAY_BASE() + kRequestPath, "DailyReward",
+    http_.get(GatewayApi::url(GatewayApi::serverTime()), "DailyReward",
               [self](const engine::HttpResponse& response) { self->onRequestCompleted(response); });
 }
 

@@ -34,7 +34,6 @@ public:
     static constexpr const char* kTimeKey = "DAILY_TIME_KEY";
     static constexpr const char* kGiftTotalKey = "DAILY_GIFT_HAVE_KEY";
     static constexpr const char* kNotification = "DAILY_SYSTEM_NOTI";
-    static constexpr const char* kRequestPath = "/api/gateway.php?api=SDailyReward.getCurrentTimeInSeconds";
     static constexpr int64_t kSecondsBetweenGifts = 86'400;
 
     // The game's instance; the first call since the process started (or since resetSystem) runs

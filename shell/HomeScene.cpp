@@ -10,6 +10,8 @@
 #include "engine/Log.h"
 #include "host/AdmobSystem.h"
 #include "host/ButtonPlatformSupport.h"
+#include "host/GameSettings.h"
+#include "online/OTFLayer.h"
 #include "online/PromoSystem.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ShopScene.h"
@@ -73,6 +75,7 @@ engine::RefPtr<engine::MenuItemSprite> soundItem(bool on) {
 engine::RefPtr<HomeScene> HomeScene::scene() {
     engine::RefPtr<HomeScene> home(new HomeScene());
     home->build();
+    home->addChild(OTFLayer::scene(GameSettings::GAME_NAME, GameSettings::PUBLISHER_NAME));
     return home;
 }
 

@@ -9,6 +9,7 @@
 #include "host/FBSystem.h"
 #include "host/GameSettings.h"
 #include "online/PromoSystem.h"
+#include "shell/ui/GlobalManager.h"
 
 namespace nubo {
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr float kPressedScale = 0.95f;
 constexpr int kQuitPopupZ = 11;
+constexpr int kHighScorePopupZ = 5;
 
 engine::EventDispatcher& input() { return engine::Director::getInstance().getEventDispatcher(); }
 
@@ -103,7 +105,27 @@ void BaseHomeScene::rateButtonHandler(engine::Ref*) {
     if (clickable) FBSystem::system()->showRate();
 }
 
-void BaseHomeScene::highScoreButtonHandler(engine::Ref*) {}
+void BaseHomeScene::highScoreButtonHandler(engine::Ref*) {
+    auto popup = PopupTopLayer::create({0, 0, 0, 180});
+    popup->setPosition(0, 0);
+    engine::WeakRef<BaseHomeScene> self(this);
+    auto board = GlobalManager::getInstance()->createHighScoreBoard([self](engine::Ref* sender) {
+        if (BaseHomeScene* scene = self.get()) scene->highScoreExitCallback(sender);
+    });
+    if (!board) return;
+    board->setPosition(0, 0);
+    popup->addChild(board);
+    addChild(popup, kHighScorePopupZ);
+    openPopup = popup.get();
+}
+
+void BaseHomeScene::highScoreExitCallback(engine::Ref*) {
+    PopupTopLayer* popup = openPopup.get();
+    if (!popup) return;
+    clickable = true;
+    popup->removeFromParentAndCleanup(true);
+    openPopup = nullptr;
+}
 
 void BaseHomeScene::exitButtonHandler(engine::Ref*) {
     if (clickable) engine::Director::getInstance().end();

@@ -1,7 +1,8 @@
 // The common base of the full-screen scenes (home, mode select, world map, play): a background picture
 // stretched to the screen, a content layer with a button menu, one slot for an open popup, the
 // listeners the scene registered (unregistered when it leaves the stage), and the standard buttons'
-// handlers (rate, exit, more games, social page, other network, sound on or off, close popup).
+// handlers (rate, exit, more games, social page, other network, sound on or off, the online high score
+// board, close popup).
 #pragma once
 
 #include <string>
@@ -37,12 +38,15 @@ public:
                                             bool fromFrameCache);
 
     virtual void rateButtonHandler(engine::Ref* sender);
+    // Opens the online high score board (GlobalManager's registered board) in a popup at z 5.
     virtual void highScoreButtonHandler(engine::Ref* sender);
     virtual void exitButtonHandler(engine::Ref* sender);
     virtual void downloadButtonHandler(engine::Ref* sender);
     virtual void shareButtonHandler(engine::Ref* sender);
     virtual void infoButtonHandler(engine::Ref* sender);
     virtual void infoCloseButtonHandler(engine::Ref* sender);
+    // The high score board's close button: closes the open popup and sets the clickable switch.
+    void highScoreExitCallback(engine::Ref* sender);
     // sender: the two-state sound button (an engine::MenuItemToggle, item 0 = sound on).
     virtual void volumeButtonHandler(engine::Ref* sender);
     // Closes the open popup, or opens the quit popup.

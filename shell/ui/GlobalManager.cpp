@@ -73,4 +73,12 @@ void GlobalManager::shareFb() {
     FBSystem::system()->showShareOpenGraph(text);
 }
 
+engine::RefPtr<engine::Node> GlobalManager::createHighScoreBoard(engine::MenuItem::Callback closeCallback) {
+    if (!boardFactory_) {
+        engine::log("no high score board registered");
+        return nullptr;
+    }
+    return boardFactory_(std::move(closeCallback));
+}
+
 }  // namespace nubo

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "engine/MenuItem.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 
@@ -40,13 +42,23 @@ public:
     void registerScene(SceneKind kind, SceneFactory factory);
     // A new scene of that kind from its factory; nullptr (logged) when none is registered.
     engine::RefPtr<engine::Scene> createScene(SceneKind kind, int level);
-    void clearScenes() { factories_.clear(); }
+    // The online high score board the scene base opens (made in shell/, above the scene base);
+    // closeCallback runs on its close button.
+    using BoardFactory = std::function<engine::RefPtr<engine::Node>(engine::MenuItem::Callback closeCallback)>;
+    void registerHighScoreBoard(BoardFactory factory) { boardFactory_ = std::move(factory); }
+    // A new board from the factory; nullptr (logged) when none is registered.
+    engine::RefPtr<engine::Node> createHighScoreBoard(engine::MenuItem::Callback closeCallback);
+    void clearScenes() {
+        factories_.clear();
+        boardFactory_ = nullptr;
+    }
 
 private:
     GlobalManager() = default;
     void enter(SceneKind kind, int level);
 
     std::map<SceneKind, SceneFactory> factories_;
+    BoardFactory boardFactory_;
 };
 
 }  // namespace nubo

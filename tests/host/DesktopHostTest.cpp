@@ -179,4 +179,15 @@ TEST_F(DesktopHostTest, CallsWithoutADesktopFormDoNothing) {
 }
 
 }  // namespace
+
+TEST_F(DesktopHostTest, TheLeaderboardsOpenWhatTheGameRegistered) {
+    int opened = 0;
+    DesktopHost::setLeaderboardOpener([&] { ++opened; });
+    ButtonPlatformSupport::showAllLeatherBoard();
+    EXPECT_EQ(opened, 1);
+    DesktopHost::setLeaderboardOpener(nullptr);
+    ButtonPlatformSupport::showAllLeatherBoard();  // only logged
+    EXPECT_EQ(opened, 1);
+}
+
 }  // namespace nubo

@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(GameSettingsTest, GatewayBaseComesFromTheOptionThenTheEnvironmentThenTheDefault) {
-    EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:8765");
+    EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:8320");
     ::setenv("NUBO_GATEWAY", "http://127.0.0.1:9001/", 1);
     EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:9001");
     EXPECT_TRUE(GameSettings::setGatewayBase("https://gateway.example"));
@@ -27,7 +27,7 @@ TEST_F(GameSettingsTest, GatewayBaseComesFromTheOptionThenTheEnvironmentThenTheD
     EXPECT_TRUE(GameSettings::setGatewayBase(""));
     EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:9001");
     ::setenv("NUBO_GATEWAY", "file:///etc/x", 1);
-    EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:8765");
+    EXPECT_EQ(GameSettings::GATEWAY_BASE(), "http://127.0.0.1:8320");
 }
 
 TEST_F(GameSettingsTest, OnlyHttpAddressesAreTakenAsTheGateway) {

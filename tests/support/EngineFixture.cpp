@@ -1,5 +1,8 @@
 #include "support/EngineFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/AudioEngine.h"
 #include "engine/EventDispatcher.h"
 #include "engine/NotificationCenter.h"
@@ -27,6 +30,16 @@ engine::Scene* EngineFixture::runNewScene() {
     director.runWithScene(scene);
     step();
     return scene;
+}
+
+bool EngineFixture::stepUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void EngineFixture::drag(const engine::Vec2& a, const engine::Vec2& b, int frames) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Director.h"
 #include "engine/HeadlessRunner.h"
 #include "engine/Scene.h"
@@ -20,6 +22,9 @@ protected:
     engine::Scene* runNewScene();
     void step(int frames = 1) { runner.step(frames); }
     void advance(double seconds) { runner.advance(seconds); }
+    // Steps frames until done() holds (replies from a real server on 127.0.0.1 arrive between frames),
+    // giving the server's threads a moment between frames; false when 20 s pass first.
+    bool stepUntil(const std::function<bool()>& done);
     // A finger from a to b over the given frames, one move a frame, then lifted.
     void drag(const engine::Vec2& a, const engine::Vec2& b, int frames);
 

@@ -1,6 +1,6 @@
 // A fixture for scene tests of the game (shell/, play/): GameFixture plus the game's singletons reset
-// around each test (save file, map database, promotion records, daily gift, scene factories), a fixed
-// "now", a gateway address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a
+// around each test (save file, map database, promotion records, daily gift, account, score lists, scene
+// and board factories), a fixed "now", a gateway address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a
 // recording host in place of the desktop one. Header only: the test programs that include it link the
 // game.
 #pragma once
@@ -8,9 +8,12 @@
 #include <memory>
 
 #include "engine/TimeSource.h"
+#include "host/DesktopHost.h"
 #include "host/GameSettings.h"
 #include "host/HostBridge.h"
 #include "host/RecordingHost.h"
+#include "online/AccountSystem.h"
+#include "online/HighScoreSystem.h"
 #include "online/PromoSystem.h"
 #include "shell/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
@@ -45,6 +48,9 @@ protected:
         DataEncrypt::resetInstance();
         nubo::PromoSystem::system()->reload();
         nubo::DailyReward::resetSystem();
+        nubo::HighScoreSystem::resetSystem();
+        nubo::AccountSystem::resetSystem();
+        nubo::DesktopHost::setLeaderboardOpener(nullptr);
         nubo::GlobalManager::getInstance()->clearScenes();
     }
 

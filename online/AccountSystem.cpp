@@ -1,0 +1,174 @@
+// The gateway account: creation, storage and the login link.
+#include "online/AccountSystem.h"
+
+#include <algorithm>
+
+#include <json/value.h>
+
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "host/GameSettings.h"
+#include "host/HostBridge.h"
+#include "host/HostCallbacks.h"
+#include "host/HostCalls.h"
+#include "online/GatewayApi.h"
+#include "online/GatewayReply.h"
+#include "store/DataEncrypt.h"
+
+namespace nubo {
+
+namespace {
+
+engine::RefPtr<AccountSystem>& gameInstance() {
+    static engine::RefPtr<AccountSystem> instance;
+    return instance;
+}
+
+// A name the store can keep: no control characters (the record is an XML document).
+bool isStorable(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// A reply member as the account keeps it: a string (absent: ""), cut to the byte limit.
+std::optional<std::string> accountText(const Json::Value& reply, const char* key) {
+    std::optional<std::string> text = GatewayReply::text(reply, key, "", GatewayReply::kMaxTextBytes);
+    if (!text || !isStorable(*text)) return std::nullopt;
+    if (text->size() > GatewayReply::kMaxNameBytes) text->resize(GatewayReply::kMaxNameBytes);
+    return text;
+}
+
+}  // namespace
+
+AccountSystem* AccountSystem::system() {
+    auto& instance = gameInstance();
+    if (!instance) {
+        instance = engine::makeRef<AccountSystem>(engine::HttpClient::getInstance(), [] () -> DataEncrypt& {
+            return DataEncrypt::share();
+        });
+        HostCallbacks::setLoginHandler([](int code, const char* username, const char* password) {
+            AccountSystem::system()->onLoginMessage(code, username, password);
+        });
+    }
+    return instance.get();
+}
+
+void AccountSystem::resetSystem() {
+    gameInstance().reset();
+    HostCallbacks::setLoginHandler(nullptr);
+}
+
+AccountSystem::AccountSystem(engine::HttpClient& http, StoreAccess store) : http_(http), store_(std::move(store)) {}
+
+bool AccountSystem::firstRun() const { return store().getBoolForKey(kFirstRunKey, true); }
+
+bool AccountSystem::isLogin() const { return store().getBoolForKey(kIsLoginKey, false); }
+
+std::optional<std::string> AccountSystem::getAccount() {
+    if (firstRun()) {
+        requestCreateAccount();
+        return std::nullopt;
+    }
+    const char* account = store().getCStringForKey(kAccountKey);
+    if (!account) return std::nullopt;
+    return std::string(account);
+}
+
+void AccountSystem::requestCreateAccount() {
+    engine::RefPtr<AccountSystem> self(this);
+    http_.get(GatewayApi::url(GatewayApi::userGetRandom()), "SUser.getrandom",
+              [self](const engine::HttpResponse& response) { self->onResponseCreateAccount(response); });
+}
+
+void AccountSystem::onResponseCreateAccount(const engine::HttpResponse& response) {
+    if (!firstRun() || !response.succeed) return;
+    Json::Value reply;
+    if (!GatewayReply::parse(response.body, reply) || !GatewayReply::isSuccess(reply)) {
+        engine::log("account creation refused or not understood");
+        return;
+    }
+    std::optional<std::string> name = accountText(reply, "user_name");
+    std::optional<std::string> token = accountText(reply, "user_token");
+    if (!name || !token) {
+        engine::log("account creation reply is not of the account's form");
+        return;
+    }
+    saveAccount(*name, *token);
+}
+
+void AccountSystem::saveAccount(const std::string& account, const std::string& token) {
+    DataEncrypt& s = store();
+    s.setStringForKey(kAccountKey, account);
+    s.setStringForKey(kTokenKey, token);
+    s.setBoolForKey(kFirstRunKey, false);
+    if (!s.save()) engine::log("account not saved");
+}
+
+void AccountSystem::showLogin() { HostBridge::current()->callVoid(HostCalls::loginButton()); }
+
+void AccountSystem::onLoginMessage(int code, const char* username, const char* password) {
+    const std::string name = code >= 1 && username ? username : "";
+    if (code >= 1 && (name.empty() || name.size() > GatewayReply::kMaxNameBytes || !isStorable(name))) {
+        engine::log("login name refused: empty, too long or with control characters");
+        code = 0;
+    }
+    if (code >= 1) {
+        std::string secret = password ? password : "";
+        std::optional<std::string> randomAccount = getAccount();
+        const bool sent = requestSyncAccount(name, secret, randomAccount, GatewayApi::NORMAL_GAME_ID) &&
+                          requestSyncAccount(name, secret, randomAccount, GatewayApi::ENDLESS_GAME_ID);
+        GatewayApi::wipe(secret);
+        if (!sent) code = 0;  // the login could not go out: the player sees it as failed
+    }
+    const std::vector<AccountListener*> snapshot = listeners;
+    for (AccountListener* listener : snapshot) {
+        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) continue;
+        listener->onLoginMessage(code, code >= 1 ? name.c_str() : nullptr, nullptr);
+    }
+}
+
+bool AccountSystem::requestSyncAccount(const std::string& username, const std::string& password,
+                                       const std::optional<std::string>& randomAccount, const std::string& gameId) {
+    const std::string base = GameSettings::GATEWAY_BASE();
+    if (!GatewayApi::mayCarrySecret(base)) {
+        engine::log("login not sent: %s is neither https nor on this machine", engine::urlForLog(base).c_str());
+        return false;
+    }
+    pendingUsername = username;
+    engine::RefPtr<AccountSystem> self(this);
+    std::string url = base + GatewayApi::userSynch(randomAccount.value_or(""), username, password, gameId);
+    http_.get(url, gameId, [self](const engine::HttpResponse& response) { self->onResponseSync(response); });
+    GatewayApi::wipe(url);
+    return true;
+}
+
+void AccountSystem::onResponseSync(const engine::HttpResponse& response) {
+    if (isLogin() || !response.succeed) return;
+    Json::Value reply;
+    if (!GatewayReply::parse(response.body, reply) || !GatewayReply::isSuccess(reply)) {
+        engine::log("account link refused or not understood");
+        return;
+    }
+    if (!pendingUsername) return;
+    saveAccountLogin(*pendingUsername);
+    pendingUsername.reset();
+}
+
+void AccountSystem::saveAccountLogin(const std::string& username) {
+    DataEncrypt& s = store();
+    s.setStringForKey(kAccountKey, username);
+    s.setBoolForKey(kFirstRunKey, false);
+    s.setBoolForKey(kIsLoginKey, true);
+    if (!s.save()) engine::log("account not saved");
+}
+
+void AccountSystem::addListener(AccountListener* listener) { listeners.push_back(listener); }
+
+void AccountSystem::removeListner(AccountListener* listener) {
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end()) listeners.erase(it);
+}
+
+}  // namespace nubo

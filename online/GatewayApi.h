@@ -1,0 +1,45 @@
+// The web gateway's request forms, in one place: every path and query the game sends, with each value
+// percent-encoded, and the rule for which gateways may be sent a secret.
+//
+// The forms give path and query only; url() puts GATEWAY_BASE in front. Nothing here sends anything.
+#pragma once
+
+#include <string>
+
+namespace nubo {
+
+class GatewayApi {
+public:
+    static constexpr const char* NORMAL_GAME_ID = "NuboNewNormal";
+    static constexpr const char* ENDLESS_GAME_ID = "NuboNewEndless";
+    // "NuboNewEndless" for a nonzero play mode, "NuboNewNormal" for 0.
+    static const char* gameId(int mode) { return mode != 0 ? ENDLESS_GAME_ID : NORMAL_GAME_ID; }
+
+    static std::string highScoreSet(const std::string& gameId, const std::string& username, int score);
+    static std::string highScoreGet(const std::string& gameId);
+    static std::string userGetRandom();
+    // Carries the password in its query: send it only where mayCarrySecret() allows, and wipe the text.
+    static std::string userSynch(const std::string& userRandom, const std::string& username,
+                                 const std::string& password, const std::string& gameId);
+    static std::string serverTime();
+    static std::string adsGet(const std::string& appName);
+    static std::string promotionsGet(const std::string& gameName, const std::string& platform,
+                                     const std::string& publisher);
+    // "/lenvay/Quangcao/" + "hd/" or "sd/" + the file name.
+    static std::string picture(const std::string& folder, const std::string& fileName);
+    // "hd/" when the content scale factor is exactly 1.0, "sd/" otherwise.
+    static const char* pictureFolder(float contentScaleFactor) { return contentScaleFactor == 1.0f ? "hd/" : "sd/"; }
+
+    // GATEWAY_BASE followed by a form.
+    static std::string url(const std::string& pathAndQuery);
+
+    // A query may carry a secret to this base only over https, or over http to a loopback host
+    // (127.0.0.0/8, ::1, localhost), where nothing crosses the network.
+    static bool mayCarrySecret(const std::string& base);
+
+    // Overwrites the text's bytes before it is cleared, so a copy of a secret does not linger in freed
+    // memory.
+    static void wipe(std::string& text);
+};
+
+}  // namespace nubo

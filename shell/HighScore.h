@@ -1,0 +1,87 @@
+// The online high score board: the gateway's top list of one play mode at a time, with endless and
+// normal tabs, the player's own best score of the shown mode, a close button, and a login button while
+// the player has not logged in.
+//
+// It listens to the score and account services only while it is on the stage, so a reply that arrives
+// after it closed reaches nobody; a reply for the tab not shown is ignored.
+#pragma once
+
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/MenuItem.h"
+#include "engine/Sprite.h"
+#include "online/AccountListener.h"
+#include "online/HighScoreListener.h"
+
+namespace nubo {
+
+class HighScore : public engine::Layer, public HighScoreListener, public AccountListener {
+public:
+    static constexpr float kRowHeight = 25;
+    static constexpr float kListHeight = 125;
+    static constexpr size_t kShownNameBytes = 20;
+    static constexpr const char* kFont = "UVNBanhMi.TTF";
+
+    static engine::RefPtr<HighScore> create();
+    ~HighScore() override;
+
+    // Builds the layout; closeCallback runs when the close button is pressed.
+    void initHighScore(engine::MenuItem::Callback closeCallback);
+
+    // Starts on the endless tab: pushes both best scores, listens and asks for the endless list.
+    void onEnter() override;
+    void onExit() override;
+
+    void typeNormalClicked(engine::Ref* sender);
+    void typeEndlessClicked(engine::Ref* sender);
+    void loginButtonClicked(engine::Ref* sender);
+
+    void onReceiveData(int status, int mode, ScoreData** rows, int count) override;
+    void onLoginMessage(int code, const char* username, const char* password) override;
+
+    // The first maxBytes bytes of a name, cut back to the last whole UTF-8 letter.
+    static std::string shownName(const std::string& name, size_t maxBytes = kShownNameBytes);
+
+    // Registers the board as the scene base's high score board (GlobalManager) and as what the desktop
+    // host's leaderboards open.
+    static void registerBoard();
+    // Opens a board over the running scene: through the scene base's own action on a full-screen scene
+    // (it becomes the scene's open popup), else in a popup of its own. Nothing when one is open already.
+    static void showOverRunningScene();
+
+    int getCurrentMode() const { return currentMode; }
+    engine::Label* getStatusLabel() const { return statusLabel.get(); }
+    engine::Label* getBestScoreLabel() const { return bestScoreLabel.get(); }
+    engine::MenuItem* getLoginButton() const { return loginButton.get(); }
+    engine::Node* getListHolder() const { return listHolder.get(); }
+    engine::Sprite* getBackground() const { return background.get(); }
+    engine::MenuItem* getNormalTab() const { return normalTab.get(); }
+    engine::MenuItem* getEndlessTab() const { return endlessTab.get(); }
+    engine::MenuItem* getCloseButton() const { return closeButton.get(); }
+
+protected:
+    HighScore() = default;
+
+private:
+    void showMode(int mode);
+    void leaveServices();
+
+    engine::Size visibleSize;
+    engine::WeakRef<engine::Sprite> background;
+    engine::WeakRef<engine::Sprite> tabStrip;
+    engine::WeakRef<engine::MenuItem> endlessTab;
+    engine::WeakRef<engine::MenuItem> normalTab;
+    engine::WeakRef<engine::Sprite> endlessSelected;
+    engine::WeakRef<engine::Sprite> normalSelected;
+    engine::WeakRef<engine::MenuItem> closeButton;
+    engine::WeakRef<engine::Label> statusLabel;
+    engine::WeakRef<engine::Label> bestScoreLabel;
+    engine::WeakRef<engine::MenuItem> loginButton;
+    engine::WeakRef<engine::Layer> listHolder;
+    int currentMode = 1;
+    bool listening_ = false;
+};
+
+}  // namespace nubo

@@ -1,0 +1,230 @@
+// The online high score board against a gateway stub on 127.0.0.1: rows, tabs, late replies, the login
+// button, the desktop's leaderboards opening it, and headless screenshots.
+#include "shell/HighScore.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/HttpClient.h"
+#include "engine/UIScrollView.h"
+#include "host/ButtonPlatformSupport.h"
+#include "host/DesktopHost.h"
+#include "host/LoginFormPresenter.h"
+#include "online/AccountSystem.h"
+#include "online/HighScoreSystem.h"
+#include "shell/ui/BaseHomeScene.h"
+#include "store/DataEncrypt.h"
+#include "store/UserData.h"
+#include "support/GatewayStub.h"
+#include "support/ShellFixture.h"
+
+namespace {
+
+using nubo::HighScore;
+
+class BoardScene : public nubo::BaseHomeScene {
+public:
+    static engine::RefPtr<BoardScene> create() {
+        engine::RefPtr<BoardScene> scene(new BoardScene());
+        scene->initBackground("menu-background.png");
+        return scene;
+    }
+};
+
+std::string rows(int count, const std::string& name = "player") {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i)
+        out += std::string(i ? "," : "") + R"({"hs_score": ")" + std::to_string(9000 - 700 * i) + R"(", "hs_username": ")" +
+               name + std::to_string(i + 1) + R"("})";
+    return out + "]";
+}
+
+class HighScoreTest : public testsupport::ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        loadAtlases();
+        ASSERT_TRUE(nubo::GameSettings::setGatewayBase(gateway.base()));
+        gateway.answer("SUser.getrandom", R"({"status": 1, "user_name": "guest42", "user_token": "t"})");
+        gateway.answer("SUser.synch", R"({"status": 1})");
+        gateway.answer("SHighScore.set", "");
+        gateway.answer("SHighScore.get", rows(3));
+        HighScore::registerBoard();
+        scene = BoardScene::create();
+        director.runWithScene(scene);
+        step();
+    }
+    void TearDown() override {
+        settle();
+        ShellFixture::TearDown();
+    }
+
+    void settle() { ASSERT_TRUE(stepUntil([] { return engine::HttpClient::getInstance().pendingCount() == 0; })); }
+
+    HighScore* open() {
+        scene->highScoreButtonHandler(nullptr);
+        step();
+        return board();
+    }
+    HighScore* board() const {
+        auto* popup = scene->getOpenPopup();
+        return popup && !popup->getChildren().empty() ? dynamic_cast<HighScore*>(popup->getChildren().at(0).get()) : nullptr;
+    }
+    engine::ui::ScrollView* list(HighScore* b) const {
+        auto* holder = b->getListHolder();
+        return holder->getChildren().empty() ? nullptr : dynamic_cast<engine::ui::ScrollView*>(holder->getChildren().at(0).get());
+    }
+    std::string cell(HighScore* b, int row, int tag) const {
+        auto* content = list(b)->getContainer();
+        int seen = 0;
+        for (const auto& child : content->getChildren()) {
+            if (child->getTag() != tag) continue;
+            if (seen++ == row) return static_cast<engine::Label*>(child.get())->getString();
+        }
+        return "(none)";
+    }
+
+    testsupport::GatewayStub gateway;
+    engine::RefPtr<BoardScene> scene;
+};
+
+}  // namespace
+
+TEST_F(HighScoreTest, OnAFirstRunNothingIsPushedTheAccountStartsAndTheListLoads) {
+    HighScore* b = open();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(scene->getOpenPopup()->getLocalZOrder(), 5);
+    EXPECT_EQ(b->getCurrentMode(), 1);
+    EXPECT_EQ(b->getStatusLabel()->getString(), "loading ...");
+    settle();
+    EXPECT_TRUE(gateway.requestsTo("SHighScore.set").empty());
+    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 2u);  // one per push, both before the reply
+    EXPECT_EQ(gateway.requestsTo("SHighScore.get").at(0)["gameID"], "NuboNewEndless");
+    EXPECT_EQ(b->getStatusLabel()->getString(), " ");
+    EXPECT_EQ(nubo::AccountSystem::system()->getAccount(), "guest42");
+}
+
+TEST_F(HighScoreTest, ThreeRowsFillTheListFromItsTop) {
+    UserData::setHighScore(5120, 1);
+    HighScore* b = open();
+    settle();
+    auto* view = list(b);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getLocalZOrder(), 100);
+    EXPECT_EQ(view->getPosition(), engine::Vec2(0, 45));
+    EXPECT_EQ(view->getViewSize().height, HighScore::kListHeight);
+    EXPECT_EQ(view->getContentOffset(), engine::Vec2(0, 50));  // 125 - L with L = 75
+    const float W = b->getBackground()->getContentSize().width;
+    const float ys[] = {62.5f, 37.5f, 12.5f};
+    int row = 0;
+    for (const auto& child : view->getContainer()->getChildren()) {
+        const int r = row / 3;
+        EXPECT_FLOAT_EQ(child->getPositionY(), ys[r]);
+        const float x = child->getTag() == 1 ? 45 : child->getTag() == 2 ? 180 : W - 40;
+        EXPECT_FLOAT_EQ(child->getPositionX(), x);
+        ++row;
+    }
+    EXPECT_EQ(row, 9);
+    EXPECT_EQ(cell(b, 0, 1), "1");
+    EXPECT_EQ(cell(b, 1, 2), "player2");
+    EXPECT_EQ(cell(b, 2, 3), "7600");
+    EXPECT_EQ(b->getBestScoreLabel()->getString(), "5120");
+    advance(0.5);
+    shot("high-score-rows");
+}
+
+TEST_F(HighScoreTest, ALongNameShowsItsFirstTwentyBytes) {
+    gateway.answer("SHighScore.get", R"([{"hs_score": "1", "hs_username": "abcdefghijklmnopqrstuvwxyzABCD"}])");
+    HighScore* b = open();
+    settle();
+    EXPECT_EQ(cell(b, 0, 2), "abcdefghijklmnopqrst");
+    // A cut never splits a letter: the 20th byte would be the first half of a two-byte letter.
+    EXPECT_EQ(HighScore::shownName(std::string(19, 'a') + "\xC3\xA9z"), std::string(19, 'a'));
+}
+
+TEST_F(HighScoreTest, TabsSwitchAndALateReplyForTheOtherTabIsIgnored) {
+    UserData::setHighScore(300, 0);
+    gateway.answer("SHighScore.get", "NuboNewEndless", rows(4, "endless"));
+    gateway.answer("SHighScore.get", "NuboNewNormal", rows(2, "normal"));
+    HighScore* b = open();  // the endless list is asked for...
+    b->typeNormalClicked(nullptr);  // ...and the normal tab chosen before it came
+    EXPECT_EQ(b->getCurrentMode(), 0);
+    EXPECT_FALSE(b->getNormalTab()->isVisible());
+    EXPECT_TRUE(b->getEndlessTab()->isVisible());
+    EXPECT_EQ(b->getBestScoreLabel()->getString(), "300");
+    settle();
+    auto asks = gateway.requestsTo("SHighScore.get");
+    ASSERT_EQ(asks.size(), 2u);  // sent in one frame: they may arrive in either order
+    EXPECT_NE(asks[0]["gameID"], asks[1]["gameID"]);
+    EXPECT_EQ(list(b)->getContainer()->getChildrenCount(), 6u);  // one list, the normal one
+    EXPECT_EQ(cell(b, 0, 2), "normal1");
+    EXPECT_EQ(b->getListHolder()->getChildrenCount(), 1u);
+
+    b->typeEndlessClicked(nullptr);
+    EXPECT_EQ(b->getCurrentMode(), 1);
+    EXPECT_EQ(b->getListHolder()->getChildrenCount(), 0u);
+    EXPECT_EQ(b->getStatusLabel()->getString(), "loading ...");
+}
+
+TEST_F(HighScoreTest, AFailedDownloadShowsLoadingError) {
+    gateway.answer("SHighScore.get", testsupport::TestHttpServer::Response{503, "busy"});
+    HighScore* b = open();
+    settle();
+    EXPECT_EQ(b->getStatusLabel()->getString(), "Loading error");
+    EXPECT_EQ(b->getListHolder()->getChildrenCount(), 0u);
+    advance(0.5);
+    shot("high-score-loading-error");
+}
+
+TEST_F(HighScoreTest, RepliesAfterTheBoardClosedReachNobody) {
+    HighScore* b = open();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(nubo::HighScoreSystem::system()->listenerCount(), 1u);
+    tapNode(b->getCloseButton());
+    EXPECT_EQ(scene->getOpenPopup(), nullptr);
+    EXPECT_TRUE(scene->isClickable());
+    EXPECT_EQ(nubo::HighScoreSystem::system()->listenerCount(), 0u);
+    settle();  // the list comes back to no board, without harm
+}
+
+TEST_F(HighScoreTest, TheDesktopsLeaderboardsOpenTheBoardAndItsLoginButtonLinksTheAccount) {
+    auto desktop = std::make_shared<nubo::DesktopHost>([](const std::vector<std::string>&) { return false; });
+    auto presenter = std::make_shared<nubo::LoginFormPresenter>();
+    desktop->setLoginPresenter(presenter);
+    nubo::HostBridge::setCurrent(desktop);
+
+    nubo::ButtonPlatformSupport::showAllLeatherBoard();
+    step();
+    HighScore* b = board();
+    ASSERT_NE(b, nullptr);
+    nubo::ButtonPlatformSupport::showAllLeatherBoard();  // a second ask opens no second board
+    EXPECT_EQ(board(), b);
+    settle();
+    ASSERT_NE(b->getLoginButton(), nullptr);
+
+    tapNode(b->getLoginButton());
+    step();
+    nubo::LoginForm* form = presenter->shownForm();
+    ASSERT_NE(form, nullptr);
+    form->getUsernameField()->setString("ann");
+    form->getPasswordField()->setString("pa ss&word");
+    form->submit();
+    step();
+    settle();
+    auto links = gateway.requestsTo("SUser.synch");
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0]["password"], "pa ss&word");
+    EXPECT_EQ(links[0]["user_random"], "guest42");
+    EXPECT_TRUE(nubo::AccountSystem::system()->isLogin());
+    EXPECT_FALSE(b->getLoginButton()->isVisible());
+    EXPECT_FALSE(b->getLoginButton()->isEnabled());
+    EXPECT_EQ(DataEncrypt::share().printDocument().find("pa ss"), std::string::npos);
+
+    // The next board has no login button, and its pushes go under the linked name.
+    tapNode(b->getCloseButton());
+    HighScore* next = open();
+    EXPECT_EQ(next->getLoginButton(), nullptr);
+    settle();
+    auto pushes = gateway.requestsTo("SHighScore.set");
+    ASSERT_EQ(pushes.size(), 2u);  // the first board came before any account
+    EXPECT_EQ(pushes.back()["username"], "ann");
+}
