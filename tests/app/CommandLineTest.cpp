@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -91,9 +92,14 @@ TEST_F(CommandLineTest, VersionAndHelp) {
 
 TEST_F(CommandLineTest, ANormalStartIsQuietAndVerboseShowsTheGamesLines) {
     // Through the splash to the home scene and a while on it, in English.
+    // The gateway is down: that is the one line, however many requests fail.
     Outcome quiet = run(headless("quiet") + " --frames 400");
     EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.err, "") << "a normal start prints nothing";
+    EXPECT_LE(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 1) << quiet.err;
+    if (!quiet.err.empty()) {
+        EXPECT_THAT(quiet.err, ::testing::StartsWith("http GET http://127.0.0.1:"));
+    }
+    EXPECT_THAT(quiet.err, ::testing::Not(HasSubstr("sql:")));
 
     Outcome verbose = run(headless("verbose") + " --frames 400 --verbose");
     EXPECT_EQ(verbose.status, 0);
