@@ -13,7 +13,7 @@
 #include "engine/TransitionScene.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/ui/PopupTopLayer.h"
@@ -100,17 +100,17 @@ void AutoPlayer::onLevel(PlayNormal& play) {
         return;
     }
     const int status = play.getStatusPlay();
-    if (status == PlayNormal::kWon || status == PlayNormal::kFailed) {
+    if (status == nubo::kWon || status == nubo::kFailed) {
         if (!play.getCurrentPopup()) return;  // the time bonus is still counting
         if (endSeen_ < 0) endSeen_ = now();
         if (now() - endSeen_ >= kEndScreenShown) {
-            shot(status == PlayNormal::kWon ? "win" : "lose");
-            finish(status == PlayNormal::kWon, status == PlayNormal::kWon ? "won" : "lost");
+            shot(status == nubo::kWon ? "win" : "lose");
+            finish(status == nubo::kWon, status == nubo::kWon ? "won" : "lost");
         }
         return;
     }
     level_ = play.getMapId();  // the level actually played, whichever way it was reached
-    if (status != PlayNormal::kPlaying || !play.getBoard()) return;
+    if (status != nubo::kPlaying || !play.getBoard()) return;
     if (!shotTaken_) shot("level-" + std::to_string(play.getMapId()));
     if (now() < nextMove_ || !play.getBoard()->isTouchEnabled()) return;
     if (auto pair = findPair(*play.getBoard())) {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/ResourceFolder.h"
 #include "board/Card.h"
-#include "board/LevelShift.h"
+#include "board/PlayStatus.h"
+#include "store/PlayMode.h"
 #include "engine/Application.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TimeSource.h"
+#include "play/LevelParameters.h"
 
 namespace nubo {
 
@@ -37,7 +38,8 @@ public:
         director.getOpenGLView()->setDesignResolutionSize(width, kDesignHeight, engine::ResolutionPolicy::ShowAll);
         director.setAnimationInterval(1.0 / 60.0);
         auto& files = engine::FileUtils::getInstance();
-        files.setResourceRoot(options_.resourceDir.empty() ? ResourceFolder::find() : options_.resourceDir);
+        files.setResourceRoot(options_.resourceDir);
+        if (!options_.dataDir.empty()) files.setWritablePath(options_.dataDir);
         files.setSearchPaths({"iphone-hd", "Sound"});
         if (engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("nubo_connect.plist") == 0) {
             engine::log("board sandbox: no tile atlas under %s (set NUBO_RESOURCES_DIR)", files.getResourceRoot().c_str());
@@ -61,11 +63,8 @@ std::string shotPath(const std::string& dir, uint64_t frame) {
 }  // namespace
 
 BoardSandboxScene::LevelShape BoardSandboxScene::shapeForLevel(int level) {
-    const int l = std::max(level, 1);
-    const int world = l / 8 + (l % 8 != 0 ? 1 : 0);
-    const int rows = 5 + (world - 1) / 4;
-    const int columns = rows > 8 ? 8 : std::min(2 * (((world - 1) % 4) + 4), 14);
-    return {columns, rows, std::min(12 + (l - 1) / 4, 30), LevelShift::typeForLevel(l)};
+    const LevelParameters p = LevelParameters::forLevel(kNormalMode, level);
+    return {p.columns(), p.rows(), p.kindCount(), p.levelType()};
 }
 
 engine::RefPtr<BoardSandboxScene> BoardSandboxScene::create(int level, bool autoplay) {
@@ -102,7 +101,7 @@ void BoardSandboxScene::build() {
 void BoardSandboxScene::onEnter() {
     engine::Scene::onEnter();
     board_->flipCard();
-    board_->setPlayStatus(2);
+    board_->setPlayStatus(kPlaying);
     scheduleUpdate();
 }
 

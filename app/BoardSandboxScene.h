@@ -24,10 +24,11 @@ public:
         std::optional<int64_t> now;     // fixes the dealing seed
         std::string screenshotDir;      // headless: a PNG every 120 frames and of the last frame
         bool autoplay = false;          // a bot taps joinable pairs
-        std::string resourceDir;        // empty: $NUBO_RESOURCES_DIR, else resources/ found beside the program
+        std::string resourceDir;        // the launcher's (GameLauncher::findResourceRoot)
+        std::string dataDir;            // the launcher's (GameLauncher::dataFolder); empty: left as it is
     };
 
-    // The board's size, kinds and shift type follow from the level number as in the game.
+    // The board's size, kinds and shift type the level number gives in the game (LevelParameters).
     struct LevelShape {
         int columns;
         int rows;

@@ -1,6 +1,8 @@
 // Start-up: the design size, the store and the scene factories, then the first scene.
 #include "app/GameApp.h"
 
+#include "app/GameNames.h"
+
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -14,6 +16,7 @@
 #include "shell/ui/GlobalManager.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
+#include "shell/ui/QuitPopup.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"
@@ -31,7 +34,7 @@ engine::Size GameApp::designSizeFor(const engine::Size& frame) {
 
 bool GameApp::applicationDidFinishLaunching() {
     auto& director = engine::Director::getInstance();
-    if (!director.getOpenGLView()) director.setOpenGLView(std::make_unique<engine::GLView>("NuboConnect"));
+    if (!director.getOpenGLView()) director.setOpenGLView(std::make_unique<engine::GLView>(GameNames::kWindowTitle));
     director.setAnimationInterval(1.0 / 60);
     engine::GLView* view = director.getOpenGLView();
     const engine::Size frame = view->getFrameSize();
@@ -79,9 +82,10 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::WorldMap, [](int) { return engine::RefPtr<engine::Scene>(WordMapScene::create()); });
     gm->registerScene(Kind::Home, [](int) { return engine::RefPtr<engine::Scene>(HomeScene::scene()); });
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
-    gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(0, level)); });
-    gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(1, map)); });
+    gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kNormalMode, level)); });
+    gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kEndlessMode, map)); });
     HighScore::registerBoard();
+    QuitPopup::install(*PromoSystem::system());
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -32,7 +32,7 @@ public:
     // Tells the player, once, about saved data that was found damaged or unreadable at start (the
     // platform message box; always logged too).
     static void showSavedDataNotices();
-    // The factories behind GlobalManager's scene changes.
+    // The factories behind GlobalManager's scene changes, and the quit popup's builder.
     static void registerScenes();
     // The design resolution for a frame of that many pixels: 640 high, the width keeping the aspect.
     static engine::Size designSizeFor(const engine::Size& frame);

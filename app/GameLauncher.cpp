@@ -8,12 +8,14 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "host/GameSettings.h"
 #include "app/AutoPlayer.h"
 #include "app/GameApp.h"
+#include "app/GameNames.h"
 #include "app/ResourceFolder.h"
 #include "shell/ui/GlobalManager.h"
 
@@ -36,10 +38,23 @@ GameLauncher::~GameLauncher() {
     fs::remove_all(demoDir_, ec);
 }
 
+std::string GameLauncher::findResourceRoot() { return ResourceFolder::find(); }
+
 // The languages the game has texts and pictures for: Vietnamese for a code holding "vi" (as the
 // scenes test it), English otherwise; an "en" code or a plain "C"/"POSIX" locale needs no word.
 bool GameLauncher::knownLanguage(const std::string& code) {
     return code.find("vi") != std::string::npos || code.rfind("en", 0) == 0;
+}
+
+std::string GameLauncher::namedDataFolder(const LaunchOptions& options) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (const char* env = std::getenv("NUBO_DATA_DIR"); env && *env) return env;
+    return {};
+}
+
+std::string GameLauncher::dataFolder(const LaunchOptions& options) {
+    std::string named = namedDataFolder(options);
+    return named.empty() ? engine::FileUtils::userDataFolder(GameNames::kFolder) : named;
 }
 
 int GameLauncher::prepare() {
@@ -49,9 +64,8 @@ int GameLauncher::prepare() {
         std::fprintf(stderr, "nubo-connect: no game resources found (set NUBO_RESOURCES_DIR)\n");
         return 1;
     }
-    std::string data = options_.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options_.dataDir;
-    const char* env = std::getenv("NUBO_DATA_DIR");
-    if (options_.autoplay && options_.dataDir.empty() && !(env && *env)) {
+    std::string data = dataFolder(options_);
+    if (options_.autoplay && namedDataFolder(options_).empty()) {
         // The demo plays as a new player and leaves the player's own saves alone.
         std::string pattern = (fs::temp_directory_path() / "nubo-autoplay-XXXXXX").string();
         if (::mkdtemp(pattern.data())) {
@@ -64,14 +78,8 @@ int GameLauncher::prepare() {
         return 1;
     }
     files.setWritablePath(fs::absolute(data).string());
-    if (!options_.lang.empty()) {
-        std::string lang = options_.lang;
-        if (!knownLanguage(lang)) {
-            engine::log("--lang %s: the game has no such language; playing in English", lang.c_str());
-            lang = "en";
-        }
-        engine::Language::setOverride(lang);
-    }
+    engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
+    if (!options_.lang.empty()) engine::Language::setOverride(options_.lang);
     if (!options_.gateway.empty() && !GameSettings::setGatewayBase(options_.gateway)) {
         std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
         return 2;
@@ -105,6 +113,7 @@ int GameLauncher::run() {
     engine::AppConfig config;
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     config.fixedDt = static_cast<float>(options_.dt);
+    config.title = GameNames::kWindowTitle;
     if (options_.frames >= 0) {
         config.maxFrames = static_cast<uint64_t>(options_.frames);
     } else if (options_.autoplay) {

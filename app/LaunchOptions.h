@@ -12,7 +12,7 @@ namespace nubo {
 
 struct LaunchOptions {
     bool headless = false;
-    std::string dataDir;          // empty: NUBO_DATA_DIR or the XDG default
+    std::string dataDir;          // empty: NUBO_DATA_DIR or the XDG default (GameLauncher::dataFolder)
     std::string lang;             // empty: from the locale
     std::string gateway;          // empty: NUBO_GATEWAY or the built-in default
     int level = 0;                // > 0: start straight in this normal level

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/GameNames.h"
+
 #ifndef NUBO_INSTALLED_RESOURCES
 #define NUBO_INSTALLED_RESOURCES ""
 #endif
@@ -28,7 +30,9 @@ std::string ResourceFolder::find() {
     if (!ec) {
         for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
             if (holdsResources((dir / "resources").string())) return (dir / "resources").string();
-            if (holdsResources((dir / "share" / "nubo-connect").string())) return (dir / "share" / "nubo-connect").string();
+            const fs::path installed = dir / "share" / GameNames::kFolder;
+            if (holdsResources(installed.string())) return installed.string();
+            if (holdsResources((installed / "resources").string())) return (installed / "resources").string();
             if (dir == dir.parent_path()) break;
         }
     }

@@ -19,6 +19,9 @@ static int runBoardSandbox(const nubo::LaunchOptions& o) {
     sandbox.now = o.now;
     sandbox.screenshotDir = o.screenshotDir;
     sandbox.autoplay = o.autoplay;
+    // The folders are decided here, once, as for the game.
+    sandbox.resourceDir = nubo::GameLauncher::findResourceRoot();
+    sandbox.dataDir = nubo::GameLauncher::dataFolder(o);
     return nubo::BoardSandboxScene::run(sandbox);
 }
 

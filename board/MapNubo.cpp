@@ -11,6 +11,8 @@
 #include "board/DrawPath.h"
 #include "board/LevelLayout.h"
 #include "board/LevelShift.h"
+#include "board/PlayStatus.h"
+#include "store/PlayMode.h"
 #include "board/TileDealer.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -26,8 +28,6 @@ namespace nubo {
 
 namespace {
 
-constexpr int kPlaying = 2;
-constexpr int kEndless = 1;
 constexpr int kPathZ = 100;
 constexpr int kPopupZ = 100;
 constexpr int kParticleZ = 128;
@@ -378,7 +378,7 @@ void MapNubo::killNubo(Card* first, Card* second) {
     killNubo(first);
     killNubo(second);
     if (game_) game_->onKillNubo(combo_);
-    if (gameMode_ == kEndless) {
+    if (gameMode_ == kEndlessMode) {
         feed_.restartWait();
     } else {
         moveByLevelType(first, second);
@@ -521,7 +521,7 @@ void MapNubo::unblockInputWhenIdle() {
 
 void MapNubo::update(float dt) {
     if (playStatus_ != kPlaying) return;
-    if (gameMode_ == kEndless && feed_.step(dt, countCardOnMap(), columns_ * rows_, kindCount_)) addMoreOneNubo();
+    if (gameMode_ == kEndlessMode && feed_.step(dt, countCardOnMap(), columns_ * rows_, kindCount_)) addMoreOneNubo();
     unblockInputWhenIdle();
     stepCombo(dt);
 }
@@ -564,6 +564,7 @@ bool MapNubo::isExistPath() {
 }
 
 void MapNubo::reloadNuboForce() {
+    ++reshuffleCount_;
     refreshSlots();
     if (TileShuffle::shuffleUntilMove(slots_, map_) == TileShuffle::Result::NoMovePossible) {
         // Endless play can stay in this state for many reshuffles, until new tiles arrive.

@@ -1,7 +1,7 @@
-// The board node: owns the grid model and the tile sprites, deals a level's layout in pairs, turns
-// touches into selections and removals (lightning, pop-ups, combo ring, particles), shifts tiles by the
-// level type, feeds tiles in endless mode, and keeps a move available by reshuffling. It serves the
-// play scene's items (bomb, reshuffle) and the level-start turn of all tiles.
+// The board node (MapNubo; the grid model it owns is NuboMap): owns the tile sprites, deals a level's layout
+// in pairs, turns touches into selections and removals (lightning, pop-ups, combo ring, particles), shifts
+// tiles by the level type, feeds tiles in endless mode, and keeps a move available by reshuffling. It serves
+// the play scene's items (bomb, reshuffle) and the level-start turn of all tiles.
 //
 // Public surface agreed with the play scene; the board's own fields and helpers are private.
 #pragma once
@@ -12,6 +12,7 @@
 #include "board/BoardOwner.h"
 #include "board/EndlessFeed.h"
 #include "board/NuboMap.h"
+#include "board/PlayStatus.h"
 #include "board/TileShuffle.h"
 #include "engine/EventListener.h"
 #include "engine/Label.h"
@@ -49,6 +50,7 @@ public:
     bool isExistPath();        // any joinable pair (or fewer than 3 tiles)
     void reloadNubo();         // the shuffle item
     void reloadNuboForce();    // shuffle until a move exists (always ends)
+    int getReshuffleCount() const { return reshuffleCount_; }  // reloadNuboForce calls so far, the deal's included
     void removeRandomCouple(); // the bomb item
     void flipCard();           // every tile face up over 1 s (level start)
     void endGame();            // touches are ignored from now on
@@ -154,7 +156,7 @@ private:
     static void playEffect(const char* name);
 
     EndlessFeed feed_;           // feedTimer, rampTimer, feedInterval
-    int gameMode_ = 0;           // 0 normal, 1 endless
+    int gameMode_ = 0;           // PlayMode: kNormalMode or kEndlessMode
     int levelType_ = 1;
     float comboTimeLeft_ = kComboTime;
     int combo_ = 0;
@@ -181,7 +183,8 @@ private:
     NuboMap map_;
     engine::Size boardSize_;
     engine::Size cellSize_;
-    int playStatus_ = 1;
+    int playStatus_ = kWaiting;
+    int reshuffleCount_ = 0;
     std::vector<TileSlot> slots_;  // the tiles as (kind, cell), reused by the move search and shuffle
 };
 

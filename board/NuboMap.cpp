@@ -6,9 +6,78 @@
 
 #include "engine/Log.h"
 
+// The finder proper over a copy of the grid's shape: the cells pointer and sizes live in registers, and
+// no write through a path-record reference can make the compiler read them again. Trace: the traced
+// passability test of the verbose log, a separate copy so the plain one carries no branch for it.
+template <bool Trace>
+class NuboMap::Finder {
+public:
+    Finder(const int* blocking, int width, int height) : blocking_(blocking), width_(width), height_(height) {}
+
+    bool passable(int x, int y) const {
+        const int value = blocking_[x * height_ + y];
+        if constexpr (Trace) {
+            return check_notcolision_nubo(value);
+        } else {
+            return isPassableValue(value);
+        }
+    }
+    bool rowClear(int y, int x1, int x2) const {
+        const auto [lo, hi] = std::minmax(x1, x2);
+        for (int x = lo + 1; x < hi; ++x)
+            if (!passable(x, y)) return false;
+        return true;
+    }
+    bool columnClear(int x, int y1, int y2) const {
+        const auto [lo, hi] = std::minmax(y1, y2);
+        for (int y = lo + 1; y < hi; ++y)
+            if (!passable(x, y)) return false;
+        return true;
+    }
+    // One corner; aligned pairs are the straight tests' business.
+    bool corner(MapPosition a, MapPosition b, MapPosition& at) const {
+        if (a.x == b.x || a.y == b.y) return false;
+        if (a.y > b.y) std::swap(a, b);  // a is the upper one
+        if (passable(b.x, a.y) && rowClear(a.y, a.x, b.x) && columnClear(b.x, b.y, a.y)) {
+            at = {b.x, a.y};
+            return true;
+        }
+        if (passable(a.x, b.y) && columnClear(a.x, a.y, b.y) && rowClear(b.y, b.x, a.x)) {
+            at = {a.x, b.y};
+            return true;
+        }
+        return false;
+    }
+    // Two corners: right, left, down, up from a, so a pair in one row is joined below it before above
+    // it. Each walk stops at the grid's edge, so no cell needs a bounds test of its own.
+    bool twoCorners(MapPosition a, MapPosition b, MapPosition& inLine, MapPosition& at) const {
+        MapPosition c;
+        for (int x = a.x + 1; x < width_ && passable(x, a.y); ++x)
+            if (corner({x, a.y}, b, c)) return found({x, a.y}, c, inLine, at);
+        for (int x = a.x - 1; x >= 0 && passable(x, a.y); --x)
+            if (corner({x, a.y}, b, c)) return found({x, a.y}, c, inLine, at);
+        for (int y = a.y + 1; y < height_ && passable(a.x, y); ++y)
+            if (corner({a.x, y}, b, c)) return found({a.x, y}, c, inLine, at);
+        for (int y = a.y - 1; y >= 0 && passable(a.x, y); --y)
+            if (corner({a.x, y}, b, c)) return found({a.x, y}, c, inLine, at);
+        return false;
+    }
+
+private:
+    static bool found(MapPosition m, MapPosition c, MapPosition& inLine, MapPosition& at) {
+        inLine = m;
+        at = c;
+        return true;
+    }
+
+    const int* blocking_;
+    int width_;
+    int height_;
+};
+
 bool check_notcolision_nubo(int value) {
     if (engine::isLogged(engine::LogLevel::Trace)) engine::logTrace("OLD TYPE new type %d %d  %d", value, value | 2, 2);
-    return (value | 2) == 2;
+    return isPassableValue(value);
 }
 
 void NuboMap::initMap(int width, int height) {
@@ -58,15 +127,22 @@ int NuboMap::collisionGrid(int x, int y) const {
 }
 
 bool NuboMap::joinMatching(const MapPosition& first, const MapPosition& second) {
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
+    return trace_ ? joinWith(finder<true>(), first, second) : joinWith(finder<false>(), first, second);
+}
+
+template <typename F>
+bool NuboMap::joinWith(const F& find, const MapPosition& first, const MapPosition& second) {
     int kind;
     MapPosition inLine;
     MapPosition corner;
-    if (rowClear(first, second) || columnClear(first, second)) {
+    if ((first.y == second.y && find.rowClear(first.y, first.x, second.x)) ||
+        (first.x == second.x && find.columnClear(first.x, first.y, second.y))) {
         kind = 2;
-    } else if (findCorner(first, second, corner)) {
+    } else if (find.corner(first, second, corner)) {
         appendPathPoint(corner);
         kind = 3;
-    } else if (findTwoCorners(first, second, inLine, corner)) {
+    } else if (find.twoCorners(first, second, inLine, corner)) {
         appendPathPoint(inLine);
         appendPathPoint(corner);
         kind = 4;
@@ -79,15 +155,18 @@ bool NuboMap::joinMatching(const MapPosition& first, const MapPosition& second) 
 }
 
 bool NuboMap::testHorizontal(const MapPosition& a, const MapPosition& b, bool /*record*/) {
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     return checkInside(a, b, "testHorizontal") && rowClear(a, b);
 }
 
 bool NuboMap::testVertical(const MapPosition& a, const MapPosition& b, bool /*record*/) {
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     return checkInside(a, b, "testVertical") && columnClear(a, b);
 }
 
 bool NuboMap::testDiagonal(const MapPosition& a, const MapPosition& b, bool record) {
     MapPosition corner;
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     if (!checkInside(a, b, "testDiagonal") || !findCorner(a, b, corner)) return false;
     if (record) appendPathPoint(corner);
     return true;
@@ -96,6 +175,7 @@ bool NuboMap::testDiagonal(const MapPosition& a, const MapPosition& b, bool reco
 bool NuboMap::TestThree(const MapPosition& a, const MapPosition& b, bool record) {
     MapPosition inLine;
     MapPosition corner;
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     if (!checkInside(a, b, "TestThree") || !findTwoCorners(a, b, inLine, corner)) return false;
     // The corner is recorded whatever record says; with record the cell in line with a goes in
     // before it, so the points read from a to b.
@@ -113,58 +193,28 @@ void NuboMap::swapResultData(int i, int j) {
     std::swap(pathPoints_[i], pathPoints_[j]);
 }
 
+template <bool Trace>
+NuboMap::Finder<Trace> NuboMap::finder() const {
+    return Finder<Trace>(collisionGrid_.data(), width_, height_);
+}
+
 bool NuboMap::rowClear(const MapPosition& a, const MapPosition& b) const {
     if (a.y != b.y) return false;
-    const auto [lo, hi] = std::minmax(a.x, b.x);
-    for (int x = lo + 1; x < hi; ++x) {
-        if (!passable(x, a.y)) return false;
-    }
-    return true;
+    return trace_ ? finder<true>().rowClear(a.y, a.x, b.x) : finder<false>().rowClear(a.y, a.x, b.x);
 }
 
 bool NuboMap::columnClear(const MapPosition& a, const MapPosition& b) const {
     if (a.x != b.x) return false;
-    const auto [lo, hi] = std::minmax(a.y, b.y);
-    for (int y = lo + 1; y < hi; ++y) {
-        if (!passable(a.x, y)) return false;
-    }
-    return true;
+    return trace_ ? finder<true>().columnClear(a.x, a.y, b.y) : finder<false>().columnClear(a.x, a.y, b.y);
 }
 
 bool NuboMap::findCorner(const MapPosition& a, const MapPosition& b, MapPosition& corner) const {
-    if (a.x == b.x || a.y == b.y) return false;  // aligned pairs are the straight tests' business
-    const MapPosition& upper = a.y < b.y ? a : b;
-    const MapPosition& lower = a.y < b.y ? b : a;
-
-    const MapPosition acrossFirst{lower.x, upper.y};
-    if (passable(acrossFirst) && rowClear(upper, acrossFirst) && columnClear(lower, acrossFirst)) {
-        corner = acrossFirst;
-        return true;
-    }
-    const MapPosition downFirst{upper.x, lower.y};
-    if (passable(downFirst) && columnClear(upper, downFirst) && rowClear(lower, downFirst)) {
-        corner = downFirst;
-        return true;
-    }
-    return false;
+    return trace_ ? finder<true>().corner(a, b, corner) : finder<false>().corner(a, b, corner);
 }
 
 bool NuboMap::findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosition& inLine,
                              MapPosition& corner) const {
-    // Right, left, down, up: a pair in one row is joined below it before above it.
-    static constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& step : kSteps) {
-        MapPosition m{a.x + step[0], a.y + step[1]};
-        while (contains(m) && passable(m)) {
-            if (findCorner(m, b, corner)) {
-                inLine = m;
-                return true;
-            }
-            m.x += step[0];
-            m.y += step[1];
-        }
-    }
-    return false;
+    return trace_ ? finder<true>().twoCorners(a, b, inLine, corner) : finder<false>().twoCorners(a, b, inLine, corner);
 }
 
 bool NuboMap::appendPathPoint(const MapPosition& p) {

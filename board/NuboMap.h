@@ -1,5 +1,6 @@
-// The logical board: tile kinds and blocking values per cell, and the finder that decides whether two
-// tiles join by at most three straight segments over passable cells.
+// The logical board (NuboMap; the node that shows it is MapNubo): tile kinds and blocking values per
+// cell, and the finder that decides whether two tiles join by at most three straight segments over
+// passable cells.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 // Whether a path may cross a cell with this blocking value (0 or 2). Writes a trace line to the engine
 // log only while the log shows trace lines: the move search calls it thousands of times.
 bool check_notcolision_nubo(int value);
+// The same test without the trace, for the finder's inner loops.
+inline bool isPassableValue(int value) { return (value | 2) == 2; }
 
 // The grids are one cell larger than the dealt area on every side, so an empty ring one cell wide
 // surrounds the tiles; paths may use the ring but never leave the grid.
@@ -42,7 +45,8 @@ public:
     // Inline up to the kind test: the move search tries every pair and most differ in kind.
     bool testGeneral(const MapPosition& first, const MapPosition& second) {
         resetPath(first);
-        if (!contains(first) || !contains(second)) return refuseOutside(first, second, "testGeneral");
+        if (!contains(first) || !contains(second)) [[unlikely]]
+            return refuseOutside(first, second, "testGeneral");
         if (typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) return false;
         return joinMatching(first, second);
     }
@@ -79,8 +83,13 @@ private:
     bool contains(const MapPosition& p) const { return contains(p.x, p.y); }
     // Column-major, as [x][y]: a column is contiguous.
     int index(int x, int y) const { return x * height_ + y; }
-    bool passable(int x, int y) const { return check_notcolision_nubo(collisionGrid_[index(x, y)]); }
-    bool passable(const MapPosition& p) const { return passable(p.x, p.y); }
+    // The finder's view of the blocking grid (NuboMap.cpp).
+    template <bool Trace>
+    class Finder;
+    template <bool Trace>
+    Finder<Trace> finder() const;
+    template <typename F>
+    bool joinWith(const F& find, const MapPosition& first, const MapPosition& second);
 
     // The finder proper, on positions already known to be inside the grid; it never records.
     bool rowClear(const MapPosition& a, const MapPosition& b) const;
@@ -112,4 +121,5 @@ private:
     std::vector<int> collisionGrid_;
     int width_ = 0;
     int height_ = 0;
+    bool trace_ = false;  // the log showed trace lines when the current join began
 };

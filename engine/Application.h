@@ -27,7 +27,7 @@ namespace engine {
 struct AppConfig {
     BackendKind backend = BackendKind::Sdl;
     Size frameSize{1136, 640};  // the window's first size, or the headless frame in pixels
-    std::string title = "NuboConnect";
+    std::string title;               // the window's title; the game hands in its own
     bool vsync = true;
     uint64_t maxFrames = 0;          // stop after this many frames; 0: until the game ends
     float fixedDt = 1.0f / 60.0f;    // headless frame time

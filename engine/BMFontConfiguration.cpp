@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MediaText.h"
@@ -14,7 +15,12 @@ namespace engine {
 namespace {
 
 std::map<std::string, std::shared_ptr<const BMFontConfiguration>>& cache() {
-    static std::map<std::string, std::shared_ptr<const BMFontConfiguration>> fonts;
+    using Fonts = std::map<std::string, std::shared_ptr<const BMFontConfiguration>>;
+    static Fonts& fonts = [] () -> Fonts& {
+        static Fonts made;
+        Director::getInstance().setResetHook(Director::ResetOrder::Fonts, [] { made.clear(); });
+        return made;
+    }();
     return fonts;
 }
 

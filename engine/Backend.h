@@ -33,7 +33,7 @@ struct GLContextAttrs {
 
 struct BackendOptions {
     Size frameSize{1136, 640};  // the window's first size (window points) or the surface's size (pixels)
-    std::string title = "NuboConnect";
+    std::string title;          // the window's title; the game hands in its own
     bool vsync = true;          // sdl: wait for the display's refresh when presenting
     GLContextAttrs contextAttrs;
 };

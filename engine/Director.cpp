@@ -2,13 +2,9 @@
 
 #include <cmath>
 
-#include "engine/BMFontConfiguration.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
-#include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
 #include "engine/TransitionScene.h"
 
 namespace engine {
@@ -195,9 +191,8 @@ void Director::reset() {
     scheduler_->clear();
     eventDispatcher_->clear();
     // Media caches go too (the texture worker is stopped and joined before its completions are dropped).
-    SpriteFrameCache::getInstance().removeSpriteFrames();
-    BMFontConfiguration::purgeCache();
-    TextureCache::getInstance().reset();
+    for (auto& [order, hook] : resetHooks_)
+        if (hook) hook();
     MainThreadQueue::getInstance().clear();
     view_ = std::make_unique<GLView>();
     animationInterval_ = 1.0 / 60.0;

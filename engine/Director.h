@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,12 @@ public:
 
     // Tears everything down to the state of a new process: scenes exit, services are cleared.
     void reset();
+    // How a media cache empties itself on reset(), handed in when the cache is first made (the
+    // director stands below the media it resets). reset() runs the hooks in this order, before the
+    // main-thread queue is cleared: sprite frames before the textures they hold, and the texture worker
+    // joined before its completions are dropped. Setting a hook again replaces it.
+    enum class ResetOrder { SpriteFrames, Fonts, Textures };
+    void setResetHook(ResetOrder order, std::function<void()> hook) { resetHooks_[order] = std::move(hook); }
 
 private:
     Director();
@@ -110,6 +118,7 @@ private:
     std::vector<PendingChange> pending_;
     RefPtr<Node> notificationNode_;
     RefPtr<Node> overlayNode_;
+    std::map<ResetOrder, std::function<void()>> resetHooks_;
     double animationInterval_ = 1.0 / 60.0;
     float contentScaleFactor_ = 1.0f;
     bool animating_ = true;

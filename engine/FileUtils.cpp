@@ -231,19 +231,17 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::string FileUtils::defaultWritablePath() {
-    if (const char* dir = std::getenv("NUBO_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return joinPath(xdg, "nubo-connect");
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return joinPath(home, ".local/share/nubo-connect");
-    }
-    return "nubo-connect-data";
+std::string FileUtils::userDataFolder(const std::string& folder) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return joinPath(xdg, folder);
+    if (const char* home = std::getenv("HOME"); home && *home) return joinPath(joinPath(home, ".local/share"), folder);
+    return folder + "-data";
 }
 
 std::string FileUtils::getWritablePath() const {
     if (writablePath_.empty()) {
         std::error_code ec;
-        writablePath_ = fs::absolute(defaultWritablePath(), ec).string();
+        const fs::path here = fs::current_path(ec);
+        writablePath_ = ec ? std::string(".") : here.string();
         if (writablePath_.back() != '/') writablePath_ += '/';
         createDirectories(writablePath_);
     }

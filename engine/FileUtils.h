@@ -33,10 +33,12 @@ public:
 
     // The writable directory, always ending in "/". Created on first use.
     std::string getWritablePath() const;
-    // Overrides it (the --data-dir option, NUBO_DATA_DIR, or a test's temporary folder).
+    // Sets it: the folder the game's launcher decided on, or a test's temporary folder. Until it is
+    // set, the writable directory is the working folder.
     void setWritablePath(const std::string& dir);
-    // $NUBO_DATA_DIR, else $XDG_DATA_HOME/nubo-connect/, else ~/.local/share/nubo-connect/.
-    static std::string defaultWritablePath();
+    // Where a program named `folder` keeps its data by default: $XDG_DATA_HOME/folder, else
+    // ~/.local/share/folder, else folder + "-data" in the working folder.
+    static std::string userDataFolder(const std::string& folder);
 
     // Writes the whole file so that a crash or a full disk leaves either the old file or the new one:
     // a temporary file beside it under a new unique name ("<name>.tmp-XXXXXX", made with O_EXCL and

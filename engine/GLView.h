@@ -12,7 +12,7 @@ enum class ResolutionPolicy { ShowAll };
 
 class GLView {
 public:
-    explicit GLView(std::string name = "NuboConnect") : name_(std::move(name)) {}
+    explicit GLView(std::string name = "") : name_(std::move(name)) {}
 
     const std::string& getName() const { return name_; }
 

@@ -35,7 +35,7 @@ void HttpClient::get(const std::string& url, const std::string& tag, Callback ca
         }
         deliveries_->pending.emplace(id, Pending{tag, std::move(callback), std::move(logUrl)});
     }
-    if (worker_->submit(HttpRequest{id, url, getLimits()})) return;
+    if (worker_->submit(HttpRequest{id, url, getLimits(), getUserAgent()})) return;
     // The worker could not take it: still complete once, on the main thread.
     HttpResponse response;
     response.error = "the HTTP worker is not running";
@@ -137,6 +137,16 @@ void HttpClient::shutdown() {
 bool HttpClient::isShutDown() const {
     std::lock_guard<std::mutex> lock(deliveries_->mutex);
     return !deliveries_->open;
+}
+
+void HttpClient::setUserAgent(const std::string& userAgent) {
+    std::lock_guard<std::mutex> lock(limitsMutex_);
+    userAgent_ = userAgent;
+}
+
+std::string HttpClient::getUserAgent() const {
+    std::lock_guard<std::mutex> lock(limitsMutex_);
+    return userAgent_;
 }
 
 }  // namespace engine

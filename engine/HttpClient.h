@@ -55,6 +55,9 @@ public:
     void setMaxRedirects(long count);
     void setLimits(const HttpLimits& limits);
     HttpLimits getLimits() const;
+    // The User-Agent of requests started from now on (the game hands in its own); empty: none.
+    void setUserAgent(const std::string& userAgent);
+    std::string getUserAgent() const;
 
     // Requests started whose callback has not run yet.
     size_t pendingCount() const;
@@ -87,6 +90,7 @@ private:
     std::shared_ptr<Deliveries> deliveries_;
     mutable std::mutex limitsMutex_;
     HttpLimits limits_;
+    std::string userAgent_;
     std::atomic<uint64_t> nextId_{1};
     std::unique_ptr<HttpWorker> worker_;
 };

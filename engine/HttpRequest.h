@@ -22,6 +22,7 @@ struct HttpRequest {
     uint64_t id = 0;
     std::string url;
     HttpLimits limits;
+    std::string userAgent;  // empty: none sent
 };
 
 // The URL as it may appear in a log line: scheme, host, port and path. The query and the fragment are

@@ -96,7 +96,7 @@ public:
         set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
         // A proxy from the environment must not see requests meant for this machine.
         set(curl_easy_setopt(h, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"));
-        set(curl_easy_setopt(h, CURLOPT_USERAGENT, "NuboConnect/1.0"));
+        if (!request_.userAgent.empty()) set(curl_easy_setopt(h, CURLOPT_USERAGENT, request_.userAgent.c_str()));
         set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::onBody));
         set(curl_easy_setopt(h, CURLOPT_WRITEDATA, this));
         set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_));

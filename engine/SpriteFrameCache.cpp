@@ -1,6 +1,7 @@
 // Reading atlas property lists into sprite frames.
 #include "engine/SpriteFrameCache.h"
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MediaText.h"
@@ -52,7 +53,11 @@ RefPtr<SpriteFrame> frameFrom(const ValueMap& entry, Texture2D* texture, const s
 }  // namespace
 
 SpriteFrameCache& SpriteFrameCache::getInstance() {
-    static SpriteFrameCache instance;
+    static SpriteFrameCache& instance = [] () -> SpriteFrameCache& {
+        static SpriteFrameCache cache;
+        Director::getInstance().setResetHook(Director::ResetOrder::SpriteFrames, [] { cache.removeSpriteFrames(); });
+        return cache;
+    }();
     return instance;
 }
 

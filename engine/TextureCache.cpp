@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
@@ -95,7 +96,11 @@ private:
 TextureCache& TextureCache::getInstance() {
     // The queue the worker posts to must outlive the cache: make it first, so it is destroyed last.
     MainThreadQueue::getInstance();
-    static TextureCache instance;
+    static TextureCache& instance = [] () -> TextureCache& {
+        static TextureCache cache;
+        Director::getInstance().setResetHook(Director::ResetOrder::Textures, [] { cache.reset(); });
+        return cache;
+    }();
     return instance;
 }
 

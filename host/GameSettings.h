@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "store/PlayMode.h"
+
 namespace nubo {
 
 class GameSettings {
@@ -35,7 +37,7 @@ public:
     static constexpr const char* LEADERBOARD_NORMAL = "NCLB00NORMAL000001";
     static constexpr const char* LEADERBOARD_ENDLESS = "NCLB00ENDLESS00002";
     // The leaderboard of a play mode: 0 normal, anything else endless (as the player record reads modes).
-    static const char* leaderboardId(int playMode) { return playMode == 0 ? LEADERBOARD_NORMAL : LEADERBOARD_ENDLESS; }
+    static const char* leaderboardId(int playMode) { return playMode == kNormalMode ? LEADERBOARD_NORMAL : LEADERBOARD_ENDLESS; }
 
     // Game-services achievements, unlocked by index 0 to 18.
     static constexpr std::array<const char*, 19> ACHIEVEMENT_IDS = {

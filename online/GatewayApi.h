@@ -6,14 +6,16 @@
 
 #include <string>
 
+#include "store/PlayMode.h"
+
 namespace nubo {
 
 class GatewayApi {
 public:
     static constexpr const char* NORMAL_GAME_ID = "NuboNewNormal";
     static constexpr const char* ENDLESS_GAME_ID = "NuboNewEndless";
-    // "NuboNewEndless" for a nonzero play mode, "NuboNewNormal" for 0.
-    static const char* gameId(int mode) { return mode != 0 ? ENDLESS_GAME_ID : NORMAL_GAME_ID; }
+    // "NuboNewNormal" for kNormalMode, "NuboNewEndless" for any other play mode.
+    static const char* gameId(int mode) { return mode != kNormalMode ? ENDLESS_GAME_ID : NORMAL_GAME_ID; }
 
     static std::string highScoreSet(const std::string& gameId, const std::string& username, int score);
     static std::string highScoreGet(const std::string& gameId);

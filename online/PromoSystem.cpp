@@ -1,23 +1,14 @@
-// The promotion records' file, the once-a-day mark and the quit popup.
+// The promotion records' file, the once-a-day mark and the hand-over to the quit popup's builder.
 #include "online/PromoSystem.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/ActionEase.h"
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemSprite.h"
 #include "engine/PropertyList.h"
-#include "engine/Sprite.h"
 #include "engine/TimeSource.h"
-#include "host/ButtonPlatformSupport.h"
-#include "host/FBSystem.h"
-#include "shell/ui/MenuItemSpriteScale.h"
 
 namespace nubo {
 
@@ -153,55 +144,13 @@ void PromoSystem::saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>
     }
 }
 
-engine::RefPtr<PopupTopLayer> PromoSystem::creatQuitPopup(float, engine::MenuItem::Callback close) {
-    const engine::Size s = engine::Director::getInstance().getVisibleSize();
-    auto popup = PopupTopLayer::create({0, 0, 0, 200});
-    popup->setPosition(0, 0);
-    quitPopup = popup.get();
-
-    // Grows from the middle of the screen.
-    // A plain layer: a colour layer of alpha 0 would hide what it holds.
-    auto inner = engine::Layer::create();
-    inner->setAnchorPoint({0.5f, 0.5f});
-    inner->setPosition(s.width / 2, s.height / 2);
-    popup->addChild(inner);
-
-    auto menu = engine::Menu::create();
-    menu->setPosition(0, 0);
-    inner->addChild(menu, 1);
-    auto button = [&](const char* frame, float x, engine::MenuItem::Callback callback) {
-        auto item = MenuItemSpriteScale::create(frame, 0.95f, std::move(callback), true);
-        item->setPosition(x, 110);
-        menu->addChild(item);
-    };
-    button("quit_qc.png", s.width / 2 - 180, [](engine::Ref*) { engine::Director::getInstance().end(); });
-    button("rate_qc.png", s.width / 2, [](engine::Ref*) { FBSystem::system()->showRate(); });
-    button("close_qc.png", s.width / 2 + 180, std::move(close));
-
-    PromoObject* record = getRandomAds();
-    if (record && hasPicture(*record)) {
-        auto title = engine::Sprite::createWithSpriteFrameName("checkoutthisgame_qc.png");
-        title->setPosition(s.width / 2, 520);
-        inner->addChild(title);
-        const std::string path = picturePath(*record);
-        const std::string link = record->promoLink;
-        auto promo = engine::MenuItemSprite::create(engine::Sprite::create(path), engine::Sprite::create(path),
-                                                    [link](engine::Ref*) { ButtonPlatformSupport::showItuneApp(link); });
-        promo->setUserData(link);
-        promo->setPosition(s.width / 2, 320);
-        auto playNow = engine::Sprite::createWithSpriteFrameName("playnow_qc.png");
-        playNow->setAnchorPoint({1, 0});
-        playNow->setPosition(promo->getContentSize().width - 5, 5);
-        promo->addChild(playNow, 1);
-        menu->addChild(promo);
-    } else {
-        auto question = engine::Sprite::createWithSpriteFrameName("douwantowit_qc.png");
-        question->setPosition(s.width / 2, 520);
-        inner->addChild(question);
+engine::RefPtr<engine::Layer> PromoSystem::creatQuitPopup(float, engine::MenuItem::Callback close) {
+    if (!quitPopupBuilder_) {
+        engine::log("quit popup: no builder set");
+        return nullptr;
     }
-
-    inner->setScale(0);
-    inner->runAction(engine::EaseElasticOut::create(engine::ScaleTo::create(1.0f, 1.0f)));
+    auto popup = quitPopupBuilder_(*this, std::move(close));
+    quitPopup = popup.get();
     return popup;
 }
 

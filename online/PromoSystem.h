@@ -1,5 +1,6 @@
 // Cross-promotion: the promotion records kept in "saveQC.plist" in the writable directory, a random
-// pick for the home scene, the once-a-day mark of the remote refresh, and the quit popup.
+// pick for the home scene, the once-a-day mark of the remote refresh, and the quit popup. The popup
+// itself is UI: the game hands in its builder at start (QuitPopup::install), so this service needs none.
 //
 // A record's picture name comes from a file the gateway fills, so it is used only when it is a plain
 // file name (isPlainFileName); any other name is logged and treated as a picture that is not there,
@@ -7,15 +8,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/Layer.h"
 #include "engine/MenuItem.h"
 #include "engine/Ref.h"
 #include "engine/UserDefault.h"
 #include "online/PromoObject.h"
-#include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
 
@@ -45,10 +47,13 @@ public:
     // Replaces the records and the file, then deletes the old pictures no new record names.
     void saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>>& records, const std::string& fileName);
 
-    // The quit popup: quit, rate and close buttons, and a random record's picture as a button to its
-    // store link when the picture is there ("douwantowit_qc.png" otherwise). The caller adds it.
-    engine::RefPtr<PopupTopLayer> creatQuitPopup(float unused, engine::MenuItem::Callback close);
-    PopupTopLayer* getQuitPopup() const { return quitPopup.get(); }
+    // Builds the quit popup (QuitPopup::create: quit, rate and close buttons, and a random record's
+    // picture as a button to its store link) through the builder handed in; the caller adds it.
+    // nullptr (logged) while no builder is set.
+    using QuitPopupBuilder = std::function<engine::RefPtr<engine::Layer>(PromoSystem&, engine::MenuItem::Callback close)>;
+    void setQuitPopupBuilder(QuitPopupBuilder builder) { quitPopupBuilder_ = std::move(builder); }
+    engine::RefPtr<engine::Layer> creatQuitPopup(float unused, engine::MenuItem::Callback close);
+    engine::Layer* getQuitPopup() const { return quitPopup.get(); }
 
     // At most 255 bytes; no "/", "\", "?" or "#"; not "", "." or ".."; no control characters.
     static bool isPlainFileName(const std::string& name);
@@ -63,7 +68,8 @@ public:
 private:
     engine::UserDefault& store_;
     std::map<int, engine::RefPtr<PromoObject>> promotions_;
-    engine::WeakRef<PopupTopLayer> quitPopup;
+    engine::WeakRef<engine::Layer> quitPopup;
+    QuitPopupBuilder quitPopupBuilder_;
 };
 
 }  // namespace nubo

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/LevelShift.h"
+#include "store/PlayMode.h"
+
 namespace nubo {
 
 namespace {
@@ -21,8 +24,7 @@ int atLeastOne(int level) { return level < 1 ? 1 : level; }
 }  // namespace
 
 int LevelParameters::levelTypeOf(int level) {
-    int type = atLeastOne(level) % 8;
-    return type == 0 ? 8 : type;
+    return LevelShift::typeForLevel(atLeastOne(level));
 }
 
 int LevelParameters::worldOf(int level) {
@@ -40,7 +42,7 @@ std::string LevelParameters::worldStageText(int level) {
 
 LevelParameters LevelParameters::forLevel(int playMode, int level) {
     // Endless runs always shift by type 1 (that is, not at all) on a fixed board.
-    if (playMode != 0) return LevelParameters(1, kEndlessClock, kEndlessColumns, kEndlessRows, kEndlessKinds);
+    if (playMode != kNormalMode) return LevelParameters(1, kEndlessClock, kEndlessColumns, kEndlessRows, kEndlessKinds);
 
     int l = atLeastOne(level);
     int quarter = (l - 1) / 4;  // every four levels the clock and the variety grow

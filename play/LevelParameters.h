@@ -8,10 +8,12 @@ namespace nubo {
 
 class LevelParameters {
 public:
-    // playMode 0 is normal mode; any other value is an endless run (its level number is ignored).
+    // playMode kNormalMode is normal mode; any other value is an endless run (its level number is
+    // ignored).
     static LevelParameters forLevel(int playMode, int level);
 
-    // 1..8: the level number mod 8, with 0 read as 8. Levels below 1 count as level 1.
+    // 1..8: LevelShift::typeForLevel (the level number mod 8, with 0 read as 8); levels below 1 count
+    // as level 1.
     static int levelTypeOf(int level);
     // Level L is world L div 8, plus 1 when L mod 8 is not 0; its stage is L mod 8 with 0 shown as 8.
     static int worldOf(int level);

@@ -1,11 +1,13 @@
 // The saving half of a level's end.
 #include "play/LevelProgress.h"
 
+
 #include <cstdio>
 
 #include "host/ButtonPlatformSupport.h"
 #include "host/GameSettings.h"
 #include "store/DataManager.h"
+#include "store/PlayMode.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -31,7 +33,7 @@ void LevelProgress::saveMapStars(int mapId, int stars) { DataManager::getInstanc
 
 void LevelProgress::saveLoss(int playMode, int mapId, int score) {
     UserData::setHighScore(score, playMode);
-    if (playMode != 0) {
+    if (playMode != kNormalMode) {
         UserData::resetUserData(1);
     } else {
         char event[48];

@@ -1,11 +1,13 @@
 // Layout of the heads-up display, in points of each node's parent.
 #include "play/PlayHud.h"
 
+
 #include <string>
 
 #include "engine/Menu.h"
 #include "play/LevelParameters.h"
 #include "shell/ui/MenuItemSpriteScale.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 
@@ -55,7 +57,7 @@ void PlayHud::buildTimeBar(int playMode) {
     bar->setPosition(b.width / 2 - 25, 45);
     back->addChild(bar);
     timeBar_ = bar.get();
-    if (playMode != 0) return;  // an endless run earns no stars
+    if (playMode != kNormalMode) return;  // an endless run earns no stars
 
     // Each marker sits where the bar's edge hides it: at 30 % and 50 % of its length.
     auto two = engine::Sprite::create("map/star2.png");
@@ -73,7 +75,7 @@ void PlayHud::buildLevelPlate(int playMode, int level) {
     const engine::Size& b = back->getContentSize();
     auto plate = engine::Sprite::createWithSpriteFrameName("thanh level.png");
     levelPlate_ = place(back, plate, {0.5f, 1.0f}, {b.width / 2 - 250, b.height});
-    plate->setVisible(playMode == 0);
+    plate->setVisible(playMode == kNormalMode);
     const engine::Size& p = plate->getContentSize();
     engine::Sprite* caption =
         place(plate, engine::Sprite::createWithSpriteFrameName("level.png"), {0.0f, 0.5f}, {40, p.height / 2});
@@ -94,7 +96,7 @@ void PlayHud::buildLevelPlate(int playMode, int level) {
 void PlayHud::buildScorePlate(int playMode) {
     engine::Sprite* back = timeBarBack_.get();
     const engine::Size& b = back->getContentSize();
-    float x = playMode == 0 ? b.width / 2 + 250 : b.width / 2 + 150;
+    float x = playMode == kNormalMode ? b.width / 2 + 250 : b.width / 2 + 150;
     auto plate = engine::Sprite::createWithSpriteFrameName("thanh money.png");
     place(back, plate, {0.5f, 1.0f}, {x, b.height});
     const engine::Size& p = plate->getContentSize();
@@ -109,7 +111,7 @@ void PlayHud::buildScorePlate(int playMode) {
 void PlayHud::buildGemPlate(int playMode, ShopCallback openShop) {
     engine::Sprite* back = timeBarBack_.get();
     const engine::Size& b = back->getContentSize();
-    float x = playMode == 0 ? b.width / 2 + 20 : b.width / 2 - 150;
+    float x = playMode == kNormalMode ? b.width / 2 + 20 : b.width / 2 - 150;
     auto plate = engine::Sprite::createWithSpriteFrameName("thanh money.png");
     place(back, plate, {0.5f, 1.0f}, {x, b.height});
     const engine::Size& p = plate->getContentSize();

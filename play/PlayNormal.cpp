@@ -27,7 +27,7 @@
 #include "play/LevelProgress.h"
 #include "play/PlayPopups.h"
 #include "play/PlayRules.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ShopScene.h"
 #include "store/UserData.h"
@@ -101,7 +101,7 @@ void PlayNormal::computeLevelParameters() {
 }
 
 void PlayNormal::trackScreen() {
-    if (playMode == 1) {
+    if (playMode == kEndlessMode) {
         ButtonPlatformSupport::trackScreen("PlayGame Screen Endless Android");
     } else {
         char name[64];
@@ -139,7 +139,7 @@ void PlayNormal::placeBoard() {
     boardHolder = holder.get();
 
     engine::RefPtr<MapNubo> node = MapNubo::create();
-    if (playMode == 0) {
+    if (playMode == kNormalMode) {
         int step = (level - 1) / 4;
         engine::logDebug("max creep %d %d", step + 1, step + 12);
     }
@@ -217,13 +217,13 @@ void PlayNormal::update(float dt) {
     if (statusPlay != kPlaying) return;
     timeLeft -= dt;
     MapNubo* b = board.get();
-    if (playMode == 0 && b && b->countCardOnMap() == 0) {
+    if (playMode == kNormalMode && b && b->countCardOnMap() == 0) {
         getPlusScoreWinLevel();
         return;
     }
     if (timeLeft > 0) {
         float percent = hud.showTimePercent(PlayRules::timeBarPercent(timeLeft, timeLimit));
-        if (playMode == 0) hud.showStarMarkers(PlayRules::starMarkersAt(percent));
+        if (playMode == kNormalMode) hud.showStarMarkers(PlayRules::starMarkersAt(percent));
     } else if (clockUses <= 0) {
         actionGameBuyTimeOrDie();
     } else {
@@ -232,7 +232,7 @@ void PlayNormal::update(float dt) {
 }
 
 void PlayNormal::onKillNubo(int multiplier) {
-    if (playMode == 1) PlayRules::addEndlessPairTime(timeLeft, timeLimit);
+    if (playMode == kEndlessMode) PlayRules::addEndlessPairTime(timeLeft, timeLimit);
     addScore(multiplier);
 }
 
@@ -478,9 +478,9 @@ void PlayNormal::winLevel() {
     LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live);
     level = win.level;
     levelType = win.levelType;
-    int stars = playMode == 0 ? PlayRules::starsFor(hud.starMarkers()) : 0;
+    int stars = playMode == kNormalMode ? PlayRules::starsFor(hud.starMarkers()) : 0;
     showEndScreen(true, stars);
-    if (playMode == 0) LevelProgress::saveMapStars(mapId, stars);
+    if (playMode == kNormalMode) LevelProgress::saveMapStars(mapId, stars);
     playSound("sound/music-win");
     AdmobSystem::system()->hideAdmob();
     runAfter(kFullAdsDelay, &PlayNormal::showFullAds);

@@ -1,7 +1,7 @@
-// The scene in which one normal-mode level or one endless run is played: it derives the level's
-// parameters, builds the item bar, the display and the board, runs the clock, keeps the score and a
-// copy of the gem balance, and decides the win (an empty board, normal mode) or the loss (the clock
-// ran out). It opens the in-play popups, the shop and the end screens.
+// The play scene, for both modes despite its name: one normal-mode level or one endless run. It derives the
+// level's parameters, builds the item bar, the display and the board, runs the clock, keeps the score and a
+// copy of the gem balance (`live` counts gems), and decides the win (an empty board, normal
+// mode) or the loss (the clock ran out). It opens the in-play popups, the shop and the end screens.
 //
 // Every node the scene keeps a handle to (popup, display, board) is held weakly, so a handle reads
 // empty once its node is gone; work deferred to the next frame and late notifications do nothing
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board/BoardOwner.h"
+#include "board/PlayStatus.h"
 #include "engine/KeyCode.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
@@ -21,6 +22,7 @@
 #include "play/PlayHud.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/KeyboardBoard.h"
+#include "store/PlayMode.h"
 
 namespace engine {
 class Sprite;
@@ -32,12 +34,6 @@ class MapNubo;
 
 class PlayNormal : public BaseHomeScene, public BoardOwner, public KeyboardBoard {
 public:
-    // Play states (statusPlay).
-    static constexpr int kWaiting = 1;  // building, start sequence, a popup or the shop open
-    static constexpr int kPlaying = 2;
-    static constexpr int kWon = 3;
-    static constexpr int kFailed = 4;
-
     static constexpr const char* kDailyNotification = "DAILY_SYSTEM_NOTI";
     static constexpr const char* kVideoNotification = "EVENT_REWARD_WATCH_VIDEO";
     static constexpr const char* kShopClosedNotification = "EVENT_RESUME_AFTER_BUY_INAPP";
@@ -45,7 +41,7 @@ public:
     static constexpr float kFlipAt = 3.0f;
     static constexpr float kStartSequence = 4.0f;
 
-    // mode 0: normal level mapId; 1: an endless run.
+    // kNormalMode: normal level mapId; kEndlessMode: an endless run (store/PlayMode.h).
     static engine::RefPtr<PlayNormal> scene(int mode, int mapId);
 
     void initScene();
@@ -160,7 +156,7 @@ private:
     float timeLeft = 0.0f;
     int score = 0;
     int level = 1;
-    int live = 0;
+    int live = 0;  // the gem balance
     int timeLimit = 0;
     int columns = 0;
     int rows = 0;

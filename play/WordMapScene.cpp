@@ -12,8 +12,7 @@
 #include "engine/UIButton.h"
 #include "host/AdmobSystem.h"
 #include "shell/ui/GlobalManager.h"
-#include "shell/HomeScene.h"
-#include "shell/RateSystem.h"
+#include "shell/ui/RateSystem.h"
 #include "shell/ui/ToastSystem.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"
@@ -266,7 +265,10 @@ void WordMapScene::onEnter() {
 void WordMapScene::onExit() { BaseHomeScene::onExit(); }
 
 void WordMapScene::onKeyReleased(engine::KeyCode key) {
-    if (key == engine::KeyCode::Back) engine::Director::getInstance().replaceScene(HomeScene::scene());
+    if (key != engine::KeyCode::Back) return;
+    // At once, without the menus' fade.
+    if (auto home = GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Home, 0))
+        engine::Director::getInstance().replaceScene(home);
 }
 
 }  // namespace nubo

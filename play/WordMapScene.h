@@ -1,7 +1,7 @@
-// The world map: normal mode's levels eight to a page in a paged view, with padlocks on the maps not
-// reached yet, each map's best stars, and a side panel with the stage, the star total and the run
-// score. An unlocked map starts its level (every tenth start after the first ten asks for a rating
-// first); a locked one shows "Map not unlock".
+// The world map (WordMapScene: the world, not a word): normal mode's levels eight to a page in a paged
+// view, with padlocks on the maps not reached yet, each map's best stars, and a side panel with the stage,
+// the star total and the run score. An unlocked map starts its level (every tenth start after the first ten
+// asks for a rating first); a locked one shows "Map not unlock".
 #pragma once
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/PlayMode.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -132,7 +133,7 @@ void HighScore::showMode(int mode) {
     if (listHolder) listHolder->removeAllChildren();
     statusLabel->setString("loading ...");
     bestScoreLabel->setString(std::to_string(UserData::getHighScore(mode)));
-    const bool endless = mode != 0;
+    const bool endless = mode != kNormalMode;
     endlessSelected->setVisible(endless);
     endlessTab->setVisible(!endless);
     normalSelected->setVisible(!endless);

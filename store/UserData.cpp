@@ -5,16 +5,17 @@
 
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"
+#include "store/PlayMode.h"
 
 namespace {
 
 constexpr const char* kLive = "normal-live";
 constexpr const char* kGiftTime = "daily-gift-time";
 
-const char* levelKey(int mode) { return mode == 0 ? "normal-level" : "endless-level"; }
-const char* playTypeKey(int mode) { return mode == 0 ? "normal-playtype" : "endless-playtype"; }
-const char* scoreKey(int mode) { return mode == 0 ? "normal-score" : "endless-score"; }
-const char* highScoreKey(int mode) { return mode == 0 ? "normal-highscore" : "endless-highscore"; }
+const char* levelKey(int mode) { return mode == nubo::kNormalMode ? "normal-level" : "endless-level"; }
+const char* playTypeKey(int mode) { return mode == nubo::kNormalMode ? "normal-playtype" : "endless-playtype"; }
+const char* scoreKey(int mode) { return mode == nubo::kNormalMode ? "normal-score" : "endless-score"; }
+const char* highScoreKey(int mode) { return mode == nubo::kNormalMode ? "normal-highscore" : "endless-highscore"; }
 
 // A missing key (or one holding -1) takes its default, which enters the document at once and the
 // file with the next save.

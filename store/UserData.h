@@ -1,8 +1,8 @@
 // The player's saved record (gems, and per play mode the level, level-type counter, run score and best
 // score), kept in the enciphered store DataEncrypt::share().
 //
-// Mode 0 is normal mode; any other value addresses the endless keys. No operation saves by itself:
-// callers call save() after a batch of changes.
+// Mode kNormalMode (store/PlayMode.h) is normal mode; any other value addresses the endless keys. No
+// operation saves by itself: callers call save() after a batch of changes.
 #pragma once
 
 class UserData {

@@ -16,7 +16,8 @@ if(TARGET nubo_host_jni AND JAVA_JVM_LIBRARY AND Java_JAVAC_EXECUTABLE)
   add_custom_target(host_java_classes DEPENDS ${_java_classes}/.built)
 
   file(GLOB _jni_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/jni/*.cpp)
-  add_executable(host_jni_tests ${_jni_test_srcs})
+  # The host suite's support header is shared with these tests.
+  add_executable(host_jni_tests ${_jni_test_srcs} ${CMAKE_CURRENT_SOURCE_DIR}/host/HostTestSupport.h)
   add_dependencies(host_jni_tests host_java_classes)
   target_link_libraries(host_jni_tests PRIVATE nubo_host_jni ${JAVA_JVM_LIBRARY} nubo_test_support GTest::gtest_main)
   target_compile_definitions(host_jni_tests PRIVATE NUBO_JAVA_CLASSES="${_java_classes}")

@@ -11,7 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   openjdk-17-jdk-headless
   xvfb xauth xdg-utils xdotool
-  python3 python3-pil lame fonts-dejavu-core fonts-dejavu-extra openssl
+  python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
   appstream dpkg-dev file man-db
 )
 

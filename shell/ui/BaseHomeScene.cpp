@@ -182,7 +182,7 @@ void BaseHomeScene::backClicked() {
     auto popup = PromoSystem::system()->creatQuitPopup(bgScaleX, [this](engine::Ref* s) { infoCloseButtonHandler(s); });
     if (!popup) return;
     addChild(popup, kQuitPopupZ);
-    openPopup = popup.get();
+    openPopup = dynamic_cast<PopupTopLayer*>(popup.get());
 }
 
 void BaseHomeScene::onKeyReleased(engine::KeyCode key) {

@@ -1,8 +1,8 @@
-// The common base of the full-screen scenes (home, mode select, world map, play): a background picture
-// stretched to the screen, a content layer with a button menu, one slot for an open popup, the
-// listeners the scene registered (unregistered when it leaves the stage), and the standard buttons'
-// handlers (rate, exit, more games, social page, other network, sound on or off, the online high score
-// board, close popup).
+// The common base of every full-screen scene, not only home (mode select, world map, play): a background
+// picture stretched to the screen, a content layer with a button menu, one slot for an open popup, the
+// listeners the scene registered (unregistered when it leaves the stage), and the standard buttons' handlers
+// (rate, exit, more games, social page, other network, sound on or off, the online high score board, close
+// popup).
 #pragma once
 
 #include <string>

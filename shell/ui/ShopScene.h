@@ -1,5 +1,6 @@
-// The shop popup, opened from the home scene and from the play screen's shop button: a rewarded video
-// for a gem, and a close button that also tells a waiting game to resume.
+// The shop popup (a layer added over a scene, despite its name), opened from the home scene and from
+// the play screen's shop button: a rewarded video for a gem, and a close button that also tells a
+// waiting game to resume.
 #pragma once
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "app/GameLauncher.h"
-#include "shell/RateSystem.h"
+#include "shell/ui/RateSystem.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"
 #include "support/LogCapture.h"
@@ -57,6 +57,24 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(GameLauncherTest, TheDataFolderIsTheOptionElseTheVariableElseTheUsersOwn) {
+    const char* old = std::getenv("NUBO_DATA_DIR");
+    const std::string kept = old ? old : "";
+    LaunchOptions named;
+    named.dataDir = "/from/option";
+    LaunchOptions none;
+
+    ::setenv("NUBO_DATA_DIR", "/from/env", 1);
+    EXPECT_EQ(GameLauncher::dataFolder(named), "/from/option");
+    EXPECT_EQ(GameLauncher::dataFolder(none), "/from/env");
+    EXPECT_EQ(GameLauncher::namedDataFolder(none), "/from/env");
+
+    ::unsetenv("NUBO_DATA_DIR");
+    EXPECT_EQ(GameLauncher::namedDataFolder(none), "");
+    EXPECT_EQ(GameLauncher::dataFolder(none), engine::FileUtils::userDataFolder("nubo-connect"));
+    if (old) ::setenv("NUBO_DATA_DIR", kept.c_str(), 1);
+}
 
 TEST_F(GameLauncherTest, ALevelFromTheCommandLineWithScriptedShots) {
     const int status =

@@ -49,9 +49,9 @@ protected:
 
     // Plays the level to its end screen by tapping joinable pairs.
     void playToTheEnd(PlayNormal* play) {
-        ASSERT_TRUE(runner.stepUntil([&] { return play->getStatusPlay() == PlayNormal::kPlaying; }, 600));
+        ASSERT_TRUE(runner.stepUntil([&] { return play->getStatusPlay() == nubo::kPlaying; }, 600));
         ASSERT_TRUE(runner.stepUntil([&] {
-            if (play->getStatusPlay() != PlayNormal::kPlaying) return true;
+            if (play->getStatusPlay() != nubo::kPlaying) return true;
             nubo::MapNubo* board = play->getBoard();
             if (board->isTouchEnabled()) {
                 if (auto pair = nubo::AutoPlayer::findPair(*board)) {
@@ -82,7 +82,7 @@ TEST_F(NavigationTest, HomeToMapToLevelOneToTheWinScreenAndBackToTheMap) {
     EXPECT_EQ(play->getMapId(), 1);
     EXPECT_EQ(play->getPlayMode(), 0);
     playToTheEnd(play);
-    ASSERT_EQ(play->getStatusPlay(), PlayNormal::kWon);
+    ASSERT_EQ(play->getStatusPlay(), nubo::kWon);
     engine::Node* screen = play->getCurrentPopup();
     EXPECT_EQ(screen->getName(), "win-screen");
     EXPECT_EQ(UserData::getLevel(0), 2);
@@ -116,7 +116,7 @@ TEST_F(NavigationTest, EndlessRunsOverTheModeSelectAndItsEndLeadsToTheMap) {
     EXPECT_EQ(run->getMapId(), 1);
     EXPECT_EQ(director.getSceneStackDepth(), 2u);
 
-    ASSERT_TRUE(runner.stepUntil([&] { return run->getStatusPlay() == PlayNormal::kPlaying; }, 600));
+    ASSERT_TRUE(runner.stepUntil([&] { return run->getStatusPlay() == nubo::kPlaying; }, 600));
     // Let the clock run out: the buy-time offer first, declined, then the lose screen.
     ASSERT_TRUE(runner.stepUntil([&] { return run->getCurrentPopup() != nullptr; }, 60 * 400));
     ASSERT_EQ(run->getCurrentPopup()->getName(), "buy-time-popup");

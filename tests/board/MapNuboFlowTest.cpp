@@ -59,8 +59,11 @@ void expectBoardConsistent(const nubo::MapNubo& board) {
 
 class MapNuboFlowTest : public BoardFixture {};
 
-TEST_F(MapNuboFlowTest, DealsLevelOneInPairsAndLeavesAMove) {
-    dealBoard(8, 5, 1, 0, 1, 12);
+// No layout file ships for this level: the board is dealt full.
+constexpr int kLevelWithoutLayout = 999;
+
+TEST_F(MapNuboFlowTest, DealsAFullBoardInPairsAndLeavesAMove) {
+    dealBoard(8, 5, kLevelWithoutLayout, 0, 1, 12);
     EXPECT_EQ(board->countCardOnMap(), 40);
     std::map<int, int> perKind;
     for (const auto& tile : board->getTiles()) ++perKind[tile->getKind()];
@@ -77,7 +80,7 @@ TEST_F(MapNuboFlowTest, DealsLevelOneInPairsAndLeavesAMove) {
     // Seeded with the time in whole seconds: the same second deals the same board.
     const auto first = kindsByCell(*board);
     board->removeFromParent();
-    dealBoard(8, 5, 1, 0, 1, 12);
+    dealBoard(8, 5, kLevelWithoutLayout, 0, 1, 12);
     EXPECT_EQ(kindsByCell(*board), first);
     ASSERT_NE(board->getComboRing(), nullptr);
     EXPECT_EQ(board->getComboRing()->getParent(), scene);

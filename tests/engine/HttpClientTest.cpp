@@ -138,6 +138,18 @@ TEST_F(HttpClientTest, RepliesAndHttpErrorsCompleteOnceOnTheMainThread) {
     EXPECT_THAT(outcomes["missing"].response.error, HasSubstr("404"));
 }
 
+TEST_F(HttpClientTest, SendsTheUserAgentTheGameHandsIn) {
+    fetch(server.url("/ok"), "none");
+    completeAll();
+    client.setUserAgent("SomeGame/2.0");
+    fetch(server.url("/ok"), "named");
+    completeAll();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headers.count("user-agent"), 0u);
+    EXPECT_EQ(requests[1].headers.at("user-agent"), "SomeGame/2.0");
+}
+
 TEST_F(HttpClientTest, LimitsEndTransfersThatRunAway) {
     std::string big(5000, 'x');
     server.on("/big", [&](const auto&) { return Response{200, big}; });

@@ -40,7 +40,7 @@ TEST_F(PlayEndTest, AScriptedPlayerClearsLevelOneAndWins) {
     PlayNormal* scene = startLevel(0, 1);
     advance(4.0);
     ASSERT_TRUE(clearBoard());
-    ASSERT_TRUE(stepUntil([&] { return scene->getStatusPlay() == PlayNormal::kWon; }, 2));
+    ASSERT_TRUE(stepUntil([&] { return scene->getStatusPlay() == nubo::kWon; }, 2));
     int pairsScore = scene->getScore();
     float left = scene->getTimeLeft();
     int bonus = static_cast<int>(left);
@@ -80,7 +80,7 @@ TEST_F(PlayEndTest, AScriptedPlayerClearsLevelOneAndWins) {
     pressBack();
     EXPECT_EQ(scene->getCurrentPopup(), screen);
     scene->actionGamePause(nullptr);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWon);
 }
 
 TEST_F(PlayEndTest, StarsFollowTheShareOfTheClockLeftAtTheWin) {
@@ -112,12 +112,12 @@ TEST_F(PlayEndTest, TheClockRunningOutOffersTimeOnceAndTheClockBuysThirtySeconds
     runOutOfTime(scene);
     engine::Node* offer = scene->getCurrentPopup();
     EXPECT_EQ(offer->getName(), "buy-time-popup");
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     EXPECT_LE(scene->getTimeLeft(), 0.0f);
     advance(1.0);
     tapNamed(offer, "clock");
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kPlaying);
     EXPECT_EQ(scene->getClockUses(), 1);
     EXPECT_EQ(scene->getLive(), 5);
     EXPECT_GT(scene->getTimeLeft(), 29.9f);
@@ -127,7 +127,7 @@ TEST_F(PlayEndTest, TheClockRunningOutOffersTimeOnceAndTheClockBuysThirtySeconds
     // The second running-out loses at once.
     runOutOfTime(scene);
     EXPECT_EQ(scene->getCurrentPopup()->getName(), "lose-screen");
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kFailed);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kFailed);
     restartStore();
     EXPECT_EQ(UserData::getLive(), 5);  // spent gems stay spent
 }
@@ -154,7 +154,7 @@ TEST_F(PlayEndTest, GivingUpShowsTheLoseScreenAboveTheOffer) {
         tapNamed(scene->getCurrentPopup(), button);
         EXPECT_EQ(scene->getCurrentPopup()->getName(), "lose-screen");
         EXPECT_EQ(count("buy-time-popup"), 1u);
-        EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kFailed);
+        EXPECT_EQ(scene->getStatusPlay(), nubo::kFailed);
         EXPECT_EQ(find(scene->getCurrentPopup(), "stars"), nullptr);
         EXPECT_NE(find(scene->getCurrentPopup(), "replay"), nullptr);
     }
@@ -228,7 +228,7 @@ TEST_F(PlayEndTest, ABoardEmptiedInTheFrameTheClockRunsOutWins) {
     ASSERT_LE(scene->getTimeLeft(), dt);
     tapAndStep(last[1].get());  // this frame's clock step reaches 0 with the board empty
     EXPECT_LE(scene->getTimeLeft(), 0.0f);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWon);
     ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 120));
     EXPECT_EQ(scene->getCurrentPopup()->getName(), "win-screen");
     EXPECT_NE(find(scene->getCurrentPopup(), "stars"), nullptr);  // with no time left: one star
@@ -240,7 +240,7 @@ TEST_F(PlayEndTest, NothingDuringTheTimeBonusCanRestartTheLevel) {
     advance(4.0);
     ASSERT_TRUE(clearBoard());
     step();
-    ASSERT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    ASSERT_EQ(scene->getStatusPlay(), nubo::kWon);
     // The bonus labels are flying and no end screen is up yet: the bar's buttons are still there.
     tapAndStep(scene->getItemBar().clockButton());  // too few gems, but the level is over: no shop
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
@@ -251,7 +251,7 @@ TEST_F(PlayEndTest, NothingDuringTheTimeBonusCanRestartTheLevel) {
     engine::NotificationCenter::getInstance().postNotification(PlayNormal::kShopClosedNotification, engine::Value(true));
     step();
     scene->resumeButtonHandler(nullptr);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWon);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWon);
     ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 60 * 10));
     advance(3.0);
     EXPECT_EQ(count("win-screen"), 1u);

@@ -63,6 +63,7 @@ TEST_F(PlayItemsTest, TheFifthBombIsTheLast) {
 
 TEST_F(PlayItemsTest, TheThirdRefreshIsTheLast) {
     PlayNormal* scene = startWithGems(10);
+    const int dealt = scene->getBoard()->countCardOnMap();
     engine::MenuItem* refresh = scene->getItemBar().refreshButton();
     for (int use = 1; use <= 3; ++use) {
         press(refresh);
@@ -71,7 +72,7 @@ TEST_F(PlayItemsTest, TheThirdRefreshIsTheLast) {
     press(refresh);
     EXPECT_EQ(scene->getRefreshUses(), 3);
     EXPECT_EQ(scene->getLive(), 7);
-    EXPECT_EQ(scene->getBoard()->countCardOnMap(), 40);
+    EXPECT_EQ(scene->getBoard()->countCardOnMap(), dealt);
     EXPECT_EQ(events("total refresh use Android"), 3u);
     EXPECT_EQ(sounds("sound/sound-reload.mp3"), 3u);
 }
@@ -101,7 +102,7 @@ TEST_F(PlayItemsTest, TooFewGemsOpenTheShopAndSpendNothing) {
         host->clear();
         press(static_cast<engine::MenuItem*>(find(scene, c.button)));
         EXPECT_TRUE(shopIsOpen());
-        EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+        EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
         EXPECT_EQ(scene->getLive(), c.gems);
         EXPECT_EQ(scene->getBoomUses() + scene->getRefreshUses() + scene->getClockUses(), 0);
         EXPECT_EQ(scene->getBoard()->countCardOnMap(), tiles);
@@ -128,7 +129,7 @@ TEST_F(PlayItemsTest, ItemsWorkDuringTheStartSequence) {
     tapAndStep(scene->getItemBar().clockButton());
     EXPECT_EQ(scene->getClockUses(), 1);
     EXPECT_FLOAT_EQ(scene->getTimeLeft(), 105.0f);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
 }
 
 }  // namespace

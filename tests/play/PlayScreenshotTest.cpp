@@ -11,7 +11,7 @@
 #include "engine/HttpResponse.h"
 #include "host/HostCalls.h"
 #include "play/PlayNormal.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 
 namespace {
 
@@ -122,10 +122,10 @@ TEST_F(PlayScreenshotTest, TheDailyGiftWaitsForTheTilesToFinishTurning) {
 }
 
 TEST_F(PlayScreenshotTest, TheDailyGiftDialog) {
-    setServerTime("1700000000");
     startLevel(0, 1);
+    replyServerTime("1700000000");
     nubo::DailyReward* reward = nubo::DailyReward::system();
-    ASSERT_TRUE(stepUntilReal([&] { return reward->getState() != nubo::DailyReward::State::Waiting; }));
+    ASSERT_TRUE(stepUntil([&] { return reward->getState() != nubo::DailyReward::State::Waiting; }));
     ASSERT_EQ(reward->getState(), nubo::DailyReward::State::Showing);
     advance(1.2);
     expectShot("play-daily-gift");

@@ -4,6 +4,7 @@
 
 #include "PlayTestEnv.h"
 #include "board/Card.h"
+#include "board/LevelLayout.h"
 #include "board/MapNubo.h"
 #include "engine/AudioEngine.h"
 #include "engine/Language.h"
@@ -53,10 +54,12 @@ TEST_F(PlayStartTest, TheBoardGetsTheLevelsParameters) {
     EXPECT_EQ(board->getRows(), 5);
     EXPECT_EQ(board->getLevelType(), 1);
     EXPECT_EQ(board->getKindCount(), 14);
-    EXPECT_EQ(board->countCardOnMap(), 50);
+    nubo::LevelLayout layout(10, 5);
+    ASSERT_TRUE(layout.load(9));
+    EXPECT_EQ(board->countCardOnMap(), layout.tileCount());
     EXPECT_FLOAT_EQ(scene->getTimeLeft(), 85.0f);
     EXPECT_EQ(scene->getHud().levelLabel()->getString(), "2-1");
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     EXPECT_EQ(host->callsTo("trackScreenName").at(0).args[0].asText(), "PlayGame Screen Normal Android map 9");
     EXPECT_EQ(host->callsTo("showAds").size(), 1u);
 }
@@ -75,11 +78,11 @@ TEST_F(PlayStartTest, TilesTurnFaceUpAtThreeSecondsAndTheClockStartsAtFour) {
     stepTo(211);
     EXPECT_TRUE(everyTile(&nubo::Card::isPictureShown));
     stepTo(239);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     EXPECT_FLOAT_EQ(scene->getTimeLeft(), 75.0f);
     EXPECT_FALSE(engine::AudioEngine::getInstance().isBackgroundMusicPlaying());
     stepTo(241);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kPlaying);
     EXPECT_LT(scene->getTimeLeft(), 75.0f);
     EXPECT_EQ(audio().getCurrentMusic(), "sound/music-background.mp3");
     EXPECT_TRUE(engine::AudioEngine::getInstance().isBackgroundMusicPlaying());
@@ -93,12 +96,12 @@ TEST_F(PlayStartTest, APopupOpenedDuringTheStartKeepsTheSceneWaiting) {
         tapAndStep(find(scene, button));
         ASSERT_NE(scene->getCurrentPopup(), nullptr);
         advance(5.0);
-        EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+        EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
         EXPECT_FLOAT_EQ(scene->getTimeLeft(), 75.0f);
         advance(1.0);  // the popup's picture has popped in
         tapNamed(scene->getCurrentPopup(), std::string(button) == "pause" ? "continue" : "close");
         EXPECT_EQ(scene->getCurrentPopup(), nullptr);
-        EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+        EXPECT_EQ(scene->getStatusPlay(), nubo::kPlaying);
         step();
         EXPECT_LT(scene->getTimeLeft(), 75.0f);
     }
@@ -109,7 +112,7 @@ TEST_F(PlayStartTest, TheBackKeyPausesOnlyWhilePlayingWithoutAPopup) {
     pressBack();  // during "READY!": nothing
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
     advance(4.0);
-    ASSERT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+    ASSERT_EQ(scene->getStatusPlay(), nubo::kPlaying);
     director.getEventDispatcher().keyReleased(engine::KeyCode::Enter);
     step();
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
@@ -117,7 +120,7 @@ TEST_F(PlayStartTest, TheBackKeyPausesOnlyWhilePlayingWithoutAPopup) {
     engine::Node* pause = scene->getCurrentPopup();
     ASSERT_NE(pause, nullptr);
     EXPECT_EQ(pause->getName(), "pause-popup");
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     pressBack();  // a popup is open: no second one
     EXPECT_EQ(scene->getCurrentPopup(), pause);
     EXPECT_EQ(find(scene, "pause-popup"), pause);
@@ -166,17 +169,17 @@ TEST_F(PlayStartTest, ClosingTheShopResumesOnTheNextFrame) {
     tapAndStep(scene->getHud().shopButton());
     engine::Node* shop = scene->getCurrentPopup();
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     advance(1.0);
     float clock = scene->getTimeLeft();
     engine::Node* close = find(shop, "close");
     director.getEventDispatcher().tap(close->convertToWorldSpace(
         {close->getContentSize().width / 2, close->getContentSize().height / 2}));
     EXPECT_EQ(find(scene, "panel"), nullptr);  // the shop removed itself at once
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     EXPECT_FLOAT_EQ(scene->getTimeLeft(), clock);
     step();  // the next frame resumes before its clock step
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kPlaying);
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
     EXPECT_LT(scene->getTimeLeft(), clock);
 }
@@ -195,7 +198,7 @@ TEST_F(PlayStartTest, LateCallsAfterTheSceneLeftDoNothing) {
     UserData::setLive(40);
     scene->watchVideoSuccess(engine::Value(true));
     step();
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     EXPECT_EQ(scene->getLive(), 10);
     // The popup went with the scene's tree only when the scene goes; its handle stays honest.
     scene->removeAllChildren();

@@ -1,19 +1,18 @@
 #include "PlayTestEnv.h"
 
-#include <chrono>
-#include <thread>
-
 #include "engine/AudioEngine.h"
+#include "engine/HttpClient.h"
+#include "engine/HttpResponse.h"
+#include "engine/UserDefault.h"
 #include "engine/TimeSource.h"
 #include "host/AdmobSystem.h"
-#include "host/GameSettings.h"
 #include "host/HostBridge.h"
 #include "host/VideoAds.h"
 #include "board/Card.h"
 #include "board/MapNubo.h"
 #include "board/NuboMap.h"
 #include "play/PlayNormal.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
@@ -30,12 +29,8 @@ void PlayTestEnv::SetUp() {
     nubo::HostBridge::setCurrent(host);
     *nubo::VideoAds::system() = nubo::VideoAds();
     *nubo::AdmobSystem::system() = nubo::AdmobSystem();
-    nubo::DailyReward::resetSystem();
-    gateway.on("/api/gateway.php", [this](const testsupport::TestHttpServer::Request&) {
-        std::lock_guard<std::mutex> lock(timeMutex_);
-        return testsupport::TestHttpServer::Response{200, serverTime_};
-    });
-    ASSERT_TRUE(nubo::GameSettings::setGatewayBase(gateway.url("")));
+    nubo::DailyReward::setSystem(
+        engine::makeRef<nubo::DailyReward>(engine::UserDefault::getInstance(), engine::HttpClient::getInstance()));
     loadAtlases();
     nubo::GlobalManager::getInstance()->clearScenes();
 }
@@ -44,8 +39,6 @@ void PlayTestEnv::TearDown() {
     scene_.reset();
     nubo::DailyReward::resetSystem();
     GameFixture::TearDown();
-    gateway.stop();
-    nubo::GameSettings::setGatewayBase("");
     nubo::HostBridge::setCurrent(nullptr);
     resetStore();
     nubo::GlobalManager::getInstance()->clearScenes();
@@ -57,9 +50,13 @@ void PlayTestEnv::resetStore() {
     DataEncrypt::resetInstance();
 }
 
-void PlayTestEnv::setServerTime(const std::string& body) {
-    std::lock_guard<std::mutex> lock(timeMutex_);
-    serverTime_ = body;
+void PlayTestEnv::replyServerTime(const std::string& body) {
+    engine::HttpResponse reply;
+    reply.succeed = true;
+    reply.responseCode = 200;
+    reply.body = body;
+    reply.tag = "DailyReward";
+    nubo::DailyReward::system()->onRequestCompleted(reply);
 }
 
 nubo::PlayNormal* PlayTestEnv::startLevel(int mode, int mapId) {
@@ -125,16 +122,6 @@ bool PlayTestEnv::clearBoard(int maxFrames, int leave) {
         if (!tapJoinablePair()) step();
     }
     return board->countCardOnMap() == leave;
-}
-
-bool PlayTestEnv::stepUntilReal(const std::function<bool()>& pred) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 }  // namespace playtest

@@ -1,11 +1,11 @@
 // A clean world for a play test: the game fixture (fresh engine, temporary writable directory, the
 // repo's resources, English, the headless frame) with the game's atlases loaded, a fixed "now", fresh
-// store and ad singletons, a recording host, and a gateway on 127.0.0.1 whose clock gives no daily
-// gift unless a test says so; all put back when the test ends.
+// store and ad singletons, a recording host, and a daily gift handed in that asks the gateway nothing
+// (a test hands it the server's reply when it wants a gift); all put back when the test ends.
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/Node.h"
@@ -13,7 +13,6 @@
 #include "host/RecordingHost.h"
 #include "play/PlayNormal.h"
 #include "support/GameFixture.h"
-#include "support/TestHttpServer.h"
 
 namespace playtest {
 
@@ -28,8 +27,8 @@ protected:
     // A later start of the game: the store is read again from the files.
     static void restartStore() { resetStore(); }
 
-    // What the gateway answers to the server-time request (a body of decimal seconds).
-    void setServerTime(const std::string& body);
+    // Hands the daily gift the gateway's reply to its server-time request (a body of decimal seconds).
+    static void replyServerTime(const std::string& body);
 
     // Builds a play scene, runs it and steps one frame so that it is on stage.
     nubo::PlayNormal* startLevel(int mode, int mapId);
@@ -51,16 +50,9 @@ protected:
     // Plays pairs until `leave` tiles are left (false when they are not after maxFrames).
     bool clearBoard(int maxFrames = 60 * 60, int leave = 0);
 
-    // Steps frames until pred() holds, waiting a little real time between them for replies from the
-    // gateway's thread (bounded: false after 20 s).
-    bool stepUntilReal(const std::function<bool()>& pred);
-
     std::shared_ptr<nubo::RecordingHost> host = std::make_shared<nubo::RecordingHost>();
-    testsupport::TestHttpServer gateway;
 
 private:
-    std::mutex timeMutex_;
-    std::string serverTime_ = "100";  // within a day of "never": no gift
     engine::RefPtr<nubo::PlayNormal> scene_;
 };
 

@@ -4,8 +4,7 @@
 #include "engine/Sprite.h"
 #include "engine/UIButton.h"
 #include "play/WordMapScene.h"
-#include "shell/HomeScene.h"
-#include "shell/RateSystem.h"
+#include "shell/ui/RateSystem.h"
 #include "shell/ui/ToastSystem.h"
 #include "store/DBManager.h"
 #include "store/DataManager.h"
@@ -239,9 +238,16 @@ TEST_F(WordMapSceneTest, RateButtonRatesAndStaysOnTheMap) {
 
 TEST_F(WordMapSceneTest, BackKeyGoesHome) {
     loadAtlases();
+    engine::Scene* home = nullptr;
+    GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::Home, [&home](int) {
+        auto scene = engine::Scene::create();
+        home = scene.get();
+        return scene;
+    });
     WordMapScene* map = runMap();
     director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
     step();
     EXPECT_NE(director.getRunningScene(), map);
-    EXPECT_NE(dynamic_cast<nubo::HomeScene*>(director.getRunningScene()), nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(director.getRunningScene(), home);
 }

@@ -1,8 +1,9 @@
 // A fixture for scene tests of the game (shell/, play/): GameFixture plus the game's singletons reset
 // around each test (save file, map database, promotion records, daily gift, account, score lists, scene
-// and board factories), a fixed "now", a gateway address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a
-// recording host in place of the desktop one. Header only: the test programs that include it link the
-// game.
+// and board factories), a fixed "now", the quit popup's builder handed to the cross-promotion, a gateway
+// address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a recording host in place
+// of the desktop one. Header only: the test programs that include it link the UI kit (shell/ui) and
+// what they test.
 #pragma once
 
 #include <memory>
@@ -15,8 +16,9 @@
 #include "online/AccountSystem.h"
 #include "online/HighScoreSystem.h"
 #include "online/PromoSystem.h"
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
+#include "shell/ui/QuitPopup.h"
 #include "store/DBManager.h"
 #include "store/DataEncrypt.h"
 #include "store/DataManager.h"
@@ -47,6 +49,7 @@ protected:
         DBManager::resetInstance();
         DataEncrypt::resetInstance();
         nubo::PromoSystem::system()->reload();
+        nubo::QuitPopup::install(*nubo::PromoSystem::system());
         nubo::DailyReward::resetSystem();
         nubo::HighScoreSystem::resetSystem();
         nubo::AccountSystem::resetSystem();

@@ -45,7 +45,7 @@ protected:
     engine::MenuItem* item(size_t i) const { return static_cast<engine::MenuItem*>(menu()->getChildren().at(i).get()); }
 
     engine::Scene* scene = nullptr;
-    engine::RefPtr<nubo::PopupTopLayer> popup;
+    engine::RefPtr<engine::Layer> popup;
     int closed = 0;
 };
 

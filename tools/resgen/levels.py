@@ -2,14 +2,23 @@
 
 Each layout has exactly the rows and columns the level gets in normal mode. Shapes are mirrored left to
 right (the column count is always even), so every layout holds an even number of tiles. Worlds 1 and 2
-are full boards; later worlds bring holes, islands and figures, and from world 6 on a few tiles of value 2
-that paths may cross.
+are plain blocks; later worlds bring holes, islands and figures, and from world 6 on a few tiles of
+value 2 that paths may cross.
+
+How many tiles a level holds follows from its clock and a target pace (seconds per pair) that falls
+evenly from the first level to the last, so difficulty rises level by level instead of jumping with the
+board size the level number gives. A shape with more cells than that is trimmed from its outside in,
+one with fewer grows from the centre out. The last worlds (8 x 9 boards, 180 s) are full at the target.
+tools/level-check measures the result.
 """
 
 import json
 import random
 
 LEVELS = 160
+# Seconds per pair a level asks for, at the first and the last level.
+PACE_FIRST = 6.5
+PACE_LAST = 5.0
 
 
 def world_of(level):
@@ -115,6 +124,39 @@ def waves(x, y, R, C):
 SHAPES = [corners, diamond, hollow, islands, stripes, hourglass, pyramid, cross, checker, heart, ring, frame, waves]
 
 
+def time_limit(level):
+    return min(75 + 5 * ((level - 1) // 4), 180)
+
+
+# Turning tiles face down (type 8) makes the player wait or recall where a pair went: a few pairs fewer.
+FLIP_PACE_FACTOR = 1.07
+
+
+def target_pace(level):
+    pace = PACE_FIRST + (PACE_LAST - PACE_FIRST) * (level - 1) / (LEVELS - 1)
+    return pace * (FLIP_PACE_FACTOR if level_type(level) == 8 else 1.0)
+
+
+def target_tiles(level):
+    rows, cols = board_size(level)
+    pairs = int(round(time_limit(level) / target_pace(level)))
+    return max(2, min(2 * pairs, rows * cols))
+
+
+def fit(g, target):
+    """Keeps exactly `target` tiles (mirrored, so target is even): the shape's cells nearest the centre
+    first, then the nearest cells outside it."""
+    rows, cols = len(g), len(g[0])
+    cy, cx = (rows - 1) / 2.0, (cols - 1) / 2.0
+    half_cells = [(y, x) for y in range(rows) for x in range(cols // 2)]
+    half_cells.sort(key=lambda c: (g[c[0]][c[1]] == 0, ((c[0] - cy) / rows) ** 2 + ((c[1] - cx) / cols) ** 2, c))
+    keep = set(half_cells[:target // 2])
+    out = [[0] * cols for _ in range(rows)]
+    for y, x in keep:
+        out[y][x] = out[y][cols - 1 - x] = 1
+    return out
+
+
 def layout(level):
     rows, cols = board_size(level)
     w = world_of(level)
@@ -129,6 +171,7 @@ def layout(level):
     n = sum(v != 0 for row in g for v in row)
     if n < max(16, rows * cols * 0.4):
         g = half(rows, cols, corners)
+    g = fit(g, target_tiles(level))
     if w >= 6:
         add_crossable(g, level, 1 + min(2, (w - 6) // 5))
     return g

@@ -2,7 +2,7 @@
 
 #include "engine/MainThreadQueue.h"
 #include "engine/TransitionScene.h"
-#include "support/EngineFixture.h"
+#include "support/CoreFixture.h"
 
 #include <thread>
 
@@ -34,7 +34,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class DirectorTest : public testsupport::EngineFixture {
+class DirectorTest : public testsupport::CoreFixture {
 protected:
     std::vector<std::string> log;  // outlives the scenes, which the fixture tears down after the test
 };

@@ -41,6 +41,9 @@ public:
     static DailyReward* system();
     // Tests: the next system() behaves as in a new process.
     static void resetSystem();
+    // Tests: system() gives this instance until resetSystem. It is not started: nothing is asked of
+    // the gateway until the test calls initDailySystem or hands it a reply (onRequestCompleted).
+    static void setSystem(engine::RefPtr<DailyReward> instance);
 
     // An instance over the given store and client (the game's are the engine's shared ones).
     DailyReward(engine::UserDefault& store, engine::HttpClient& http);

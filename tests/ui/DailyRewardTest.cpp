@@ -1,6 +1,6 @@
 // The daily gift against a real HTTP server on 127.0.0.1: when a gift is due, what a reply must look
 // like, what is stored, and the notification the dialog posts.
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 
 #include <gtest/gtest.h>
 

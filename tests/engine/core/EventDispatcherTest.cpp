@@ -2,13 +2,13 @@
 
 #include "engine/EventDispatcher.h"
 #include "engine/Layer.h"
-#include "support/EngineFixture.h"
+#include "support/CoreFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class EventDispatcherTest : public testsupport::EngineFixture {
+class EventDispatcherTest : public testsupport::CoreFixture {
 protected:
     // A node covering rect that logs its touch phases and claims touches inside it.
     RefPtr<Node> makeTarget(const std::string& name, const Rect& rect, bool swallow, std::vector<std::string>& log) {

@@ -1,5 +1,5 @@
 // The rate prompt's start count, its records and the prompt itself.
-#include "shell/RateSystem.h"
+#include "shell/ui/RateSystem.h"
 
 #include <cstdio>
 

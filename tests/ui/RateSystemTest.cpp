@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/UserDefault.h"
-#include "shell/RateSystem.h"
+#include "shell/ui/RateSystem.h"
 #include "support/TempDir.h"
 
 using nubo::RateSystem;

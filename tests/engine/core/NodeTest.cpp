@@ -2,13 +2,13 @@
 
 #include "engine/Layer.h"
 #include "engine/Node.h"
-#include "support/EngineFixture.h"
+#include "support/CoreFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class NodeTest : public testsupport::EngineFixture {};
+class NodeTest : public testsupport::CoreFixture {};
 
 std::vector<std::string> names(const Node& parent) {
     std::vector<std::string> out;

@@ -4,12 +4,12 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/ActionManager.h"
-#include "support/EngineFixture.h"
+#include "support/CoreFixture.h"
 
 using namespace engine;
 
 namespace {
-class ActionTest : public testsupport::EngineFixture {};
+class ActionTest : public testsupport::CoreFixture {};
 }  // namespace
 
 TEST_F(ActionTest, SequenceWithDelaysLandsOnTheExpectedFrame) {

@@ -1,5 +1,5 @@
 // The daily gift: the server-time check, the key-value records and the gift dialog.
-#include "shell/DailyReward.h"
+#include "shell/ui/DailyReward.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,6 +68,8 @@ DailyReward* DailyReward::system() {
 }
 
 void DailyReward::resetSystem() { gameInstance().reset(); }
+
+void DailyReward::setSystem(engine::RefPtr<DailyReward> instance) { gameInstance() = std::move(instance); }
 
 DailyReward::DailyReward(engine::UserDefault& store, engine::HttpClient& http) : store_(store), http_(http) {}
 

@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "engine/FileUtils.h"
 #include "support/TempDir.h"
@@ -83,4 +85,38 @@ TEST(FileUtilsTest, SavedFilesAreReadOnlyWhenTheyAreRegularFilesOfSaneSize) {
     }
     EXPECT_EQ(FileUtils::readSavedFile(data.file("file"), 2).status, Status::TooLarge);
     EXPECT_EQ(FileUtils::readSavedFile(data.file("file"), 3).bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+namespace {
+
+// Sets (or, with nullopt, removes) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(FileUtilsTest, TheUserDataFolderIsNamedByTheProgram) {
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"/x/data", "/home/p", "/x/data/some-game"}, Case{"", "/home/p", "/home/p/.local/share/some-game"},
+                          Case{std::nullopt, "/home/p", "/home/p/.local/share/some-game"},
+                          Case{std::nullopt, std::nullopt, "some-game-data"}}) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(FileUtils::userDataFolder("some-game"), c.expected) << c.expected;
+    }
 }

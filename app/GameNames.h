@@ -1,0 +1,14 @@
+// The game's own names, which the launcher hands to the engine at start: the data folder's name, the
+// window title and the HTTP user agent.
+#pragma once
+
+namespace nubo {
+
+struct GameNames {
+    // The data folder under $XDG_DATA_HOME or ~/.local/share, and the install folder under share/.
+    static constexpr const char* kFolder = "nubo-connect";
+    static constexpr const char* kWindowTitle = "NuboConnect";
+    static constexpr const char* kUserAgent = "NuboConnect/1.0";
+};
+
+}  // namespace nubo
