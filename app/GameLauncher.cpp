@@ -79,7 +79,14 @@ int GameLauncher::prepare() {
     }
     files.setWritablePath(fs::absolute(data).string());
     engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
-    if (!options_.lang.empty()) engine::Language::setOverride(options_.lang);
+    if (!options_.lang.empty()) {
+        std::string lang = options_.lang;
+        if (!knownLanguage(lang)) {
+            engine::log("--lang %s: the game has no such language; playing in English", lang.c_str());
+            lang = "en";
+        }
+        engine::Language::setOverride(lang);
+    }
     if (!options_.gateway.empty() && !GameSettings::setGatewayBase(options_.gateway)) {
         std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
         return 2;

@@ -113,7 +113,7 @@ TEST_F(PlayKeyboardTest, AWholeLevelPlayedWithTheKeyboardAlone) {
         step(30);
     }
     EXPECT_EQ(board->countCardOnMap(), 0);
-    EXPECT_TRUE(stepUntil([&] { return scene->getStatusPlay() == PlayNormal::kWon; }, 60 * 10));
+    EXPECT_TRUE(stepUntil([&] { return scene->getStatusPlay() == nubo::kWon; }, 60 * 10));
 }
 
 TEST_F(PlayKeyboardTest, PPausesAndTheFocusWorksThePausePopup) {
@@ -122,7 +122,7 @@ TEST_F(PlayKeyboardTest, PPausesAndTheFocusWorksThePausePopup) {
     press(KeyCode::Down);  // the board's cursor
     press(KeyCode::P);
     ASSERT_NE(scene->getCurrentPopup(), nullptr);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kWaiting);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kWaiting);
     advance(1.0);
     // Tab goes round the popup's buttons only; walk to "continue" and press it.
     engine::Node* popup = scene->getCurrentPopup();
@@ -142,7 +142,7 @@ TEST_F(PlayKeyboardTest, PPausesAndTheFocusWorksThePausePopup) {
     shot("play-keyboard-pause-focus");
     press(KeyCode::Enter);
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
-    EXPECT_EQ(scene->getStatusPlay(), PlayNormal::kPlaying);
+    EXPECT_EQ(scene->getStatusPlay(), nubo::kPlaying);
 }
 
 }  // namespace
