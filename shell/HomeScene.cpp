@@ -126,6 +126,10 @@ void HomeScene::addVolumeButton() {
     volumeButton_ = toggle.get();
 }
 
+void HomeScene::volumeChanged(bool on) {
+    if (auto* toggle = volumeButton_.get()) toggle->setSelectedIndex(on ? 0 : 1);
+}
+
 void HomeScene::addPromoButton() {
     PromoObject* record = PromoSystem::system()->getRandomAds();
     if (!record || !PromoSystem::hasPicture(*record)) return;
@@ -146,6 +150,16 @@ void HomeScene::shopButtonHander(engine::Ref*) {
     shop->setAnchorPoint({0, 0});
     shop->setPosition(0, 0);
     addChild(shop, 10);
+    shop_ = shop.get();
+}
+
+void HomeScene::backClicked() {
+    if (ShopScene* shop = shop_.get(); shop && shop->getParent() == this) {
+        shop->closeDialogBuySuccess(nullptr);
+        shop_ = nullptr;
+        return;
+    }
+    BaseHomeScene::backClicked();
 }
 
 void HomeScene::highScoreButtonHandler(engine::Ref*) { ButtonPlatformSupport::showAllLeatherBoard(); }

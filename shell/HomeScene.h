@@ -6,6 +6,7 @@
 #include "engine/MenuItemToggle.h"
 #include "engine/Ref.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/ShopScene.h"
 
 namespace nubo {
 
@@ -17,6 +18,9 @@ public:
     void onEnter() override;
     void onExit() override;
     void highScoreButtonHandler(engine::Ref* sender) override;
+    // Back closes whatever popup is open, the shop included (as its own close button does), and
+    // opens the quit popup only when none is.
+    void backClicked() override;
 
     void play(engine::Ref* sender);
     void shopButtonHander(engine::Ref* sender);
@@ -27,11 +31,14 @@ public:
     MenuItemSpriteScale* getPromoButton() const { return promoButton_.get(); }
     engine::MenuItemToggle* getVolumeButton() const { return volumeButton_.get(); }
 
+    void volumeChanged(bool on) override;
+
 private:
     HomeScene();
     void build();
     void addVolumeButton();
     void addPromoButton();
+    engine::WeakRef<ShopScene> shop_;  // the shop while it is open
 
     engine::WeakRef<MenuItemSpriteScale> playButton_;
     engine::WeakRef<MenuItemSpriteScale> promoButton_;
