@@ -230,14 +230,38 @@ void Gateway::checkPassword(Login& login, const std::string& hash) {
 
 void Gateway::makeAccount(Login& login) {
     std::string hash = Credentials::hashPassword(login.password);
-    Credentials::wipe(login.password);
-    if (hash.empty()) return refuse(login.reply, 503, "cannot hash", login.done);
+    if (hash.empty()) {
+        Credentials::wipe(login.password);
+        return refuse(login.reply, 503, "cannot hash", login.done);
+    }
     auto self = std::make_shared<Login>(std::move(login));
     store_.createAccount(self->name, hash, "", clock_.wallSeconds(), [this, self](WriteOutcome o) {
+        if (o == WriteOutcome::refused) return loginToTakenName(self);
+        Credentials::wipe(self->password);
         if (o == WriteOutcome::stored) return linkScores(*self);
-        if (o == WriteOutcome::failed) return refuse(self->reply, 503, "database unavailable", self->done);
-        finish(self->reply, 200, JsonText::status(0), self->done);  // taken meanwhile by another login
+        refuse(self->reply, 503, "database unavailable", self->done);
     });
+}
+
+void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
+    // The name was made between the look-up and the write, most often by the same player's login for
+    // the other list sent at the same moment: the password decides, as for any taken name.
+    double now = clock_.steadySeconds();
+    failuresByName_.record(login->name, now);
+    failuresByAddress_.record(login->client, now);
+    bool posted = hashing_.tryPost([this, login] {
+        std::optional<AccountRecord> account;
+        if (!store_.findAccount(login->name, account) || !account) {
+            Credentials::wipe(login->password);
+            return refuse(login->reply, 503, "database unavailable", login->done);
+        }
+        checkPassword(*login, account->passwordHash);
+    });
+    if (posted) return;
+    failuresByName_.forgetOne(login->name);
+    failuresByAddress_.forgetOne(login->client);
+    Credentials::wipe(login->password);
+    refuse(login->reply, 503, "busy, try again", login->done);
 }
 
 void Gateway::linkScores(Login& login) {

@@ -73,6 +73,7 @@ private:
     };
     void checkPassword(Login& login, const std::string& hash);
     void makeAccount(Login& login);
+    void loginToTakenName(const std::shared_ptr<Login>& login);
     void linkScores(Login& login);
     void picture(const std::string& rest, GatewayReply reply, ReplyDone done);
     std::shared_ptr<const Content> content();

@@ -125,6 +125,26 @@ TEST_P(GatewayRequestsTest, ATakenNameNeedsItsPassword) {
     EXPECT_EQ(list(*g, normal).at(0).first, "alice");
 }
 
+TEST_P(GatewayRequestsTest, TwoLoginsToOneNewNameAtOnceAreDecidedByThePassword) {
+    auto g = start();
+    // The game links both lists with one login, so two requests for a name not made yet arrive together.
+    std::string random = newAccount(*g);
+    ASSERT_EQ(push(*g, normal, random, 30), 1);
+    ASSERT_EQ(push(*g, endless, random, 40), 1);
+    const std::string link = api + "SUser.synch&user_random=" + random + "&username=kim&password=";
+    PendingGet first(g->port(), link + "same&gameID=" + normal);
+    PendingGet second(g->port(), link + "same&gameID=" + endless);
+    for (PendingGet* mine : {&first, &second}) {
+        HttpReply r = mine->wait();
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(parseJson(r.body).get("status", -1).asInt(), 1) << r.body;
+    }
+    EXPECT_EQ(sync(*g, "", "kim", "other", normal), 0);
+    using Rows = std::vector<std::pair<std::string, long long>>;
+    EXPECT_EQ(list(*g, normal), (Rows{{"kim", 30}}));
+    EXPECT_EQ(list(*g, endless), (Rows{{"kim", 40}}));
+}
+
 TEST_P(GatewayRequestsTest, AdsAndPromotionsComeFromTheContentFolder) {
     auto g = start();
     HttpReply ads = g->get(api + "SAds.get&app_name=NuboConnect_android");
