@@ -10,6 +10,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace nubo {
 
@@ -20,6 +21,12 @@ bool plainShotName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return c > 0x20 && c != 0x7f && c != '/' && c != '\\';
     });
+}
+
+// Well-formed UTF-8 without control characters: what a keyboard can type into a field.
+bool typable(const std::string& text) {
+    if (text.empty() || engine::utf8::encode(engine::utf8::decode(text)) != text) return false;
+    return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 bool keyNamed(const std::string& name, engine::KeyCode& key) {
@@ -63,6 +70,18 @@ std::optional<ScriptPlayer::Event> parseLine(const std::string& line, std::strin
             return std::nullopt;
         }
         e.kind = ScriptPlayer::Event::Kind::Key;
+    } else if (verb == "text") {
+        // The text is the rest of the line after one space, so it may hold spaces of its own.
+        std::string typed = in.eof() ? std::string() : line.substr(static_cast<size_t>(in.tellg()));
+        if (!typed.empty() && typed.back() == '\r') typed.pop_back();
+        if (!typed.empty()) typed.erase(0, 1);
+        if (!typable(typed)) {
+            why = "text takes UTF-8 letters after one space, without control characters";
+            return std::nullopt;
+        }
+        e.name = std::move(typed);
+        e.kind = ScriptPlayer::Event::Kind::Text;
+        return e;
     } else if (verb == "shot") {
         in >> e.name;
         if (!plainShotName(e.name)) {
@@ -71,7 +90,7 @@ std::optional<ScriptPlayer::Event> parseLine(const std::string& line, std::strin
         }
         e.kind = ScriptPlayer::Event::Kind::Shot;
     } else {
-        why = "unknown event \"" + verb + "\" (tap, key or shot)";
+        why = "unknown event \"" + verb + "\" (tap, key, text or shot)";
         return std::nullopt;
     }
     if (in >> rest) {
@@ -130,6 +149,10 @@ void ScriptPlayer::onFrame(uint64_t frame) {
             case Event::Kind::Key:
                 input.keyPressed(e.key);
                 input.keyReleased(e.key);
+                break;
+            case Event::Kind::Text:
+                // One letter per delivery, as a key press at a time would give it.
+                for (char32_t letter : engine::utf8::decode(e.name)) input.textInput(engine::utf8::encode({letter}));
                 break;
             case Event::Kind::Shot:
                 if (shot_) shot_(e.name);

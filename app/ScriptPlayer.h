@@ -1,6 +1,8 @@
 // Scripted input for headless runs: one line per event, "FRAME tap X Y" (X, Y in design points from
 // the bottom left), "FRAME key NAME" (back, left, right, up, down, enter, space, tab, p, m, f11: a
-// press and release) or "FRAME shot NAME", played after the frame of that number.
+// press and release), "FRAME text STRING" (the rest of the line after one space, typed into the focused
+// text field one letter at a time, as the window's text input delivers it) or "FRAME shot NAME",
+// played after the frame of that number.
 // Blank lines and lines starting with "#" are ignored.
 #pragma once
 
@@ -18,12 +20,12 @@ namespace nubo {
 class ScriptPlayer {
 public:
     struct Event {
-        enum class Kind { Tap, Key, Shot };
+        enum class Kind { Tap, Key, Text, Shot };
         uint64_t frame = 0;
         Kind kind = Kind::Tap;
         engine::Vec2 point;  // Tap
         engine::KeyCode key = engine::KeyCode::Unknown;  // Key
-        std::string name;    // Shot: a plain file name without ".png"
+        std::string name;    // Shot: a plain file name without ".png"; Text: the UTF-8 text, never logged
     };
     using ShotHandler = std::function<void(const std::string& name)>;
 

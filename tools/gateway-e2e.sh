@@ -5,9 +5,13 @@
 #      the past); the home screen fetched the promotions and both pictures into the data folder;
 #   2. the high score board opened from the home screen: a random account is made on the gateway;
 #   3. the board again: the account's scores are pushed and both lists read; then the back key opens
-#      the quit popup, which shows a downloaded promotion.
+#      the quit popup, which shows a downloaded promotion;
+#   4. the board's login button opens the desktop's login form; a name and a password are typed and
+#      sent: the gateway holds the named account with a password hash and the random account's scores,
+#      and the password is in no file of the game's data folder and in neither log.
 #   tools/gateway-e2e.sh GATEWAY_BINARY GAME_BINARY
-# Not yet covered: logging in through the desktop's login form, which scripts cannot type into.
+# The normal score pushed is 0: the bot only wins, and a normal level's win raises the run score and
+# the next level but not the best score, which a lost level sets.
 set -euo pipefail
 gateway=$1
 game=$2
@@ -99,4 +103,24 @@ for name in ("promo_cloud_hop.png", "promo_gem_garden.png"):
     best = min(best, sum(diffs) / len(diffs))
 sys.exit(0 if best < 12 else 1)
 PY
-echo "gateway-e2e: gift dated $gift_time by the gateway; account, pushes, lists and promotions all reached the game"
+# 4. Logging in through the desktop form: the user name field has the focus, Enter moves to the
+# password and Enter there is OK. Both texts hold characters that must be escaped in a query. The board's
+# login button is at (389, 215); the frames after the answer leave its two link requests time to finish.
+login_name='E2E Player&x=1'
+login_password='S3cret pass#&=+%'
+{ open_board; printf '3200 tap 389 215\n3300 text %s\n3310 key enter\n3320 text %s\n3330 key enter\n' \
+    "$login_name" "$login_password"; for f in $(seq 3400 200 5000); do echo "$f tap 447 419"; done
+  echo "5200 shot board-logged-in"; } >"$work/login.txt"
+play game4 --script "$work/login.txt"
+rm -f "$work/login.txt"  # the script held the password; nothing of it may stay in the run's folder
+[ "$(logged "SUser.synch NuboNewNormal")" -ge 1 ] && [ "$(logged "SUser.synch NuboNewEndless")" -ge 1 ] \
+  || fail "the login form's answer did not link both lists"
+quoted_name=${login_name//\'/\'\'}
+[ "$(sql "SELECT COUNT(*) FROM accounts WHERE name = '$quoted_name' AND password_hash LIKE '\$argon2id\$%'")" -eq 1 ] \
+  || fail "the named account was not made with an Argon2id hash"
+[ "$(sql "SELECT COUNT(*) FROM scores WHERE name = '$quoted_name'")" -eq 2 ] \
+  || fail "the random account's scores did not move to the named account"
+leaks=$(grep -rlF -- "$login_password" "$work/data" "$work/gateway.log" "$work"/game*.log || true)
+[ -z "$leaks" ] || fail "the password is stored or logged in: $leaks"
+
+echo "gateway-e2e: gift dated $gift_time by the gateway; account, pushes, lists, promotions and the login all reached the game"

@@ -2,6 +2,7 @@
 
 #include "engine/EventListener.h"
 #include "engine/Touch.h"
+#include "engine/UITextField.h"
 #include "app/ScriptPlayer.h"
 #include "support/EngineFixture.h"
 
@@ -17,8 +18,12 @@ TEST(ScriptPlayerTest, RejectsBadLinesNamingTheLine) {
         {"3 key Enter", "script line 1: unknown key \"Enter\" (back, left, right, up, down, enter, space, tab, p, m or f11)"},
         {"3 shot ../up", "script line 1: shot takes a plain file name"},
         {"3 shot", "script line 1: shot takes a plain file name"},
-        {"3 swipe 1 2", "script line 1: unknown event \"swipe\" (tap, key or shot)"},
+        {"3 swipe 1 2", "script line 1: unknown event \"swipe\" (tap, key, text or shot)"},
         {"3 tap 1 2 3", "script line 1: unexpected text after the event"},
+        {"3 text", "script line 1: text takes UTF-8 letters after one space, without control characters"},
+        {"3 text ", "script line 1: text takes UTF-8 letters after one space, without control characters"},
+        {"3 text a\tb", "script line 1: text takes UTF-8 letters after one space, without control characters"},
+        {"3 text \xff\xfe", "script line 1: text takes UTF-8 letters after one space, without control characters"},
     };
     for (const auto& [text, message] : bad) {
         std::string error;
@@ -81,4 +86,31 @@ TEST_F(ScriptPlayerRunTest, EveryKeyNameReachesTheKeyListenersAsItsCode) {
         EXPECT_EQ(pressed[i], released[i]) << keys[i].first << ": a press and a release on the same frame";
         EXPECT_EQ(released[i].first, keys[i].second) << keys[i].first;
     }
+}
+
+TEST_F(ScriptPlayerRunTest, TextIsTypedLetterByLetterIntoTheFocusedField) {
+    std::string error;
+    // Everything after the one space is typed, spaces included; a carriage return ending the line is not.
+    auto script = ScriptPlayer::parse("5 text  Anh \xc4\x91\xc3\xa0o\r\n50 text &=#+%\n", error);
+    ASSERT_TRUE(script) << error;
+
+    engine::Scene* scene = runNewScene();
+    auto focused = engine::ui::TextField::create("name");
+    auto other = engine::ui::TextField::create("other");
+    scene->addChild(focused);
+    scene->addChild(other);
+    focused->attachWithIME();
+    std::vector<std::string> deliveries;
+    auto letters = engine::EventListenerTextInput::create();
+    letters->onText = [&](const std::string& utf8) { deliveries.push_back(utf8); };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(letters, scene);
+    runner.setAfterFrame([&](uint64_t frame) { script->onFrame(frame); });
+    step(20);
+    EXPECT_EQ(focused->getString(), " Anh \xc4\x91\xc3\xa0o");
+    step(40);
+    EXPECT_TRUE(script->finished());
+    EXPECT_EQ(focused->getString(), " Anh \xc4\x91\xc3\xa0o&=#+%");
+    EXPECT_EQ(other->getString(), "");
+    ASSERT_EQ(deliveries.size(), 13u);
+    EXPECT_EQ(deliveries[5], "\xc4\x91");  // a two-byte letter arrives whole
 }
