@@ -109,6 +109,7 @@ void AutoPlayer::onLevel(PlayNormal& play) {
         }
         return;
     }
+    level_ = play.getMapId();  // the level actually played, whichever way it was reached
     if (status != nubo::kPlaying || !play.getBoard()) return;
     if (!shotTaken_) shot("level-" + std::to_string(play.getMapId()));
     if (now() < nextMove_ || !play.getBoard()->isTouchEnabled()) return;
@@ -139,7 +140,7 @@ bool AutoPlayer::after(double seconds) const { return now() - stageStart_ >= sec
 void AutoPlayer::moveTo(const std::string& stage) {
     if (stage_ == stage) return;
     stage_ = stage;
-    engine::log("autoplay: %s", stage.c_str());
+    engine::logDebug("autoplay: %s", stage.c_str());
 }
 
 void AutoPlayer::shot(const std::string& name) {

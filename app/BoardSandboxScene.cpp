@@ -94,7 +94,7 @@ void BoardSandboxScene::build() {
     const float scale = std::min({(visible.width - 40) / holder->getContentSize().width,
                                   (visible.height - 120) / holder->getContentSize().height, 3.0f});
     holder->setScale(scale);
-    engine::log("board sandbox: level %d, %d x %d, %d kinds, type %d, %d tiles", level_, shape.columns, shape.rows,
+    engine::logDebug("board sandbox: level %d, %d x %d, %d kinds, type %d, %d tiles", level_, shape.columns, shape.rows,
                 shape.kinds, shape.levelType, board_->countCardOnMap());
 }
 
@@ -108,18 +108,18 @@ void BoardSandboxScene::onEnter() {
 void BoardSandboxScene::onKillNubo(int combo) {
     score_ += 10 * combo;
     ++pairs_;
-    engine::log("board sandbox: pair %d removed, combo %d, score %d, %d tiles left", pairs_, combo, score_,
+    engine::logDebug("board sandbox: pair %d removed, combo %d, score %d, %d tiles left", pairs_, combo, score_,
                 board_->countCardOnMap());
 }
 
 void BoardSandboxScene::enableUseItemInGame(bool enable) {
-    engine::log("board sandbox: items %s", enable ? "on" : "off");
+    engine::logDebug("board sandbox: items %s", enable ? "on" : "off");
 }
 
 void BoardSandboxScene::update(float dt) {
     if (board_->countCardOnMap() == 0 && !clearedLogged_) {
         clearedLogged_ = true;
-        engine::log("board sandbox: board cleared, score %d", score_);
+        engine::logDebug("board sandbox: board cleared, score %d", score_);
         board_->endGame();
     }
     if (autoplay_) autoplayStep(dt);

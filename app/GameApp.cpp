@@ -38,11 +38,12 @@ bool GameApp::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 60);
     engine::GLView* view = director.getOpenGLView();
     const engine::Size frame = view->getFrameSize();
-    engine::log("------frameSize-------%f %f ", frame.width, frame.height);
+    engine::logDebug("------frameSize-------%f %f ", frame.width, frame.height);
     const engine::Size design = designSizeFor(frame);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
     engine::FileUtils::getInstance().setSearchPaths({"iphone-hd", "Sound"});
     loadResources();
+    keys_.install();
 
     if (firstScene_) {
         LoadingScene::loadResource();

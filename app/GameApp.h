@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "shell/ui/KeyboardNavigator.h"
 
 namespace nubo {
 
@@ -38,6 +39,7 @@ public:
 
 private:
     FirstScene firstScene_;  // the launcher's choice; empty: the loading scene
+    KeyboardNavigator keys_;  // keyboard play on every screen
 };
 
 }  // namespace nubo

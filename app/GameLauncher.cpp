@@ -10,11 +10,13 @@
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Language.h"
+#include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "host/GameSettings.h"
 #include "app/AutoPlayer.h"
 #include "app/GameApp.h"
 #include "app/GameNames.h"
+#include "app/ResourceFolder.h"
 #include "shell/ui/GlobalManager.h"
 
 namespace nubo {
@@ -26,11 +28,6 @@ namespace {
 // The bot's run has an end; a run that reaches this many frames stops as a failure.
 constexpr uint64_t kAutoplayFrameLimit = 60 * 60 * 10;
 
-bool holdsResources(const fs::path& dir) {
-    std::error_code ec;
-    return fs::is_directory(dir / "iphone-hd", ec);
-}
-
 }  // namespace
 
 GameLauncher::GameLauncher(LaunchOptions options) : options_(std::move(options)) {}
@@ -41,19 +38,12 @@ GameLauncher::~GameLauncher() {
     fs::remove_all(demoDir_, ec);
 }
 
-std::string GameLauncher::findResourceRoot() {
-    if (const char* dir = std::getenv("NUBO_RESOURCES_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (holdsResources(dir / "resources")) return (dir / "resources").string();
-            const fs::path installed = dir / "share" / GameNames::kFolder / "resources";
-            if (holdsResources(installed)) return installed.string();
-            if (dir == dir.parent_path()) break;
-        }
-    }
-    return "resources";
+std::string GameLauncher::findResourceRoot() { return ResourceFolder::find(); }
+
+// The languages the game has texts and pictures for: Vietnamese for a code holding "vi" (as the
+// scenes test it), English otherwise; an "en" code or a plain "C"/"POSIX" locale needs no word.
+bool GameLauncher::knownLanguage(const std::string& code) {
+    return code.find("vi") != std::string::npos || code.rfind("en", 0) == 0;
 }
 
 std::string GameLauncher::namedDataFolder(const LaunchOptions& options) {
@@ -67,12 +57,12 @@ std::string GameLauncher::dataFolder(const LaunchOptions& options) {
     return named.empty() ? engine::FileUtils::userDataFolder(GameNames::kFolder) : named;
 }
 
-bool GameLauncher::prepare() {
+int GameLauncher::prepare() {
     auto& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(findResourceRoot());
-    if (!holdsResources(files.getResourceRoot())) {
+    files.setResourceRoot(ResourceFolder::find());
+    if (!ResourceFolder::holdsResources(files.getResourceRoot())) {
         std::fprintf(stderr, "nubo-connect: no game resources found (set NUBO_RESOURCES_DIR)\n");
-        return false;
+        return 1;
     }
     std::string data = dataFolder(options_);
     if (options_.autoplay && namedDataFolder(options_).empty()) {
@@ -85,14 +75,21 @@ bool GameLauncher::prepare() {
     }
     if (!engine::FileUtils::createDirectories(data)) {
         std::fprintf(stderr, "nubo-connect: cannot make the data folder %s\n", data.c_str());
-        return false;
+        return 1;
     }
     files.setWritablePath(fs::absolute(data).string());
     engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
-    if (!options_.lang.empty()) engine::Language::setOverride(options_.lang);
+    if (!options_.lang.empty()) {
+        std::string lang = options_.lang;
+        if (!knownLanguage(lang)) {
+            engine::log("--lang %s: the game has no such language; playing in English", lang.c_str());
+            lang = "en";
+        }
+        engine::Language::setOverride(lang);
+    }
     if (!options_.gateway.empty() && !GameSettings::setGatewayBase(options_.gateway)) {
         std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
-        return false;
+        return 2;
     }
     if (options_.now) engine::TimeSource::setFixed(*options_.now);
     if (!options_.scriptFile.empty()) {
@@ -100,16 +97,16 @@ bool GameLauncher::prepare() {
         script_ = ScriptPlayer::load(options_.scriptFile, error);
         if (!script_) {
             std::fprintf(stderr, "nubo-connect: %s\n", error.c_str());
-            return false;
+            return 2;
         }
         script_->setShotHandler([this](const std::string& name) { saveShot(name); });
     }
-    return true;
+    return 0;
 }
 
 int GameLauncher::run() {
     if (options_.frames == 0) return 0;
-    if (!prepare()) return 1;
+    if (int status = prepare(); status != 0) return status;
 
     GameApp::FirstScene first;
     if (options_.level > 0) {

@@ -22,13 +22,13 @@ public:
     explicit GameLauncher(LaunchOptions options);
     ~GameLauncher();
 
-    // The process exit status: 0 after a normal end, 1 when the game could not start (a bad script
-    // included) or the bot did not reach its goal.
+    // The process exit status: 0 after a normal end, 2 for a bad script or gateway address, 1 when
+    // the game could not start otherwise or the bot did not reach its goal.
     int run();
+    // Whether the game has texts for a language code; any other falls back to English.
+    static bool knownLanguage(const std::string& code);
 
-    // The one search for the resources, for every way the program starts: $NUBO_RESOURCES_DIR, else
-    // the first "resources" (or "share/nubo-connect/resources") folder holding "iphone-hd" found going
-    // up from the program's folder, else "resources" in the current folder.
+    // The one search for the resources, for every way the program starts (ResourceFolder::find).
     static std::string findResourceRoot();
     // The data folder the options or the environment name: --data-dir, else $NUBO_DATA_DIR; empty
     // when neither does.
@@ -37,7 +37,7 @@ public:
     static std::string dataFolder(const LaunchOptions& options);
 
 private:
-    bool prepare();
+    int prepare();  // 0, or the exit status
     void afterFrame(uint64_t frame);
     // Saves the frame just drawn as DIR/NAME.png and prints where it went.
     void saveShot(const std::string& name);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace nubo {
 
@@ -25,7 +26,7 @@ bool parseSeconds(const std::string& text, double& out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(v > 0.0) || v > 1.0) return false;
+    if (errno != 0 || *end != '\0' || !(v >= LaunchOptions::kShortestDt) || v > 1.0) return false;
     out = v;
     return true;
 }
@@ -43,10 +44,27 @@ std::string LaunchOptions::usage() {
            "  --frames N              stop after N frames (headless)\n"
            "  --dt SECONDS            fixed frame time (headless; default 1/60)\n"
            "  --now SECONDS           fix the clock's \"now\" in whole seconds (headless)\n"
-           "  --script FILE           scripted input: \"FRAME tap X Y\", \"FRAME key back\", \"FRAME shot NAME\"\n"
+           "  --script FILE           scripted input: \"FRAME tap X Y\", \"FRAME key NAME\", \"FRAME shot NAME\"\n"
+           "                          (keys: back, left, right, up, down, enter, space, tab, p, m, f11)\n"
            "  --screenshots DIR       where shots and --autoplay write PNG files\n"
            "  --autoplay              a bot plays\n"
-           "  --help                  this text\n";
+           "  --verbose               the game's debug log lines too (also NUBO_LOG=debug)\n"
+           "  --version               the version\n"
+           "  --help                  this text\n"
+           "\n"
+           "Keys: the arrow keys move the cursor over the board, to the next tile in the row or the next\n"
+           "row with tiles (it jumps over empty cells and stops at the edge), or the focus between a\n"
+           "screen's buttons, as Tab does; Enter or Space picks the tile\n"
+           "or presses the button; Escape goes back; P pauses; M turns the sound off and on; F11 or\n"
+           "Alt+Enter switches fullscreen.\n";
+}
+
+std::string LaunchOptions::versionText() {
+#ifdef NUBO_VERSION
+    return std::string("nubo-connect ") + NUBO_VERSION;
+#else
+    return "nubo-connect (unversioned build)";
+#endif
 }
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& args, std::string& error) {
@@ -71,8 +89,16 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             o.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir takes a folder";
+                return std::nullopt;
+            }
         } else if (a == "--lang") {
             if (!value(o.lang)) return std::nullopt;
             if (o.lang.size() < 2) {
@@ -87,8 +113,8 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             }
         } else if (a == "--level" || a == "--board-sandbox") {
             if (!value(v)) return std::nullopt;
-            if (!parseInt(v, 1, 100000, n)) {
-                error = a + " takes a level number from 1";
+            if (!parseInt(v, 1, kLastLevel, n)) {
+                error = a + " takes a level number from 1 to " + std::to_string(kLastLevel);
                 return std::nullopt;
             }
             (a == "--level" ? o.level : o.boardSandbox) = static_cast<int>(n);
@@ -101,7 +127,7 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
             if (!parseSeconds(v, o.dt)) {
-                error = "--dt takes a frame time in seconds, above 0 and at most 1";
+                error = "--dt takes a frame time in seconds, from 0.0001 to 1";
                 return std::nullopt;
             }
         } else if (a == "--now") {
@@ -113,6 +139,10 @@ std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>
             o.now = n;
         } else if (a == "--script") {
             if (!value(o.scriptFile)) return std::nullopt;
+            if (o.scriptFile.empty()) {
+                error = "--script takes a file";
+                return std::nullopt;
+            }
         } else if (a == "--screenshots") {
             if (!value(o.screenshotDir)) return std::nullopt;
         } else {

@@ -24,11 +24,18 @@ struct LaunchOptions {
     std::string scriptFile;       // headless: scripted input
     std::string screenshotDir;    // where shots and the bot's pictures go
     bool autoplay = false;        // a bot plays
+    bool verbose = false;         // the game's debug lines too
     bool help = false;
+    bool version = false;
+
+    static constexpr int kLastLevel = 160;  // the levels the game ships (CSV/MapInfo.csv)
+    static constexpr double kShortestDt = 0.0001;  // a shorter fixed frame time would not step the clocks
 
     // Parses argv; on a bad option returns nullopt and sets error to a message for the player.
     static std::optional<LaunchOptions> parse(const std::vector<std::string>& args, std::string& error);
     static std::string usage();
+    // "nubo-connect VERSION".
+    static std::string versionText();
 };
 
 }  // namespace nubo

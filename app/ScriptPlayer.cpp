@@ -2,8 +2,11 @@
 #include "app/ScriptPlayer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -17,6 +20,22 @@ bool plainShotName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return c > 0x20 && c != 0x7f && c != '/' && c != '\\';
     });
+}
+
+bool keyNamed(const std::string& name, engine::KeyCode& key) {
+    using engine::KeyCode;
+    static const std::pair<const char*, KeyCode> kKeys[] = {
+        {"back", KeyCode::Back},   {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},
+        {"down", KeyCode::Down},   {"enter", KeyCode::Enter}, {"space", KeyCode::Space}, {"tab", KeyCode::Tab},
+        {"p", KeyCode::P},         {"m", KeyCode::M},         {"f11", KeyCode::F11},
+    };
+    for (const auto& [text, code] : kKeys) {
+        if (name == text) {
+            key = code;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<ScriptPlayer::Event> parseLine(const std::string& line, std::string& why) {
@@ -39,11 +58,11 @@ std::optional<ScriptPlayer::Event> parseLine(const std::string& line, std::strin
     } else if (verb == "key") {
         std::string key;
         in >> key;
-        if (key != "back") {
-            why = "the only key is back";
+        if (!keyNamed(key, e.key)) {
+            why = "unknown key \"" + key + "\" (back, left, right, up, down, enter, space, tab, p, m or f11)";
             return std::nullopt;
         }
-        e.kind = ScriptPlayer::Event::Kind::Back;
+        e.kind = ScriptPlayer::Event::Kind::Key;
     } else if (verb == "shot") {
         in >> e.name;
         if (!plainShotName(e.name)) {
@@ -85,6 +104,11 @@ std::optional<ScriptPlayer> ScriptPlayer::parse(const std::string& text, std::st
 }
 
 std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "the script " + path + " is a folder";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the script " + path;
@@ -103,9 +127,9 @@ void ScriptPlayer::onFrame(uint64_t frame) {
             case Event::Kind::Tap:
                 input.tap(e.point);
                 break;
-            case Event::Kind::Back:
-                input.keyPressed(engine::KeyCode::Back);
-                input.keyReleased(engine::KeyCode::Back);
+            case Event::Kind::Key:
+                input.keyPressed(e.key);
+                input.keyReleased(e.key);
                 break;
             case Event::Kind::Shot:
                 if (shot_) shot_(e.name);

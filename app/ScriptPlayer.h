@@ -1,5 +1,6 @@
 // Scripted input for headless runs: one line per event, "FRAME tap X Y" (X, Y in design points from
-// the bottom left), "FRAME key back" or "FRAME shot NAME", played after the frame of that number.
+// the bottom left), "FRAME key NAME" (back, left, right, up, down, enter, space, tab, p, m, f11: a
+// press and release) or "FRAME shot NAME", played after the frame of that number.
 // Blank lines and lines starting with "#" are ignored.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/KeyCode.h"
 #include "engine/Types.h"
 
 namespace nubo {
@@ -16,10 +18,11 @@ namespace nubo {
 class ScriptPlayer {
 public:
     struct Event {
-        enum class Kind { Tap, Back, Shot };
+        enum class Kind { Tap, Key, Shot };
         uint64_t frame = 0;
         Kind kind = Kind::Tap;
         engine::Vec2 point;  // Tap
+        engine::KeyCode key = engine::KeyCode::Unknown;  // Key
         std::string name;    // Shot: a plain file name without ".png"
     };
     using ShotHandler = std::function<void(const std::string& name)>;

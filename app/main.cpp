@@ -1,11 +1,13 @@
 // nubo-connect: the game binary. Parses the command line, picks a backend and starts the game.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/BoardSandboxScene.h"
 #include "app/GameLauncher.h"
 #include "app/LaunchOptions.h"
+#include "engine/Log.h"
 
 // --board-sandbox N: a bare board of level N on its own (app/BoardSandboxScene.h).
 static int runBoardSandbox(const nubo::LaunchOptions& o) {
@@ -23,6 +25,19 @@ static int runBoardSandbox(const nubo::LaunchOptions& o) {
     return nubo::BoardSandboxScene::run(sandbox);
 }
 
+// Warnings and errors only, unless --verbose or NUBO_LOG asks for more (or less).
+static bool setLogLevel(const nubo::LaunchOptions& o) {
+    engine::LogLevel level = engine::LogLevel::Warning;
+    const char* env = std::getenv("NUBO_LOG");
+    if (env && *env && !engine::parseLogLevel(env, level)) {
+        std::fprintf(stderr, "nubo-connect: NUBO_LOG=%s is not a log level (error, warning, debug or trace)\n", env);
+        return false;
+    }
+    if (o.verbose && level > engine::LogLevel::Debug) level = engine::LogLevel::Debug;
+    engine::setLogLevel(level);
+    return true;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
@@ -35,6 +50,11 @@ int main(int argc, char** argv) {
         std::printf("%s", nubo::LaunchOptions::usage().c_str());
         return 0;
     }
+    if (options->version) {
+        std::printf("%s\n", nubo::LaunchOptions::versionText().c_str());
+        return 0;
+    }
+    if (!setLogLevel(*options)) return 2;
     if (options->boardSandbox > 0) return runBoardSandbox(*options);
     return nubo::GameLauncher(*options).run();
 }

@@ -22,6 +22,7 @@
 #include "engine/ParticleSystemQuad.h"
 #include "engine/Sprite.h"
 #include "engine/TimeSource.h"
+#include "engine/UIFocusFrame.h"
 
 namespace nubo {
 
@@ -223,28 +224,105 @@ void MapNubo::onTouchEnded(engine::Touch* touch) {
         if (tile->isClick(touch)) under.push_back(tile);
     }
     for (const auto& tile : under) {
-        Card* selected = selectedTile_.get();
-        if (!selected) {
-            selectNubo(tile);
-            playEffect("sound/sound-click");
-        } else if (selected == tile) {
-            unSelectNubo();
-            playEffect("sound/sound-click");
-        } else if (map_.testGeneral(selected->getCell(), tile->getCell())) {
-            endTouchNubo();
-            engine::RefPtr<Card> first(selected);
-            unSelectNubo();
-            killNubo(first, tile);
-            clearTouchFlags();
-            playEffect("sound/sound-click-kill");
-            return;
-        } else {
-            unSelectNubo();
-            playEffect("sound/sound-click-failure");
-        }
+        if (pickNubo(tile)) return;
     }
     endTouchNubo();
     clearTouchFlags();
+}
+
+bool MapNubo::pickNubo(const engine::RefPtr<Card>& tile) {
+    Card* selected = selectedTile_.get();
+    if (!selected) {
+        selectNubo(tile);
+        playEffect("sound/sound-click");
+    } else if (selected == tile) {
+        unSelectNubo();
+        playEffect("sound/sound-click");
+    } else if (map_.testGeneral(selected->getCell(), tile->getCell())) {
+        endTouchNubo();
+        engine::RefPtr<Card> first(selected);
+        unSelectNubo();
+        killNubo(first, tile);
+        clearTouchFlags();
+        playEffect("sound/sound-click-kill");
+        return true;
+    } else {
+        unSelectNubo();
+        playEffect("sound/sound-click-failure");
+    }
+    return false;
+}
+
+// --- keyboard ------------------------------------------------------------------------------------
+
+void MapNubo::moveCursor(int dx, int dy) {
+    if (!cursorShown_) {
+        cursorShown_ = true;
+        if (Card* selected = selectedTile_.get()) {
+            cursor_ = selected->getCell();
+        } else {
+            cursor_ = {1, 1};
+            const Card* first = nullptr;
+            for (const auto& tile : tiles_) {
+                if (!first || tile->getCellY() < first->getCellY() ||
+                    (tile->getCellY() == first->getCellY() && tile->getCellX() < first->getCellX()))
+                    first = tile.get();
+            }
+            if (first) cursor_ = first->getCell();
+        }
+        placeCursorFrame();
+        return;
+    }
+    // Left and right: the next tile in the cursor's row. Up and down: the next row holding a tile, on
+    // its tile nearest the cursor's column. Nothing that way: stay at the edge. Every tile is reached so.
+    const Card* best = nullptr;
+    int bestRow = 0, bestGap = 0;
+    for (const auto& tile : tiles_) {
+        const int x = tile->getCellX(), y = tile->getCellY();
+        if (dx != 0) {
+            if (y != cursor_.y || (x - cursor_.x) * dx <= 0) continue;
+            if (!best || std::abs(x - cursor_.x) < bestGap) {
+                best = tile.get();
+                bestGap = std::abs(x - cursor_.x);
+            }
+        } else {
+            if ((y - cursor_.y) * dy <= 0) continue;
+            const int row = std::abs(y - cursor_.y), gap = std::abs(x - cursor_.x);
+            if (!best || row < bestRow || (row == bestRow && (gap < bestGap || (gap == bestGap && x < best->getCellX())))) {
+                best = tile.get();
+                bestRow = row;
+                bestGap = gap;
+            }
+        }
+    }
+    if (best) cursor_ = best->getCell();
+    placeCursorFrame();
+}
+
+bool MapNubo::pickAtCursor() {
+    if (ended_ || !cursorShown_ || (touchListener_ && !touchListener_->isEnabled())) return false;
+    for (const auto& tile : tiles_) {
+        if (tile->getCellX() == cursor_.x && tile->getCellY() == cursor_.y) {
+            engine::RefPtr<Card> picked = tile;  // a join takes the tile out of the list
+            pickNubo(picked);
+            return true;
+        }
+    }
+    return false;
+}
+
+engine::Node* MapNubo::getCursorFrame() const { return cursorFrame_.get(); }
+
+void MapNubo::placeCursorFrame() {
+    engine::Node* frame = cursorFrame_.get();
+    if (!frame) {
+        auto made = engine::ui::FocusFrame::create();
+        made->setFramedSize(cellSize_, 2);
+        addChild(made, kCursorZ);
+        frame = made.get();
+        cursorFrame_ = frame;
+    }
+    frame->setPosition(createPositionFromMap(static_cast<float>(cursor_.x), static_cast<float>(cursor_.y), cellSize_, rows_));
 }
 
 void MapNubo::onTouchCancelled(engine::Touch*) {
@@ -463,6 +541,9 @@ void MapNubo::addMoreOneNubo() {
     for (const EndlessFeed::Addition& a : EndlessFeed::pickAdditions(map_, columns_, rows_, kindCount_)) {
         map_.addNubo(a.kind, a.cell.x, a.cell.y, 1);
         addNubo(a.kind, a.cell.x, a.cell.y, 1);
+        // A tile is made with its picture hidden and only the level start turns the board up: a fed
+        // tile turns itself up as it arrives, or the player would match pictures nobody can see.
+        tiles_.back()->flipCard(true, kFedTileTurn);
     }
 }
 

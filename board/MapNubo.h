@@ -60,6 +60,16 @@ public:
     const std::vector<engine::RefPtr<Card>>& getTiles() const;
     int getCombo() const;
 
+    // Keyboard play. A cursor over the cells, drawn once a key has moved it: the first move puts it on
+    // the selected tile (else the top-left tile); later moves jump over empty cells to the next tile in
+    // the row (left, right) or to the next row holding tiles (up, down), and stay put at the edge. pickAtCursor() does what a tap on the tile under the
+    // cursor does (select, unselect or join) and gives false when there is none or taps are off.
+    void moveCursor(int dx, int dy);
+    bool pickAtCursor();
+    bool hasCursor() const { return cursorShown_; }
+    MapPosition getCursor() const { return cursor_; }
+    engine::Node* getCursorFrame() const;
+
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
@@ -68,6 +78,8 @@ public:
     static constexpr float kComboTime = 3.0f;
     static constexpr float kReshuffleDelay = 0.2f;
     static constexpr int kMaxCombo = 5;
+    static constexpr float kFedTileTurn = 0.2f;
+    static constexpr int kCursorZ = 100000;  // above every tile (tiles sit at y * rows + x)  // seconds a tile fed in endless play takes to turn up
 
     // Where tiles sit and how big they are.
     const engine::Size& getCellSize() const { return cellSize_; }
@@ -117,6 +129,9 @@ private:
     void selectNubo(Card* tile);
     void unSelectNubo();
     void clearTouchFlags();
+    // One tile picked by a tap or the keyboard: select, unselect, join or miss. True when joined.
+    bool pickNubo(const engine::RefPtr<Card>& tile);
+    void placeCursorFrame();
 
     // Removal of a joined pair and of single tiles.
     void killNubo(Card* first, Card* second);
@@ -160,6 +175,9 @@ private:
     int tileStyle_ = 1;
     bool showPath_ = true;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+    MapPosition cursor_{0, 0};
+    bool cursorShown_ = false;
+    engine::WeakRef<engine::Node> cursorFrame_;
     int columns_ = 0;
     int rows_ = 0;
     NuboMap map_;

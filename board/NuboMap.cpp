@@ -76,7 +76,7 @@ private:
 };
 
 bool check_notcolision_nubo(int value) {
-    if (engine::isVerboseLog()) engine::log("OLD TYPE new type %d %d  %d", value, value | 2, 2);
+    if (engine::isLogged(engine::LogLevel::Trace)) engine::logTrace("OLD TYPE new type %d %d  %d", value, value | 2, 2);
     return isPassableValue(value);
 }
 
@@ -127,7 +127,7 @@ int NuboMap::collisionGrid(int x, int y) const {
 }
 
 bool NuboMap::joinMatching(const MapPosition& first, const MapPosition& second) {
-    trace_ = engine::isVerboseLog();
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     return trace_ ? joinWith(finder<true>(), first, second) : joinWith(finder<false>(), first, second);
 }
 
@@ -155,18 +155,18 @@ bool NuboMap::joinWith(const F& find, const MapPosition& first, const MapPositio
 }
 
 bool NuboMap::testHorizontal(const MapPosition& a, const MapPosition& b, bool /*record*/) {
-    trace_ = engine::isVerboseLog();
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     return checkInside(a, b, "testHorizontal") && rowClear(a, b);
 }
 
 bool NuboMap::testVertical(const MapPosition& a, const MapPosition& b, bool /*record*/) {
-    trace_ = engine::isVerboseLog();
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     return checkInside(a, b, "testVertical") && columnClear(a, b);
 }
 
 bool NuboMap::testDiagonal(const MapPosition& a, const MapPosition& b, bool record) {
     MapPosition corner;
-    trace_ = engine::isVerboseLog();
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     if (!checkInside(a, b, "testDiagonal") || !findCorner(a, b, corner)) return false;
     if (record) appendPathPoint(corner);
     return true;
@@ -175,7 +175,7 @@ bool NuboMap::testDiagonal(const MapPosition& a, const MapPosition& b, bool reco
 bool NuboMap::TestThree(const MapPosition& a, const MapPosition& b, bool record) {
     MapPosition inLine;
     MapPosition corner;
-    trace_ = engine::isVerboseLog();
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
     if (!checkInside(a, b, "TestThree") || !findTwoCorners(a, b, inLine, corner)) return false;
     // The corner is recorded whatever record says; with record the cell in line with a goes in
     // before it, so the points read from a to b.

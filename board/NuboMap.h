@@ -9,7 +9,7 @@
 #include "board/MapPosition.h"
 
 // Whether a path may cross a cell with this blocking value (0 or 2). Writes a trace line to the engine
-// log only while engine::isVerboseLog() is on: the move search calls it thousands of times.
+// log only while the log shows trace lines: the move search calls it thousands of times.
 bool check_notcolision_nubo(int value);
 // The same test without the trace, for the finder's inner loops.
 inline bool isPassableValue(int value) { return (value | 2) == 2; }
@@ -121,5 +121,5 @@ private:
     std::vector<int> collisionGrid_;
     int width_ = 0;
     int height_ = 0;
-    bool trace_ = false;  // the verbose log was on when the current join began
+    bool trace_ = false;  // the log showed trace lines when the current join began
 };

@@ -25,7 +25,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
-void ActionManager::dropElement(const std::shared_ptr<Element>& e) {
+void ActionManager::dropElement(const std::shared_ptr<Element>& element) {
+    // A copy first: `element` may be the list's own entry (clear() passes back()), which the erase destroys.
+    std::shared_ptr<Element> e = element;
     e->removed = true;
     std::erase(elements_, e);
     auto actions = std::move(e->actions);

@@ -8,6 +8,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 
 namespace engine {
 
@@ -101,6 +102,7 @@ int Application::run(const AppConfig& config) {
         auto now = Clock::now();
         double dt = headless ? config.fixedDt : std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
         last = now;
+        if (headless) TextureCache::getInstance().finishDecodes();
         director.mainLoop(static_cast<float>(dt));
         backend_->drawFrame();
         ++frames_;

@@ -52,14 +52,34 @@ void HttpClient::Deliveries::deliver(uint64_t id, HttpResponse response) {
         p = std::move(it->second);
         pending.erase(it);
     }
-    if (!response.succeed) {
-        log("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
-    } else if (isVerboseLog()) {
-        log("http GET %s: %ld, %zu bytes", p.logUrl.c_str(), response.responseCode, response.body.size());
-    }
+    logOutcome(p, response);
     // Outside the lock: the callback may start new requests or shut the client down.
     response.tag = std::move(p.tag);
     if (p.callback) p.callback(response);
+}
+
+namespace {
+// "http://host:port" of a logged URL (which has no credentials or query).
+std::string serverOf(const std::string& logUrl) {
+    size_t scheme = logUrl.find("://");
+    if (scheme == std::string::npos) return logUrl;
+    return logUrl.substr(0, logUrl.find('/', scheme + 3));
+}
+}  // namespace
+
+void HttpClient::Deliveries::logOutcome(const Pending& p, const HttpResponse& response) {
+    std::string server = serverOf(p.logUrl);
+    if (response.responseCode != 0) unreachable.erase(server);
+    if (response.succeed) {
+        logDebug("http GET %s: %ld, %zu bytes", p.logUrl.c_str(), response.responseCode, response.body.size());
+        return;
+    }
+    bool known = response.responseCode == 0 && !unreachable.insert(server).second;
+    if (known) {
+        logDebug("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
+    } else {
+        log("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
+    }
 }
 
 void HttpClient::setConnectTimeout(std::chrono::milliseconds timeout) {

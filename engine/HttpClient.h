@@ -8,7 +8,8 @@
 // requests made afterwards are dropped with a log line. Callbacks are also destroyed on the main
 // thread (or in shutdown()), so they may capture main-thread objects.
 //
-// A failure is logged on the main thread as it is delivered (successes too with the verbose log). Log
+// A failure is logged on the main thread as it is delivered (successes too in the debug log); a
+// server that cannot be reached is a warning once, until it answers again. Log
 // lines name the scheme, host and path of a URL, never its query or credentials (see urlForLog).
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
@@ -76,8 +78,12 @@ private:
         std::mutex mutex;
         bool open = true;
         std::unordered_map<uint64_t, Pending> pending;
+        // Servers (scheme, host and port) whose last request got no reply at all: a further failure
+        // to reach one is a debug line, so an offline start logs one warning, not one per request.
+        std::unordered_set<std::string> unreachable;  // main thread only
 
         void deliver(uint64_t id, HttpResponse response);
+        void logOutcome(const Pending& p, const HttpResponse& response);
     };
 
     MainThreadQueue& queue_;

@@ -15,6 +15,8 @@ enum class KeyCode {
     Up,
     Down,
     F11,
+    P,  // pause
+    M,  // sound on or off
 };
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+// The leveled log and its replaceable sink.
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -6,7 +7,6 @@
 #include <cstdio>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -19,19 +19,16 @@ LogSink& sinkSlot() {
     static LogSink sink;
     return sink;
 }
-std::atomic<bool> gVerbose{false};
-}  // namespace
+std::atomic<int> gThreshold{static_cast<int>(LogLevel::Warning)};
 
-void log(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+void write(LogLevel level, const char* format, va_list args) {
+    if (!isLogged(level)) return;
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
-    va_end(args);
 
     std::lock_guard<std::mutex> lock(sinkMutex());
     if (sinkSlot()) {
@@ -39,6 +36,35 @@ void log(const char* format, ...) {
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+}  // namespace
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write(LogLevel::Warning, format, args);
+    va_end(args);
+}
+
+void logError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write(LogLevel::Error, format, args);
+    va_end(args);
+}
+
+void logDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void logTrace(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write(LogLevel::Trace, format, args);
+    va_end(args);
 }
 
 std::string escapeForLog(const std::string& text, size_t maxChars) {
@@ -72,7 +98,22 @@ LogSink setLogSink(LogSink sink) {
     return std::exchange(sinkSlot(), std::move(sink));
 }
 
-void setVerboseLog(bool on) { gVerbose = on; }
-bool isVerboseLog() { return gVerbose; }
+LogLevel setLogLevel(LogLevel level) { return static_cast<LogLevel>(gThreshold.exchange(static_cast<int>(level))); }
+LogLevel getLogLevel() { return static_cast<LogLevel>(gThreshold.load()); }
+bool isLogged(LogLevel level) { return static_cast<int>(level) >= gThreshold.load(); }
+
+bool parseLogLevel(const std::string& name, LogLevel& level) {
+    static const std::pair<const char*, LogLevel> kNames[] = {
+        {"trace", LogLevel::Trace}, {"debug", LogLevel::Debug},  {"warning", LogLevel::Warning},
+        {"warn", LogLevel::Warning}, {"error", LogLevel::Error},
+    };
+    for (const auto& [text, value] : kNames) {
+        if (name == text) {
+            level = value;
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace engine

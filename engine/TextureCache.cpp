@@ -31,7 +31,13 @@ public:
             jobs_.clear();
         }
         wake_.notify_all();
+        idle_.notify_all();
         if (thread_) SDL_WaitThread(thread_, nullptr);
+    }
+    // Returns once every picture pushed so far is decoded and its result posted to the main thread.
+    void waitIdle() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return stop_ || !thread_ || (jobs_.empty() && !busy_); });
     }
     // false when there is no thread to do it.
     bool push(std::string path) {
@@ -58,6 +64,7 @@ private:
                 if (stop_) return;
                 path = std::move(jobs_.front());
                 jobs_.pop_front();
+                busy_ = true;
             }
             // std::function needs a copyable capture: the pixels travel in a shared_ptr.
             auto pixels = std::make_shared<std::unique_ptr<TexturePixels>>();
@@ -68,13 +75,20 @@ private:
             MainThreadQueue::getInstance().post([token = token_, path = std::move(path), pixels] {
                 if (auto self = token.lock()) (*self)->complete(path, std::move(*pixels));
             });
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                busy_ = false;
+            }
+            idle_.notify_all();
         }
     }
 
     std::weak_ptr<TextureCache*> token_;
-    std::mutex mutex_;  // guards jobs_ and stop_
+    std::mutex mutex_;  // guards jobs_, busy_ and stop_
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::string> jobs_;
+    bool busy_ = false;  // a picture is being decoded
     bool stop_ = false;
     SDL_Thread* thread_ = nullptr;
 };
@@ -163,6 +177,10 @@ void TextureCache::complete(const std::string& path, std::unique_ptr<TexturePixe
     for (auto& callback : node.mapped()) {
         if (callback) callback(texture.get());
     }
+}
+
+void TextureCache::finishDecodes() {
+    if (worker_) worker_->waitIdle();
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {

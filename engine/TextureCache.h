@@ -50,6 +50,11 @@ public:
     size_t getTextureCount() const { return textures_.size(); }
     // Asynchronous requests not yet completed.
     size_t getPendingCount() const;
+    // Main thread: blocks until the worker has decoded every picture asked for so far and posted its
+    // result, so all of them complete at the start of the next frame. Headless runs call it at each
+    // frame boundary, which makes the frame a load completes on depend on nothing but the frame it
+    // was asked on; the window leaves the worker to run in the background.
+    void finishDecodes();
 
     // Stops the worker, forgets every texture and every undelivered callback.
     void reset();

@@ -140,7 +140,7 @@ bool DesktopHost::openInBrowser(const std::string& url) {
 }
 
 void DesktopHost::record(const std::string& text) {
-    engine::log("desktop host: %s", printable(text).c_str());
+    engine::logDebug("desktop host: %s", printable(text).c_str());
     servicesLog_.append(text);
 }
 

@@ -30,10 +30,10 @@ void HostCallbacks::nativeOnLogin(int code, const char* username, const char* pa
 
 void HostCallbacks::setLoginHandler(LoginHandler handler) { loginSlot() = std::move(handler); }
 
-void HostCallbacks::nativeShareDialogComplete(int code) { engine::log("code = %d", code); }
+void HostCallbacks::nativeShareDialogComplete(int code) { engine::logDebug("code = %d", code); }
 
 void HostCallbacks::ignored(const char* name) {
-    if (engine::isVerboseLog()) engine::log("host callback %s ignored", name ? name : "?");
+    engine::logDebug("host callback %s ignored", name ? name : "?");
 }
 
 }  // namespace nubo

@@ -26,7 +26,7 @@ public:
     static void nativeShareDialogComplete(int code);
 
     // Host callbacks the game has no use for (ad events, social login and score results); `name` goes to
-    // the verbose log only.
+    // the debug log only.
     static void ignored(const char* name);
 };
 

@@ -29,7 +29,7 @@ VideoAds* VideoAds::system() {
 
 int VideoAds::getCampainOrvel() {
     int code = HostBridge::current()->callInt(HostCalls::getVideoCampainOrvel());
-    engine::log("campaign %d", code);
+    engine::logDebug("campaign %d", code);
     return code;
 }
 
@@ -70,7 +70,7 @@ bool VideoAds::pickFirstReady(std::initializer_list<int> order) {
 
 bool VideoAds::isVideoOrvelUnity_Vungle_ChartboostExit() {
     if (!pickFirstReady({kUnity, kVungle, kChartboost})) return false;
-    if (videoIdAvailable == kUnity) engine::log("-----------unity ads ready");
+    if (videoIdAvailable == kUnity) engine::logDebug("-----------unity ads ready");
     return true;
 }
 
@@ -79,7 +79,7 @@ bool VideoAds::isVideoOrvelVungle_Unity_ChartboostExit() { return pickFirstReady
 bool VideoAds::isVideoOrvelChartboost_Vungle_UnityExit() { return pickFirstReady({kChartboost, kVungle, kUnity}); }
 
 bool VideoAds::showVideoAds() {
-    engine::log("-----------videoIdAvailable %d", videoIdAvailable);
+    engine::logDebug("-----------videoIdAvailable %d", videoIdAvailable);
     switch (videoIdAvailable) {
         case kUnity: showVideoAdsOrvelUnity(); return true;
         case kVungle: showVideoAdsOrvelVungle(); return true;

@@ -82,7 +82,7 @@ void OTFLayer::send(const std::string& address, void (OTFLayer::*handler)(const 
 }
 
 void OTFLayer::updateOTFContent() {
-    engine::log("Starting OTF update...");
+    engine::logDebug("Starting OTF update...");
     fetchedCount = 0;
     skippedCount = 0;
     updating = true;
@@ -91,7 +91,7 @@ void OTFLayer::updateOTFContent() {
 
 void OTFLayer::startHttpGET(const std::string& address) {
     requestInFlight = true;
-    engine::log("Fetching %s...", engine::urlForLog(address).c_str());
+    engine::logDebug("Fetching %s...", engine::urlForLog(address).c_str());
     send(address, &OTFLayer::onRequestCompleted);
 }
 
@@ -122,7 +122,7 @@ bool OTFLayer::readManifest(const std::string& body, std::string& errors) {
         }
         records.push_back(record);
     }
-    engine::log("Manifest contains %d entries.", static_cast<int>(records.size()));
+    engine::logDebug("Manifest contains %d entries.", static_cast<int>(records.size()));
     const std::string dir = engine::FileUtils::getInstance().getWritablePath();
     for (auto& record : records) {
         if (!PromoSystem::isPlainFileName(record->promoImg)) {
@@ -130,7 +130,7 @@ bool OTFLayer::readManifest(const std::string& body, std::string& errors) {
             continue;
         }
         if (engine::FileUtils::getInstance().isFileExist(dir + record->promoImg)) {
-            engine::log("da co ko load nua");
+            engine::logDebug("da co ko load nua");
             ++skippedCount;
         } else {
             downloadQueue.push_back({hostImg_ + WebLink::percentEncode(record->promoImg), record->md5, record->promoImg});
@@ -142,7 +142,8 @@ bool OTFLayer::readManifest(const std::string& body, std::string& errors) {
 
 void OTFLayer::handleConfigDownLoad(const engine::HttpResponse& response) {
     if (!response.succeed) {
-        engine::log("Could not download manifest file - is there an active internet connection available?");
+        // The HTTP client has warned once about a gateway it cannot reach.
+        engine::logDebug("Could not download manifest file - is there an active internet connection available?");
         return;
     }
     std::string errors;
@@ -152,7 +153,7 @@ void OTFLayer::handleConfigDownLoad(const engine::HttpResponse& response) {
         entries.clear();
         return;
     }
-    engine::log("Found %lu files needing update.", static_cast<unsigned long>(downloadQueue.size()));
+    engine::logDebug("Found %lu files needing update.", static_cast<unsigned long>(downloadQueue.size()));
 }
 
 void OTFLayer::otfTick(float) {
@@ -167,8 +168,8 @@ void OTFLayer::otfTick(float) {
 }
 
 void OTFLayer::finish() {
-    engine::log("Fetched %d files, skipped %d files.", fetchedCount, skippedCount);
-    engine::log("OTF update finished - tap the screen to continue.");
+    engine::logDebug("Fetched %d files, skipped %d files.", fetchedCount, skippedCount);
+    engine::logDebug("OTF update finished - tap the screen to continue.");
     updating = false;
     unschedule(kTickKey);
     if (entries.empty()) return;
@@ -178,9 +179,9 @@ void OTFLayer::finish() {
 
 void OTFLayer::handleResourceFile(const engine::HttpResponse& response) {
     if (!response.succeed) return;
-    engine::log("img %s", engine::urlForLog(response.tag).c_str());
+    engine::logDebug("img %s", engine::urlForLog(response.tag).c_str());
     const std::string& name = currentDownload.fileName;
-    engine::log("name %s", name.c_str());
+    engine::logDebug("name %s", name.c_str());
     if (response.body.size() > kMaxPictureBytes) {
         engine::log("promotion picture %s skipped: larger than %lu bytes", name.c_str(),
                     static_cast<unsigned long>(kMaxPictureBytes));
@@ -195,15 +196,15 @@ void OTFLayer::handleResourceFile(const engine::HttpResponse& response) {
 }
 
 void OTFLayer::loadAdsNetwork() {
-    engine::log("Starting ads network update...");
-    engine::log("Fetching %s...", engine::urlForLog(urlAds_).c_str());
+    engine::logDebug("Starting ads network update...");
+    engine::logDebug("Fetching %s...", engine::urlForLog(urlAds_).c_str());
     send(urlAds_, &OTFLayer::onRequestCompletedAds);
 }
 
 void OTFLayer::onRequestCompletedAds(const engine::HttpResponse& response) {
-    engine::log(" response ads net work %s", printable(response.body).c_str());
+    engine::logDebug(" response ads net work %s", printable(response.body).c_str());
     if (!response.succeed) {
-        engine::log("Could not download ads net work file - is there an active internet connection available?");
+        engine::logDebug("Could not download ads net work file - is there an active internet connection available?");
         return;
     }
     Json::Value root;
@@ -237,7 +238,7 @@ void OTFLayer::onRequestCompletedAds(const engine::HttpResponse& response) {
         for (size_t k = 0; k < values.size(); ++k)
             HostBridge::current()->callVoid(HostCalls::resetAdsNetworkId(kAdKeys[k], values[k]));
     }
-    engine::log("update ads network succes");
+    engine::logDebug("update ads network succes");
 }
 
 }  // namespace nubo

@@ -106,7 +106,7 @@ void PromoSystem::saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>
     }
     const std::string dir = engine::FileUtils::getInstance().getWritablePath();
     if (engine::FileUtils::removeFile(dir + fileName))
-        engine::log("File successfully deleted plist in promosysytem");
+        engine::logDebug("File successfully deleted plist in promosysytem");
     else
         engine::log("Error deleting file plist in promosysytem");
 
@@ -138,7 +138,7 @@ void PromoSystem::saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>
             continue;
         }
         if (engine::FileUtils::removeFile(dir + *it))
-            engine::log("File successfully deleted %s", it->c_str());
+            engine::logDebug("File successfully deleted %s", it->c_str());
         else
             engine::log("Error deleting file %s ", it->c_str());
     }

@@ -19,6 +19,8 @@ constexpr float kDesignedBarWidth = 1136.0f;
 // The back picture has a window for the seconds this far right of its middle, level with the bar.
 constexpr float kSecondsOffset = 288.0f;
 
+constexpr float kLevelNumberGap = 4;  // points between the level caption and its number
+
 engine::Sprite* place(engine::Node* parent, const engine::RefPtr<engine::Sprite>& sprite, const engine::Vec2& anchor,
                       const engine::Vec2& position) {
     sprite->setAnchorPoint(anchor);
@@ -84,11 +86,18 @@ void PlayHud::buildLevelPlate(int playMode, int level) {
     levelPlate_ = place(back, plate, {0.5f, 1.0f}, {b.width / 2 - 250, b.height});
     plate->setVisible(playMode == kNormalMode);
     const engine::Size& p = plate->getContentSize();
-    place(plate, engine::Sprite::createWithSpriteFrameName("level.png"), {0.0f, 0.5f}, {40, p.height / 2});
+    engine::Sprite* caption =
+        place(plate, engine::Sprite::createWithSpriteFrameName("level.png"), {0.0f, 0.5f}, {40, p.height / 2});
     auto label = displayLabel(LevelParameters::worldStageText(level), engine::TextHAlignment::RIGHT,
                               engine::TextVAlignment::TOP);
     label->setAnchorPoint({1.0f, 0.5f});
     label->setPosition(p.width / 2 + 80, p.height + 10);
+    // From world 10 on ("10-1") the number is wider than the room right of the caption: it shrinks to
+    // fit rather than run into the caption.
+    const float captionRight = caption ? caption->getBoundingBox().maxX() : 40;
+    const float room = label->getPositionX() - captionRight - kLevelNumberGap;
+    const float width = label->getContentSize().width;
+    if (width > room && room > 0) label->setScale(room / width);
     plate->addChild(label);
     levelLabel_ = label.get();
 }

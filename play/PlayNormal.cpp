@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/Card.h"
 #include "board/MapNubo.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -75,7 +76,7 @@ PlayNormal::PlayNormal() {
 void PlayNormal::initScene() {
     AdmobSystem::system()->showAdmob(kBannerPosition);
     level = mapId;
-    engine::log("play map %d", mapId);
+    engine::logDebug("play map %d", mapId);
     computeLevelParameters();
     trackScreen();
     score = 0;
@@ -141,7 +142,7 @@ void PlayNormal::placeBoard() {
     engine::RefPtr<MapNubo> node = MapNubo::create();
     if (playMode == kNormalMode) {
         int step = (level - 1) / 4;
-        engine::log("max creep %d %d", step + 1, step + 12);
+        engine::logDebug("max creep %d %d", step + 1, step + 12);
     }
     node->setKindCount(kindCount);
     node->setLevelType(levelType);
@@ -156,7 +157,7 @@ void PlayNormal::placeBoard() {
     const engine::Size& size = holder->getContentSize();
     float s = std::min(availW / size.width, availH / size.height);
     if (s > kMaxBoardScale) s = kMaxBoardScale;
-    engine::log("scaleTable final--------- %f", s);
+    engine::logDebug("scaleTable final--------- %f", s);
     holder->setScale(s);
     DailyReward::system();
 }
@@ -188,6 +189,15 @@ void PlayNormal::startSequence() {
         RemoveSelf::create(),
     }));
     runAfter(kStartSequence, &PlayNormal::startPlaying);
+}
+
+bool PlayNormal::isSettledForDialog() const {
+    const MapNubo* b = board.get();
+    if (!b) return true;
+    for (const auto& tile : b->getTiles()) {
+        if (!tile->isIdle()) return false;
+    }
+    return true;
 }
 
 void PlayNormal::startPlaying() {
@@ -284,7 +294,7 @@ void PlayNormal::updateLiveNoti(const engine::Value& object) {
     hud.showLive(live);
     UserData::setLive(live);
     UserData::save();
-    engine::log("DAILY_SYSTEM_NOTI add %d", gems);
+    engine::logDebug("DAILY_SYSTEM_NOTI add %d", gems);
 }
 
 void PlayNormal::watchVideoSuccess(const engine::Value& /*object*/) {
@@ -305,8 +315,27 @@ void PlayNormal::resumeAfterBuyInAPP(const engine::Value& /*object*/) {
 }
 
 void PlayNormal::onKeyReleased(engine::KeyCode key) {
-    if (key != engine::KeyCode::Back || currentPopup || statusPlay == kWaiting) return;
+    if (key != engine::KeyCode::Back && key != engine::KeyCode::P) return;
+    if (currentPopup || statusPlay == kWaiting) return;
     actionGamePause(nullptr);
+}
+
+KeyboardBoard* PlayNormal::keyboardBoard() { return board.get() && !currentPopup ? this : nullptr; }
+
+void PlayNormal::moveBoardCursor(engine::KeyCode arrow) {
+    MapNubo* b = board.get();
+    if (!b) return;
+    switch (arrow) {
+        case engine::KeyCode::Left: b->moveCursor(-1, 0); break;
+        case engine::KeyCode::Right: b->moveCursor(1, 0); break;
+        case engine::KeyCode::Up: b->moveCursor(0, -1); break;  // rows count from the top
+        case engine::KeyCode::Down: b->moveCursor(0, 1); break;
+        default: break;
+    }
+}
+
+void PlayNormal::pickAtBoardCursor() {
+    if (MapNubo* b = board.get()) b->pickAtCursor();
 }
 
 // --- buttons ----------------------------------------------------------------------------------------
@@ -353,7 +382,7 @@ void PlayNormal::useItem(ItemRules::Item item, engine::Ref* sender, int& uses) {
     if (isLevelOver()) return;
     ItemRules::Decision decision = ItemRules::decide(item, enableUseItem, live, uses);
     if (decision.outcome == ItemRules::Outcome::Blocked) {
-        if (item == ItemRules::Item::Boom) engine::log("enableUseItem");
+        if (item == ItemRules::Item::Boom) engine::logDebug("enableUseItem");
         return;
     }
     if (decision.outcome == ItemRules::Outcome::OpenShop) {

@@ -21,6 +21,7 @@
 #include "play/ItemRules.h"
 #include "play/PlayHud.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/KeyboardBoard.h"
 #include "store/PlayMode.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ namespace nubo {
 
 class MapNubo;
 
-class PlayNormal : public BaseHomeScene, public BoardOwner {
+class PlayNormal : public BaseHomeScene, public BoardOwner, public KeyboardBoard {
 public:
     static constexpr const char* kDailyNotification = "DAILY_SYSTEM_NOTI";
     static constexpr const char* kVideoNotification = "EVENT_REWARD_WATCH_VIDEO";
@@ -112,6 +113,12 @@ public:
     bool isEnableUseItem() const { return enableUseItem; }
     engine::Node* getCurrentPopup() const { return currentPopup.get(); }
     MapNubo* getBoard() const { return board.get(); }
+    // False while any tile is turning or moving (the level-start turn above all).
+    bool isSettledForDialog() const override;
+    // The keyboard: the arrows move the board's cursor; Enter or Space picks at it; P pauses.
+    KeyboardBoard* keyboardBoard() override;
+    void moveBoardCursor(engine::KeyCode arrow) override;
+    void pickAtBoardCursor() override;
     engine::Node* getBoardHolder() const { return boardHolder.get(); }
     const PlayHud& getHud() const { return hud; }
     const ItemBar& getItemBar() const { return itemBar; }

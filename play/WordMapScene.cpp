@@ -231,7 +231,7 @@ void WordMapScene::clickItemContainerInInventory(engine::Ref* sender, engine::ui
     const int mapId = mapIdOf(button->getTag());
     if (mapId <= 0) return;
     if (UserData::getLevel(0) < mapId) {
-        engine::log("not unlock");
+        engine::logDebug("not unlock");
         ToastSystem::system()->showText("Map not unlock");
         return;
     }

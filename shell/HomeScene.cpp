@@ -148,6 +148,16 @@ void HomeScene::shopButtonHander(engine::Ref*) {
     shop->setAnchorPoint({0, 0});
     shop->setPosition(0, 0);
     addChild(shop, 10);
+    shop_ = shop.get();
+}
+
+void HomeScene::backClicked() {
+    if (ShopScene* shop = shop_.get(); shop && shop->getParent() == this) {
+        shop->closeDialogBuySuccess(nullptr);
+        shop_ = nullptr;
+        return;
+    }
+    BaseHomeScene::backClicked();
 }
 
 void HomeScene::highScoreButtonHandler(engine::Ref*) { ButtonPlatformSupport::showAllLeatherBoard(); }

@@ -6,6 +6,7 @@
 #include "engine/MenuItemToggle.h"
 #include "engine/Ref.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/ShopScene.h"
 
 namespace nubo {
 
@@ -17,6 +18,9 @@ public:
     void onEnter() override;
     void onExit() override;
     void highScoreButtonHandler(engine::Ref* sender) override;
+    // Back closes whatever popup is open, the shop included (as its own close button does), and
+    // opens the quit popup only when none is.
+    void backClicked() override;
 
     void play(engine::Ref* sender);
     void shopButtonHander(engine::Ref* sender);
@@ -32,6 +36,7 @@ private:
     void build();
     void addVolumeButton();
     void addPromoButton();
+    engine::WeakRef<ShopScene> shop_;  // the shop while it is open
 
     engine::WeakRef<MenuItemSpriteScale> playButton_;
     engine::WeakRef<MenuItemSpriteScale> promoButton_;

@@ -104,7 +104,7 @@ void LoadingScene::loadStep(float dt) {
 
 void LoadingScene::onLoaderSuccess(engine::Texture2D*) {
     ++loadedCount;
-    engine::log("loaded = %d", loadedCount);
+    engine::logDebug("loaded = %d", loadedCount);
     if (loadedCount == totalCount) loadResource();
 }
 

@@ -201,7 +201,7 @@ DBManager::~DBManager() = default;
 
 bool DBManager::open() {
     close();
-    engine::log("path data %s", path_.c_str());
+    engine::logDebug("path data %s", path_.c_str());
     std::string reason;
     if (!isAbsentOrRegular(path_, reason)) {
         lastError_ = "the database is " + reason;
@@ -226,7 +226,7 @@ bool DBManager::executeUpdate(const std::string& sql, const Params& params) {
     if (!open()) return false;
     bool ok = exec(connection_.get(), sql, params);
     if (ok) {
-        engine::log("update data ok!");
+        engine::logDebug("update data ok!");
     } else {
         lastError_ = sqlite3_errmsg(connection_.get());
         engine::log("update data failed!");
@@ -304,7 +304,7 @@ void DBManager::moveDamagedAside(const std::string& reason) {
 void DBManager::createTable() {
     if (std::string damage = checkDatabaseFile(path_); !damage.empty()) moveDamagedAside(damage);
     if (!mapInfoHasRows()) {
-        engine::log("create game table");
+        engine::logDebug("create game table");
         if (createMapInfo()) restoreStarsFromCopy();
     }
     refreshCopy();
@@ -393,7 +393,7 @@ bool DBManager::createMapInfo() {
         std::string mapId = fieldOf(row, "MapId");
         std::string mapType = fieldOf(row, "MapType");
         std::string mapRequire = fieldOf(row, "MapRequire");
-        engine::log("sql: insert into MapInfo values(%zu, '%s', '%s', '%s', '-1', '-1')", k, mapId.c_str(),
+        engine::logDebug("sql: insert into MapInfo values(%zu, '%s', '%s', '%s', '-1', '-1')", k, mapId.c_str(),
                     mapType.c_str(), mapRequire.c_str());
         sqlite3_reset(insert.get());
         ok = sqlite3_bind_int64(insert.get(), 1, static_cast<sqlite3_int64>(k)) == SQLITE_OK &&

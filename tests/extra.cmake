@@ -32,3 +32,31 @@ if(TARGET nubo_host_jni AND JAVA_JVM_LIBRARY AND Java_JAVAC_EXECUTABLE)
   endif()
   gtest_discover_tests(host_jni_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${_jni_test_props})
 endif()
+
+# The web gateway's suite: unit tests of its parts, then real nubo-gateway processes over HTTP on both
+# stores. The PostgreSQL cases use a throwaway cluster that the fixture tests below start and remove
+# (tools/pg-cluster.sh); without the server programs they are skipped with a message saying so.
+if(TARGET nubo_gateway)
+  file(GLOB _gateway_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gateway/*.cpp)
+  add_executable(gateway_tests ${_gateway_test_srcs})
+  target_link_libraries(gateway_tests PRIVATE nubo_gateway nubo_test_support GTest::gtest_main)
+  target_compile_definitions(gateway_tests PRIVATE NUBO_GATEWAY_BIN="$<TARGET_FILE:nubo-gateway>"
+                             NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content")
+  add_dependencies(gateway_tests nubo-gateway)
+
+  set(_pg_dir ${CMAKE_CURRENT_BINARY_DIR}/pg-cluster)
+  add_test(NAME gateway_pg_cluster_start COMMAND bash ${NUBO_ROOT}/tools/pg-cluster.sh start ${_pg_dir})
+  add_test(NAME gateway_pg_cluster_stop COMMAND bash ${NUBO_ROOT}/tools/pg-cluster.sh stop ${_pg_dir})
+  set_tests_properties(gateway_pg_cluster_start PROPERTIES FIXTURES_SETUP gateway_pg TIMEOUT 120)
+  set_tests_properties(gateway_pg_cluster_stop PROPERTIES FIXTURES_CLEANUP gateway_pg TIMEOUT 120)
+  gtest_discover_tests(gateway_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED gateway_pg
+                                  ENVIRONMENT "NUBO_TEST_PG_URL_FILE=${_pg_dir}/url")
+endif()
+
+# The headless game against a freshly started gateway (tools/gateway-e2e.sh says what it checks).
+if(TARGET nubo-gateway AND TARGET nubo-connect)
+  add_test(NAME gateway_game_end_to_end
+           COMMAND bash ${NUBO_ROOT}/tools/gateway-e2e.sh $<TARGET_FILE:nubo-gateway> $<TARGET_FILE:nubo-connect>)
+  set_tests_properties(gateway_game_end_to_end PROPERTIES TIMEOUT 300)
+endif()

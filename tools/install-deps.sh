@@ -10,8 +10,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   openjdk-17-jdk-headless
-  xvfb xauth xdg-utils
+  xvfb xauth xdg-utils xdotool
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
+  libboost-dev libsodium-dev libpq-dev postgresql-15 wrk libcpp-httplib-dev
+  appstream dpkg-dev file man-db
 )
 
 missing=()

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# The checks beyond the two ctest runs: the window backend under Xvfb, a short run of every fuzzer and a
-# quick level check (every level, one deal, one pace that every level must win).
+# The checks beyond the two ctest runs: the window backend under Xvfb, the installed game and its .deb,
+# a short run of every fuzzer and a quick level check (every level, one deal, one pace that every
+# level must win).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 if [ -f tools/run-display-tests.sh ]; then
   echo "=== display tests (Xvfb)"
   bash tools/run-display-tests.sh || status=1
+fi
+if [ -f tools/check-install.sh ]; then
+  echo "=== install (prefix and .deb)"
+  # The normal CI build when there is one: nothing to build again.
+  if [ -f build/ci-normal/CMakeCache.txt ]; then
+    bash tools/check-install.sh build/ci-normal || status=1
+  else
+    bash tools/check-install.sh || status=1
+  fi
 fi
 if [ -f tools/kill-save-loop.sh ]; then
   echo "=== kill -9 around the save"

@@ -1,10 +1,12 @@
 // The window backend over SDL2 video.
 #include "engine/backend/SdlBackend.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/GLView.h"
 #include "engine/KeyCode.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
@@ -28,6 +30,8 @@ KeyCode keyCodeOf(SDL_Keycode key) {
         case SDLK_UP: return KeyCode::Up;
         case SDLK_DOWN: return KeyCode::Down;
         case SDLK_F11: return KeyCode::F11;
+        case SDLK_p: return KeyCode::P;
+        case SDLK_m: return KeyCode::M;
         default: return KeyCode::Unknown;
     }
 }
@@ -82,9 +86,10 @@ bool SdlBackend::open(const BackendOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (readFullscreenSetting()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int w = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));
     int h = std::max(1, static_cast<int>(std::lround(options.frameSize.height)));
+    windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+    fullscreen_ = false;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         log("sdl: cannot open a window: %s", SDL_GetError());
@@ -103,7 +108,8 @@ bool SdlBackend::open(const BackendOptions& options) {
         return false;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
-    Director::getInstance().getOpenGLView()->setFrameSize(getFrameSize());
+    if (readFullscreenSetting()) applyFullscreen(true);
+    followDrawableSize();
     SDL_StartTextInput();
     SDL_Window* window = window_;
     MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
@@ -118,17 +124,52 @@ Size SdlBackend::getFrameSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-bool SdlBackend::isFullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-}
+bool SdlBackend::isFullscreen() const { return window_ && fullscreen_; }
 
 void SdlBackend::setFullscreen(bool on) {
     if (!window_) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        log("sdl: cannot change fullscreen: %s", SDL_GetError());
+    applyFullscreen(on);
+    writeFullscreenSetting(on);
+}
+
+void SdlBackend::applyFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        // Cover the display first: with no window manager to carry out the fullscreen request, SDL
+        // would draw for the display's size while the window kept its own.
+        coverDisplay();
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            log("sdl: fullscreen refused (%s); the window covers the display instead", SDL_GetError());
+        }
+    } else {
+        if (SDL_SetWindowFullscreen(window_, 0) != 0) log("sdl: cannot leave fullscreen: %s", SDL_GetError());
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    fullscreen_ = on;
+    followDrawableSize();
+}
+
+void SdlBackend::coverDisplay() {
+    SDL_Rect display{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0 || display.w <= 0 ||
+        display.h <= 0) {
+        log("sdl: cannot read the display's bounds: %s", SDL_GetError());
         return;
     }
-    writeFullscreenSetting(on);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+}
+
+// The picture and the mouse mapping use the drawable size SDL reports now, not the one at opening.
+void SdlBackend::followDrawableSize() {
+    Size frame = getFrameSize();
+    GLView* view = Director::getInstance().getOpenGLView();
+    if (frame.width > 0 && frame.height > 0 && !(view->getFrameSize() == frame)) view->setFrameSize(frame);
 }
 
 Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
@@ -185,6 +226,11 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window, BackendListener* li
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             minimised_ = false;
             leaveBackground(listener);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: followDrawableSize(); break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            if (fullscreen_) coverDisplay();  // moved to another display: cover that one
+            followDrawableSize();
             break;
         default: break;
     }

@@ -1,8 +1,11 @@
 // The window backend (engine-private): a real window through SDL2 video.
 //
 // Implements: a resizable window drawn letterboxed (show-all) at its drawable size in pixels (sharp on
-// HiDPI screens); fullscreen toggled by F11 or Alt+Enter and remembered in the writable folder
-// ("window-settings.txt"); vsync when the display offers it; the left mouse button as touch 0
+// HiDPI screens), which the picture and the mouse mapping follow after every resize, fullscreen toggle
+// or display change; fullscreen toggled by F11 or Alt+Enter and remembered in the writable folder
+// ("window-settings.txt"): desktop fullscreen over a borderless window that already covers the
+// display, so the window fills it even where no window manager carries out the request (a bare X
+// server) or the request is refused; vsync when the display offers it; the left mouse button as touch 0
 // (down / drag / up as began / moved / ended, in design points); keys as KeyCode (Escape is Back),
 // typed text; focus loss or minimising as going to the background, focus or restore as coming back;
 // closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
@@ -44,6 +47,9 @@ public:
 
 private:
     void close();
+    void applyFullscreen(bool on);
+    void coverDisplay();
+    void followDrawableSize();
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void handleWindow(const SDL_WindowEvent& window, BackendListener* listener);
     void enterBackground(BackendListener* listener);
@@ -57,6 +63,8 @@ private:
     bool mouseDown_ = false;
     bool background_ = false;
     bool minimised_ = false;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};  // where to go back to
 };
 
 }  // namespace engine

@@ -147,14 +147,14 @@ void BaseHomeScene::volumeButtonHandler(engine::Ref* sender) {
     if (!clickable) return;
     auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
     if (!toggle) return;
-    const bool on = toggle->getSelectedIndex() == 0;
-    const float volume = on ? 1.0f : 0.0f;
-    auto& audio = engine::AudioEngine::getInstance();
-    audio.setBackgroundMusicVolume(volume);
-    audio.setEffectsVolume(volume);
+    setVolumeOn(toggle->getSelectedIndex() == 0);
+}
+
+void BaseHomeScene::setVolumeOn(bool on) {
     auto& store = engine::UserDefault::getInstance();
     store.setBoolForKey(kVolumeKey, on);
     store.flush();
+    applyStoredVolume();
 }
 
 bool BaseHomeScene::isVolumeOn() { return engine::UserDefault::getInstance().getBoolForKey(kVolumeKey, true); }

@@ -20,6 +20,8 @@
 
 namespace nubo {
 
+class KeyboardBoard;
+
 class BaseHomeScene : public engine::Scene {
 public:
     ~BaseHomeScene() override;
@@ -58,6 +60,9 @@ public:
     void twitterButtonHandler(engine::Ref* sender);
     // The back key calls backClicked(); other keys do nothing.
     virtual void onKeyReleased(engine::KeyCode key);
+    // Whether a dialog that pauses the scene may come up now; a scene with something under way that a
+    // pause would freeze half done (tiles turning) says no until it has finished.
+    virtual bool isSettledForDialog() const { return true; }
 
     // A sprite frame with anchor (0, 0) at the position scaled by the background's stretch.
     engine::Sprite* addObjToScene(const std::string& name, const engine::Vec2& position, int z);
@@ -73,6 +78,10 @@ public:
     // Applies the stored "volume" flag to music and effects (true, sound on, when never stored).
     static void applyStoredVolume();
     static bool isVolumeOn();
+    // Music and effects on or off, stored for the next start (the sound button and the M key).
+    static void setVolumeOn(bool on);
+    // The board the keyboard's arrows move over, when the scene has one.
+    virtual KeyboardBoard* keyboardBoard() { return nullptr; }
     static constexpr const char* kVolumeKey = "volume";
 
     PopupTopLayer* getOpenPopup() const { return openPopup.get(); }

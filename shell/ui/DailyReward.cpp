@@ -20,6 +20,7 @@
 #include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
 #include "online/GatewayApi.h"
+#include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
 #include "store/UserData.h"
@@ -103,7 +104,7 @@ std::optional<int64_t> DailyReward::parseServerTime(const std::string& body) {
 bool DailyReward::isGiftDue(int64_t now, int64_t lastGiftTime) { return now - lastGiftTime >= kSecondsBetweenGifts; }
 
 void DailyReward::onRequestCompleted(const engine::HttpResponse& response) {
-    engine::log("DailyReward::onRequestCompleted data %s", engine::escapeForLog(response.body, kLoggedBodyChars).c_str());
+    engine::logDebug("DailyReward::onRequestCompleted data %s", engine::escapeForLog(response.body, kLoggedBodyChars).c_str());
     state_ = State::Done;
     if (!response.succeed) return;
     std::optional<int64_t> now = parseServerTime(response.body);
@@ -126,6 +127,8 @@ void DailyReward::giveWhenSceneSettles(int64_t now) {
         [self, now](float) {
             engine::Scene* scene = engine::Director::getInstance().getRunningScene();
             if (!scene || !scene->isRunning() || dynamic_cast<engine::TransitionFade*>(scene)) return;
+            // Pausing the scene mid-turn would leave its tiles frozen edge-on behind the dialog.
+            if (auto* base = dynamic_cast<BaseHomeScene*>(scene); base && !base->isSettledForDialog()) return;
             engine::RefPtr<DailyReward> keep = self;  // unscheduling drops this callback
             engine::Director::getInstance().getScheduler().unschedule(kDialogKey, keep.get());
             keep->grantGift(now);

@@ -94,8 +94,9 @@ TEST_F(GameLauncherTest, ALevelFromTheCommandLineWithScriptedShots) {
 
 TEST_F(GameLauncherTest, ABadScriptStopsBeforeTheGame) {
     testsupport::LogCapture log;
-    EXPECT_EQ(GameLauncher(options({"--script", script("10 jump\n")})).run(), 1);
-    EXPECT_EQ(GameLauncher(options({"--script", dataDir.file("none.txt")})).run(), 1);
+    EXPECT_EQ(GameLauncher(options({"--script", script("10 jump\n")})).run(), 2);
+    EXPECT_EQ(GameLauncher(options({"--script", dataDir.file("none.txt")})).run(), 2);
+    EXPECT_EQ(GameLauncher(options({"--script", dataDir.path()})).run(), 2) << "a folder is no script";
     EXPECT_FALSE(std::filesystem::exists(dataDir.file("game/databaseName.db")));
 }
 

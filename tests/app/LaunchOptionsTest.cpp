@@ -8,7 +8,7 @@ TEST(LaunchOptionsTest, ParsesEveryOption) {
     std::string error;
     auto o = LaunchOptions::parse({"--headless", "--data-dir", "d", "--lang", "vi", "--gateway", "http://127.0.0.1:8080",
                                    "--level", "12", "--frames", "300", "--dt", "0.02", "--now", "1700000000",
-                                   "--script", "s.txt", "--screenshots", "shots", "--autoplay"},
+                                   "--script", "s.txt", "--screenshots", "shots", "--autoplay", "--verbose", "--version"},
                                   error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -21,6 +21,17 @@ TEST(LaunchOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(o->scriptFile, "s.txt");
     EXPECT_EQ(o->screenshotDir, "shots");
     EXPECT_TRUE(o->autoplay);
+    EXPECT_TRUE(o->verbose);
+    EXPECT_TRUE(o->version);
+}
+
+TEST(LaunchOptionsTest, TheLastLevelAndTheShortestFrameAreAccepted) {
+    std::string error;
+    auto o = LaunchOptions::parse({"--level", "160", "--headless", "--dt", "0.0001"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->level, LaunchOptions::kLastLevel);
+    EXPECT_TRUE(LaunchOptions::parse({"--board-sandbox", "160"}, error)) << error;
+    EXPECT_EQ(LaunchOptions::versionText().rfind("nubo-connect ", 0), 0u);
 }
 
 TEST(LaunchOptionsTest, RejectsBadInputWithAMessage) {
@@ -35,6 +46,12 @@ TEST(LaunchOptionsTest, RejectsBadInputWithAMessage) {
         {"--level", "2", "--endless"},       // two starts
         {"--frames", "10"},                  // headless only
         {"--bogus"},                         //
+        {"--level", "161"},                  // past the last level
+        {"--board-sandbox", "161"},          //
+        {"--data-dir", ""},                  // no folder
+        {"--script", "", "--headless"},      // no file
+        {"--dt", "0.00001"},                 // too short to move the clocks
+        {"--dt", "1e-300"},                  //
     };
     for (const auto& args : bad) {
         std::string error;

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/RecordingAudioBackend.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "app/GameApp.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
@@ -22,15 +21,11 @@ namespace {
 
 class LaunchTest : public testsupport::ShellFixture {
 protected:
-    // The decodes run on the texture worker in real time: wait (bounded) until all twelve results are
-    // queued for the main thread, so that the splash's own clock decides when it ends.
+    // The decodes run on the texture worker: finish them, so that the splash's own clock decides
+    // when it ends.
     static bool waitForDecodes() {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (engine::MainThreadQueue::getInstance().pendingCount() < 12) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        engine::TextureCache::getInstance().finishDecodes();
+        return engine::MainThreadQueue::getInstance().pendingCount() >= 12;
     }
 
     LoadingScene* launch() {

@@ -12,7 +12,9 @@ TEST(ScriptPlayerTest, RejectsBadLinesNamingTheLine) {
         {"10 tap 5", "script line 1: tap takes X and Y"},
         {"# c\n\nx tap 1 2", "script line 3: a line starts with its frame number"},
         {"-3 key back", "script line 1: a line starts with its frame number"},
-        {"3 key home", "script line 1: the only key is back"},
+        {"3 key home", "script line 1: unknown key \"home\" (back, left, right, up, down, enter, space, tab, p, m or f11)"},
+        {"3 key", "script line 1: unknown key \"\" (back, left, right, up, down, enter, space, tab, p, m or f11)"},
+        {"3 key Enter", "script line 1: unknown key \"Enter\" (back, left, right, up, down, enter, space, tab, p, m or f11)"},
         {"3 shot ../up", "script line 1: shot takes a plain file name"},
         {"3 shot", "script line 1: shot takes a plain file name"},
         {"3 swipe 1 2", "script line 1: unknown event \"swipe\" (tap, key or shot)"},
@@ -51,4 +53,32 @@ TEST_F(ScriptPlayerRunTest, PlaysEachEventAfterItsFrameInFileOrder) {
     step(40);
     EXPECT_TRUE(script->finished());
     EXPECT_EQ(seen, (std::vector<std::string>{"tap 20 100", "shot home", "back 30", "tap 30 1"}));
+}
+
+TEST_F(ScriptPlayerRunTest, EveryKeyNameReachesTheKeyListenersAsItsCode) {
+    using engine::KeyCode;
+    const std::vector<std::pair<std::string, KeyCode>> keys = {
+        {"back", KeyCode::Back}, {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},
+        {"down", KeyCode::Down}, {"enter", KeyCode::Enter}, {"space", KeyCode::Space}, {"tab", KeyCode::Tab},
+        {"p", KeyCode::P},       {"m", KeyCode::M},         {"f11", KeyCode::F11},
+    };
+    std::string text;
+    for (size_t i = 0; i < keys.size(); ++i) text += std::to_string(i + 1) + " key " + keys[i].first + "\n";
+    std::string error;
+    auto script = ScriptPlayer::parse(text, error);
+    ASSERT_TRUE(script) << error;
+
+    engine::Scene* scene = runNewScene();
+    std::vector<std::pair<KeyCode, uint64_t>> pressed, released;
+    auto listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](KeyCode k) { pressed.emplace_back(k, runner.getFrame()); };
+    listener->onKeyReleased = [&](KeyCode k) { released.emplace_back(k, runner.getFrame()); };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene);
+    runner.setAfterFrame([&](uint64_t frame) { script->onFrame(frame); });
+    step(static_cast<int>(keys.size()) + 1);
+    ASSERT_EQ(released.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(pressed[i], released[i]) << keys[i].first << ": a press and a release on the same frame";
+        EXPECT_EQ(released[i].first, keys[i].second) << keys[i].first;
+    }
 }

@@ -252,7 +252,13 @@ TEST_F(MapNuboFlowTest, EndlessFeedingFollowsTheTileCount) {
         EXPECT_GE(added->getKind(), 1);
         EXPECT_LE(added->getKind(), board->getKindCount());
         EXPECT_EQ(added->getBlocking(), 1);
-        EXPECT_FALSE(added->isPictureShown());
+    }
+    EXPECT_FALSE(board->getTiles()[15]->isIdle()) << "a fed tile arrives turning face up";
+    advance(0.3);
+    ASSERT_EQ(board->countCardOnMap(), 16);
+    for (size_t i = 12; i < board->getTiles().size(); ++i) {
+        EXPECT_TRUE(board->getTiles()[i]->isPictureShown()) << i;
+        EXPECT_TRUE(board->getTiles()[i]->isIdle()) << i;
     }
     expectBoardConsistent(*board);
 }

@@ -230,7 +230,6 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreEverOpened) {
 
 TEST_F(HttpClientTest, QueryStringsAndCredentialsStayOutOfTheLog) {
     testsupport::LogCapture logs;
-    engine::setVerboseLog(true);
     client.setTotalTimeout(300ms);
     fetch(server.url("/no-such-page?password=hunter2"), "404");
     fetch(server.url("/ok?token=hunter2#hunter2"), "ok");
@@ -241,7 +240,6 @@ TEST_F(HttpClientTest, QueryStringsAndCredentialsStayOutOfTheLog) {
     completeAll();
     client.shutdown();
     client.get(server.url("/late?password=hunter2"), "late", [](const HttpResponse&) { FAIL(); });
-    engine::setVerboseLog(false);
 
     std::string all = logs.joined();
     EXPECT_THAT(all, Not(HasSubstr("hunter2")));
@@ -343,3 +341,18 @@ TEST_F(HttpClientTest, TheGamesClientDeliversThroughTheMainThreadQueue) {
 }
 
 }  // namespace
+
+TEST_F(HttpClientTest, AServerThatCannotBeReachedIsOneWarningUntilItAnswers) {
+    testsupport::LogCapture warnings(engine::LogLevel::Warning);
+    std::string down = "http://127.0.0.1:" + std::to_string(TestHttpServer::unusedPort());
+    for (const char* tag : {"first", "second", "third"}) fetch(down + "/api/" + tag, tag);
+    fetch(server.url("/no-such-page"), "404");
+    completeAll();
+    int unreachable = 0, answered = 0;
+    for (const std::string& line : warnings.lines()) {
+        unreachable += line.find("/api/") != std::string::npos;
+        answered += line.find("/no-such-page failed") != std::string::npos;
+    }
+    EXPECT_EQ(unreachable, 1) << warnings.joined();
+    EXPECT_EQ(answered, 1) << "a server that answers with an error is reported each time";
+}

@@ -117,6 +117,25 @@ TEST_F(TextureCacheTest, AsyncLoadsCompleteLaterOnTheMainThreadOnceEach) {
     EXPECT_EQ(done, std::vector<std::string>{"p0.png"});
 }
 
+TEST_F(TextureCacheTest, FinishingTheDecodesAtAFrameBoundaryCompletesEveryLoadOnTheNextFrame) {
+    // Three rounds: whatever the worker's speed, loads asked for on one frame all complete on the next.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> done;
+        for (int i = 0; i < 5; ++i) {
+            std::string name = "r" + std::to_string(round) + "-" + std::to_string(i) + ".png";
+            testsupport::writePicture(dir.file(name), 16 + i, 8, {30, 60, 90, 255});
+            cache.addImageAsync(name, [&done, name](Texture2D* t) {
+                if (t && !t->isEmpty()) done.push_back(name);
+            });
+        }
+        cache.finishDecodes();
+        step();
+        EXPECT_EQ(done.size(), 5u) << "round " << round;
+        EXPECT_EQ(cache.getPendingCount(), 0u);
+    }
+    cache.finishDecodes();  // nothing asked for: returns at once
+}
+
 TEST_F(TextureCacheTest, ResetWithLoadsInFlightJoinsTheWorkerAndCallsNothing) {
     for (int i = 0; i < 20; ++i) testsupport::writePicture(dir.file("big" + std::to_string(i) + ".png"), 256, 256, {1, 2, 3, 255});
     int called = 0;

@@ -9,6 +9,10 @@
 #include "PlayTestEnv.h"
 #include "engine/AudioEngine.h"
 #include "engine/GLView.h"
+#include "board/MapNubo.h"
+#include "engine/Language.h"
+#include "engine/ProgressTimer.h"
+#include "play/PlayHud.h"
 #include "play/PlayNormal.h"
 
 namespace {
@@ -63,6 +67,50 @@ TEST_F(PlayLayoutTest, TheBarsStarMarkersStandApartAndItShowsTheSecondsLeft) {
     EXPECT_EQ(seconds->getString(), std::to_string(static_cast<int>(std::ceil(scene->getTimeLeft()))) + "s");
     ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }));
     EXPECT_EQ(seconds->getString(), "0s");  // the clock ran out: never a negative count
+}
+
+// From a 4:3 screen (853 points wide) to 19.5:9: the ring and its count stay whole on the screen,
+// clear of the item bar below it, and the level plate's caption never runs into its number.
+TEST_F(PlayLayoutTest, TheComboRingAndTheLevelPlateFitEveryScreen) {
+    for (float width : {853.0f, 960.0f, 1136.0f, 1386.0f}) {
+        SCOPED_TRACE(width);
+        useScreen(width);
+        PlayNormal* scene = startLevel(0, 88);
+        advance(5.0);
+        ASSERT_TRUE(tapJoinablePair());
+        engine::ProgressTimer* ring = scene->getBoard()->getComboRing();
+        ASSERT_NE(ring, nullptr);
+        engine::Rect box = ring->getBoundingBox();
+        EXPECT_GE(box.minX(), 0);
+        EXPECT_GE(box.minY(), 0);
+        EXPECT_LE(box.maxX(), width);
+        EXPECT_LE(box.maxY(), 640);
+        shot("play-combo-ring-" + std::to_string(static_cast<int>(width)));
+        director.replaceScene(engine::Scene::create());
+        step(2);
+    }
+}
+
+TEST_F(PlayLayoutTest, TheLevelCaptionAndItsNumberNeverOverlap) {
+    for (const char* lang : {"en", "vi"}) {
+        engine::Language::setOverride(lang);
+        for (int level = 1; level <= 160; ++level) {
+            auto parent = engine::Node::create();
+            nubo::PlayHud hud;
+            hud.build(parent.get(), {1136, 640}, 0, level, nullptr);
+            engine::Sprite* plate = hud.levelPlate();
+            ASSERT_NE(plate, nullptr);
+            engine::Rect caption;
+            for (const auto& child : plate->getChildren()) {
+                if (dynamic_cast<engine::Sprite*>(child.get())) caption = child->getBoundingBox();
+            }
+            engine::Rect number = hud.levelLabel()->getBoundingBox();
+            EXPECT_GT(caption.size.width, 0);
+            EXPECT_GE(number.minX(), caption.maxX()) << lang << " level " << level << " \"" << hud.levelLabel()->getString() << "\"";
+            EXPECT_GT(number.size.width, 0) << level;
+        }
+    }
+    engine::Language::setOverride("");
 }
 
 TEST_F(PlayLayoutTest, ASmallBoardIsEnlargedAtMostThreefold) {

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "PlayTestEnv.h"
-#include "support/RenderFixture.h"
+#include "board/Card.h"
+#include "board/MapNubo.h"
+#include "engine/HttpResponse.h"
 #include "host/HostCalls.h"
 #include "play/PlayNormal.h"
 #include "shell/ui/DailyReward.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -61,6 +65,61 @@ TEST_F(PlayScreenshotTest, TheWinScreenWithStars) {
     ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }, 60 * 10));
     advance(1.0);
     expectShot("play-win");
+}
+
+TEST_F(PlayScreenshotTest, EndlessPlayLongAfterTheFirstBoardShowsEveryFedTile) {
+    PlayNormal* scene = startLevel(1, 0);
+    advance(5.0);
+    nubo::MapNubo* board = scene->getBoard();
+    ASSERT_NE(board, nullptr);
+    std::set<const nubo::Card*> dealt;
+    for (const auto& tile : board->getTiles()) dealt.insert(tile.get());
+    auto dealtLeft = [&] {
+        int n = 0;
+        for (const auto& tile : board->getTiles()) n += dealt.count(tile.get()) > 0;
+        return n;
+    };
+    // Match pairs until every dealt tile is gone: what is left came from the feeding.
+    for (int frame = 0; frame < 60 * 600 && dealtLeft() > 0; ++frame) {
+        if (!tapJoinablePair()) step();
+    }
+    ASSERT_EQ(dealtLeft(), 0) << "the first board was not cleared";
+    advance(3.0);
+    ASSERT_GT(board->countCardOnMap(), 6);
+    // Between two feedings: no tile is in the middle of its turn.
+    ASSERT_TRUE(stepUntil([&] {
+        for (const auto& tile : board->getTiles()) if (!tile->isIdle()) return false;
+        return true;
+    }, 120));
+    for (const auto& tile : board->getTiles()) {
+        EXPECT_TRUE(tile->isPictureShown()) << "a fed tile at " << tile->getCellX() << ", " << tile->getCellY();
+    }
+    expectShot("play-endless-fed-tiles");
+}
+
+TEST_F(PlayScreenshotTest, TheDailyGiftWaitsForTheTilesToFinishTurning) {
+    PlayNormal* scene = startLevel(0, 1);
+    nubo::MapNubo* board = scene->getBoard();
+    ASSERT_NE(board, nullptr);
+    auto turning = [&] {
+        for (const auto& tile : board->getTiles()) if (!tile->isIdle()) return true;
+        return false;
+    };
+    ASSERT_TRUE(stepUntil(turning, 60 * 10)) << "the level-start turn never began";
+    // The server's time arrives in the middle of the turn.
+    nubo::DailyReward* reward = nubo::DailyReward::system();
+    engine::HttpResponse reply;
+    reply.succeed = true;
+    reply.responseCode = 200;
+    reply.body = "1700000000";
+    reward->onRequestCompleted(reply);
+    step();
+    EXPECT_NE(reward->getState(), nubo::DailyReward::State::Showing) << "no dialog while tiles turn";
+    ASSERT_TRUE(stepUntil([&] { return reward->getState() == nubo::DailyReward::State::Showing; }, 60 * 3));
+    EXPECT_FALSE(turning());
+    for (const auto& tile : board->getTiles()) EXPECT_TRUE(tile->isPictureShown());
+    advance(1.2);
+    expectShot("play-daily-gift-after-the-turn");
 }
 
 TEST_F(PlayScreenshotTest, TheDailyGiftDialog) {

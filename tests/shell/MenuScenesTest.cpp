@@ -5,6 +5,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Language.h"
 #include "engine/MenuItemToggle.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TransitionScene.h"
@@ -12,6 +13,7 @@
 #include "online/PromoSystem.h"
 #include "shell/GameMode.h"
 #include "shell/HomeScene.h"
+#include "shell/ui/KeyboardNavigator.h"
 #include "support/ShellFixture.h"
 
 using nubo::GameMode;
@@ -84,6 +86,44 @@ TEST_F(MenuScenesTest, HomeShowsItsButtonsAndPlayLeadsToTheWorldMap) {
     EXPECT_EQ(settled(), map.get());
 }
 
+TEST_F(MenuScenesTest, HomeWithTheKeyboardAloneQuitPopupSoundAndPlay) {
+    nubo::KeyboardNavigator keys;
+    keys.install();
+    auto key = [&](engine::KeyCode k) {
+        director.getEventDispatcher().keyPressed(k);
+        director.getEventDispatcher().keyReleased(k);
+        step();
+    };
+    HomeScene* home = run(HomeScene::scene());
+    EXPECT_EQ(keys.focus().getFocused(home), nullptr) << "no focus drawn before a key";
+
+    // The quit popup takes the focus: its buttons only, and back closes it again.
+    key(engine::KeyCode::Back);
+    ASSERT_NE(home->getOpenPopup(), nullptr);
+    key(engine::KeyCode::Tab);
+    engine::MenuItem* inPopup = keys.focus().getFocused(home->getOpenPopup());
+    ASSERT_NE(inPopup, nullptr);
+    key(engine::KeyCode::Back);
+    EXPECT_EQ(home->getOpenPopup(), nullptr);
+
+    // M turns the sound off and on, remembered like the sound button.
+    key(engine::KeyCode::M);
+    EXPECT_FALSE(engine::UserDefault::getInstance().getBoolForKey("volume", true));
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.0f);
+    key(engine::KeyCode::M);
+    EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("volume", false));
+
+    auto map = engine::Scene::create();
+    GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::WorldMap, [&](int) { return map; });
+    for (int i = 0; i < 12 && keys.focus().getFocused(home) != home->getPlayButton(); ++i) key(engine::KeyCode::Tab);
+    ASSERT_EQ(keys.focus().getFocused(home), home->getPlayButton());
+    advance(0.5);
+    testsupport::GameFixture::shot("home-keyboard-focus");
+    key(engine::KeyCode::Enter);
+    EXPECT_EQ(settled(), map.get());
+    keys.uninstall();
+}
+
 TEST_F(MenuScenesTest, VietnameseHomeAndPromotionButton) {
     engine::Language::setOverride("vi");
     promote(true);
@@ -119,6 +159,28 @@ TEST_F(MenuScenesTest, HomeBackKeyTogglesTheQuitPopup) {
     EXPECT_EQ(home->getOpenPopup(), nullptr);
     director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
     EXPECT_NE(home->getOpenPopup(), nullptr);
+}
+
+TEST_F(MenuScenesTest, HomeBackKeyClosesTheShopLikeItsCloseButton) {
+    HomeScene* home = run(HomeScene::scene());
+    int closed = 0;
+    engine::NotificationCenter::getInstance().addObserver(this, nubo::ShopScene::kClosedNotification,
+                                                          [&](const engine::Value&) { ++closed; });
+    home->shopButtonHander(nullptr);
+    auto shopOpen = [&] {
+        for (const auto& child : home->getChildren())
+            if (dynamic_cast<nubo::ShopScene*>(child.get())) return true;
+        return false;
+    };
+    ASSERT_TRUE(shopOpen());
+    director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
+    step();
+    EXPECT_FALSE(shopOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(home->getOpenPopup(), nullptr) << "no quit popup over the shop";
+    director.getEventDispatcher().keyReleased(engine::KeyCode::Back);
+    EXPECT_NE(home->getOpenPopup(), nullptr) << "with nothing open, back asks to quit";
+    engine::NotificationCenter::getInstance().removeAllObservers(this);
 }
 
 TEST_F(MenuScenesTest, HomeSoundButtonStartsFromTheStoredFlag) {

@@ -2,14 +2,17 @@
 
 namespace testsupport {
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(engine::LogLevel level) : previousLevel_(engine::setLogLevel(level)) {
     previous_ = engine::setLogSink([this](const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.push_back(line);
     });
 }
 
-LogCapture::~LogCapture() { engine::setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    engine::setLogSink(std::move(previous_));
+    engine::setLogLevel(previousLevel_);
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,4 +1,5 @@
-// Collects the engine's log lines for the life of one test, then puts the previous sink back.
+// Collects the engine's log lines for the life of one test (down to the debug level unless told),
+// then puts the previous sink and level back.
 #pragma once
 
 #include <mutex>
@@ -11,7 +12,7 @@ namespace testsupport {
 
 class LogCapture {
 public:
-    LogCapture();
+    explicit LogCapture(engine::LogLevel level = engine::LogLevel::Debug);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -27,6 +28,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     engine::LogSink previous_;
+    engine::LogLevel previousLevel_;
 };
 
 }  // namespace testsupport

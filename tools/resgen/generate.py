@@ -24,6 +24,7 @@ import bmfonts  # noqa: E402
 import levels  # noqa: E402
 import manifest  # noqa: E402
 import particles  # noqa: E402
+import promos  # noqa: E402
 import scenes  # noqa: E402
 import sounds  # noqa: E402
 import tiles  # noqa: E402
@@ -106,6 +107,9 @@ def main():
         print("sounds ...")
         for name, (peak, secs) in sounds.build(SOUND).items():
             print("  %-22s %5.2f s  peak %6.2f dBFS" % (name, secs, peak))
+
+    print("gateway promotion pictures ...")
+    promos.write_all()
 
     missing = manifest.missing()
     if missing:

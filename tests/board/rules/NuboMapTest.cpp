@@ -261,15 +261,14 @@ TEST(NuboMapTest, PassableBlockingValuesAreZeroAndTwo) {
     for (int value : {1, 3, 4, 6, -1, -2}) EXPECT_FALSE(check_notcolision_nubo(value)) << value;
 }
 
-TEST(NuboMapTest, PassabilityTraceOnlyWhenVerbose) {
+TEST(NuboMapTest, PassabilityTraceOnlyAtTheTraceLevel) {
     testsupport::LogCapture log;
     check_notcolision_nubo(1);
-    EXPECT_TRUE(log.lines().empty());
-    engine::setVerboseLog(true);
+    EXPECT_TRUE(log.lines().empty()) << "the debug level leaves the trace out";
+    testsupport::LogCapture trace(engine::LogLevel::Trace);
     check_notcolision_nubo(1);
     check_notcolision_nubo(4);
-    engine::setVerboseLog(false);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"OLD TYPE new type 1 3  2", "OLD TYPE new type 4 6  2"}));
+    EXPECT_EQ(trace.lines(), (std::vector<std::string>{"OLD TYPE new type 1 3  2", "OLD TYPE new type 4 6  2"}));
 }
 
 TEST(NuboMapTest, RefusesCellsOutsideTheGrid) {

@@ -139,3 +139,21 @@ TEST_F(ActionTest, OrbitTurnGoesEdgeOnAndBack) {
     EXPECT_TRUE(edgeOn);
     EXPECT_FLOAT_EQ(card->getTurnAngle(), 0.0f);
 }
+
+TEST_F(ActionTest, ClearingTheManagerStopsEveryActionAndFreesNodesOnlyHeldByThem) {
+    Scene* scene = runNewScene();
+    auto kept = Node::create();
+    scene->addChild(kept);
+    kept->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f)})));
+    WeakRef<Node> loose;
+    {
+        auto node = Node::create();  // held by nothing but its action's target reference
+        loose = node.get();
+        director.getActionManager().addAction(MoveBy::create(1.0f, {10, 0}), node.get(), false);
+    }
+    step(5);
+    director.getActionManager().clear();  // what the director's reset does at the end of a run
+    EXPECT_EQ(director.getActionManager().getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(loose);
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 0u);
+}

@@ -82,7 +82,7 @@ TEST_F(JniCallbacksTest, ShareCompleteIsLogged) {
 TEST_F(JniCallbacksTest, IgnoredCallbacksAreLinkedAndDoNothing) {
     int posts = 0;
     engine::NotificationCenter::getInstance().addObserver(this, "EVENT_REWARD_WATCH_VIDEO", [&](const engine::Value&) { ++posts; });
-    testsupport::LogCapture log;
+    testsupport::LogCapture log(engine::LogLevel::Warning);  // a debug line names them, nothing more
     EXPECT_TRUE(Jvm::callStatic("nubo/connect/host/AdEvents", "interstitialLifecycle", "()V"));
     EXPECT_TRUE(Jvm::callStatic("vn/dunvaro/libs/facebook/FacebookManager", "otherResults", "()V"));
     EXPECT_EQ(posts, 0);

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Measures nubo-gateway on loopback with wrk, bounded in time (about two minutes), SQLite store:
+#   the disk's rate of single fsyncs (dd with O_DSYNC, 4 KiB writes) in the database's folder,
+#   /healthz (the HTTP stack's floor), SHighScore.get of the top 100 among 100,000 scores,
+#   SHighScore.set with every push a new best (durable before its reply), the list read at
+#   1,000 concurrent connections (errors, timeouts, p99), and cpp-httplib's /healthz for comparison.
+#   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
+# Environment: SECONDS_PER_RUN (default 10), THREADS (gateway threads, default: one per core, at most
+# 16), BENCH_DIR (where the database goes; default a temporary folder, removed at the end).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+secs=${SECONDS_PER_RUN:-10}
+cores=$(nproc)
+threads=${THREADS:-$(( cores < 16 ? cores : 16 ))}
+wrk_threads=$(( cores < 8 ? cores : 8 ))
+
+command -v wrk >/dev/null || { echo "bench: wrk is not installed (tools/install-deps.sh)"; exit 1; }
+cmake --build "$build" --target nubo-gateway gateway_httplib_floor >/dev/null
+ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+
+work=${BENCH_DIR:-$(mktemp -d)}
+mkdir -p "$work"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ -z "${BENCH_DIR:-}" ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# start_server OUT_VAR COMMAND...: runs it in the background and waits for its "listening on" line.
+start_server() {
+  local var=$1; shift
+  local out="$work/listen.$RANDOM"
+  "$@" >"$out" 2>"$work/server.log" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    if grep -q "listening on" "$out" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  printf -v "$var" '%s' "$(sed -n 's/^listening on //p' "$out")"
+  [ -n "${!var}" ] || { echo "bench: server did not start"; cat "$work/server.log"; exit 1; }
+}
+
+# run_wrk NAME CONNECTIONS URL [LUA]: prints one result line.
+run_wrk() {
+  local name=$1 conns=$2 url=$3 lua=${4:-}
+  local t=$(( conns < wrk_threads ? conns : wrk_threads ))
+  local out
+  out=$(wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
+  local rps p99 errors non2xx
+  rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  errors=$(awk '/Socket errors:/ {sub(/^ *Socket errors: */, ""); print}' <<<"$out")
+  non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
+  printf '%-34s c=%-5s %10s req/s  p99 %-9s errors: %s  non-2xx: %s\n' "$name" "$conns" "$rps" "$p99" \
+    "${errors:-none}" "${non2xx:-0}"
+}
+
+echo "=== nubo-gateway benchmark: $cores cores, gateway threads $threads, wrk threads $wrk_threads, ${secs}s a run"
+dd_out=$(dd if=/dev/zero of="$work/fsync.probe" bs=4096 count=300 oflag=dsync 2>&1 | tail -n 1)
+dd_secs=$(awk '{for (i = 1; i <= NF; i++) if ($(i + 1) ~ /^s,?$/) print $i}' <<<"$dd_out" | tail -n 1)
+echo "single fsyncs (dd oflag=dsync, 4 KiB):  $(awk -v s="$dd_secs" 'BEGIN {printf "%.0f", 300 / s}') per second"
+rm -f "$work/fsync.probe"
+
+db="$work/bench.sqlite"
+gw=(./"$build"/gateway/nubo-gateway --db "sqlite:$db" --threads "$threads" --rate-limit 0
+    --accounts-per-hour 1000000 --no-access-log --listen 127.0.0.1:0)
+start_server base "${gw[@]}"
+kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
+# 100,000 accounts with scores spread over 0..1,000,002 (a fixed formula, so every run lists the same).
+python3 - "$db" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("BEGIN")
+c.executemany("INSERT INTO accounts(name, password_hash, token_hash, created_at) VALUES(?, '', '', 0)",
+              (("Seed%d" % i,) for i in range(1, 100001)))
+c.executemany("INSERT INTO scores(game_id, name, score, reached) VALUES('NuboNewNormal', ?, ?, ?)",
+              (("Seed%d" % i, (i * 7919) % 1000003, i) for i in range(1, 100001)))
+c.commit()
+PY
+start_server base "${gw[@]}"
+
+cat >"$work/set.lua" <<'LUA'
+-- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
+local counter = 0
+local id = 0
+function setup(thread) id = id + 1; thread:set("id", id) end
+function init() counter = id * 10000000 end
+function request()
+  counter = counter + 1
+  return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
+    (counter % 100000 + 1) .. "&time=1366338649&score=" .. (2000000 + counter % 900000000))
+end
+LUA
+top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
+run_wrk "nubo-gateway /healthz" 100 "$base/healthz"
+run_wrk "nubo-gateway SHighScore.get top 100" 100 "$top"
+run_wrk "nubo-gateway SHighScore.set" 100 "$base/" "$work/set.lua"
+run_wrk "nubo-gateway SHighScore.get top 100" 1000 "$top"
+run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
+kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
+
+start_server floor ./"$build"/bench/gateway_httplib_floor "$threads"
+run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
+run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"

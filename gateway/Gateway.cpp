@@ -1,0 +1,244 @@
+// Request routing and the rules of each api.
+#include "gateway/Gateway.h"
+
+#include "gateway/Credentials.h"
+#include "gateway/GatewayNames.h"
+#include "gateway/JsonText.h"
+
+#include <chrono>
+
+namespace nubo::gateway {
+
+namespace {
+
+constexpr std::size_t maxNameBytes = 32;
+constexpr std::size_t maxPasswordBytes = 128;
+constexpr std::int64_t maxScore = 1000000000;
+constexpr std::size_t maxListRows = 100;
+constexpr std::int64_t maxPage = 1000000;
+constexpr int randomNameAttempts = 5;
+
+void finish(GatewayReply& reply, int httpStatus, std::string body, ReplyDone& done) {
+    reply.status = httpStatus;
+    reply.body = std::move(body);
+    done(std::move(reply));
+}
+
+void refuse(GatewayReply& reply, int httpStatus, std::string_view reason, ReplyDone& done) {
+    finish(reply, httpStatus, JsonText::status(0, reason), done);
+}
+
+// A decimal integer of digits only (no sign, no spaces) in 0..max.
+bool parseDecimal(const std::string& s, std::int64_t max, std::int64_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > max) return false;
+    out = v;
+    return true;
+}
+
+bool validName(const std::string& s) {
+    return !s.empty() && s.size() <= maxNameBytes && s.front() != ' ' && s.back() != ' ';
+}
+
+}  // namespace
+
+GatewayClock GatewayClock::system() {
+    return GatewayClock{
+        [] {
+            return static_cast<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                    .count());
+        },
+        [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        }};
+}
+
+Gateway::Gateway(GatewayStore& store, GatewayLimits limits, GatewayClock clock)
+    : store_(store),
+      clock_(std::move(clock)),
+      lists_(store),
+      rate_(limits.requestsPerSecond, limits.requestBurst),
+      accountsByAddress_(limits.accountsPerHour, 3600),
+      failuresByName_(limits.failedLoginsPerName, limits.failedLoginWindow),
+      failuresByAddress_(limits.failedLoginsPerAddress, limits.failedLoginWindow) {}
+
+void Gateway::setContent(std::shared_ptr<const Content> content) {
+    std::lock_guard lock(contentMutex_);
+    content_ = std::move(content);
+}
+
+std::shared_ptr<const Content> Gateway::content() {
+    std::lock_guard lock(contentMutex_);
+    return content_;
+}
+
+void Gateway::handle(std::string_view target, const std::string& client, ReplyDone done) {
+    GatewayReply reply;
+    ParsedRequest p = RequestParser::parse(target);
+    if (p.ok && p.path == names::healthPath) {
+        reply.api = "healthz";
+        reply.contentType = "text/plain";
+        bool up = store_.ping();
+        finish(reply, up ? 200 : 503, up ? "ok\n" : "database unavailable\n", done);
+        return;
+    }
+    if (!rate_.allow(client, clock_.steadySeconds())) return refuse(reply, 429, "too many requests", done);
+    if (!p.ok) return refuse(reply, 400, p.reason, done);
+    if (p.path == names::apiPath) return api(p, client, std::move(reply), std::move(done));
+    if (p.path.starts_with(names::picturePrefix))
+        return picture(p.path.substr(names::picturePrefix.size()), std::move(reply), std::move(done));
+    refuse(reply, 404, "not found", done);
+}
+
+void Gateway::api(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done) {
+    const std::string* api = p.find("api");
+    if (!api) return refuse(reply, 400, "missing api", done);
+    const std::string* game = p.find("gameID");
+    if (game && names::isScoreGame(*game)) reply.gameId = *game;
+    const std::string_view known[] = {names::apiScoreSet, names::apiScoreGet,   names::apiRandomUser,
+                                      names::apiUserSync, names::apiServerTime, names::apiAds,
+                                      names::apiPromotions};
+    for (auto k : known)
+        if (*api == k) reply.api = *api;
+    if (reply.api == "-") return refuse(reply, 400, "unknown api", done);
+
+    if (*api == names::apiScoreSet) return scoreSet(p, std::move(reply), std::move(done));
+    if (*api == names::apiScoreGet) return scoreGet(p, std::move(reply), std::move(done));
+    if (*api == names::apiRandomUser) return randomUser(client, std::move(reply), std::move(done), 1);
+    if (*api == names::apiUserSync) return userSync(p, client, std::move(reply), std::move(done));
+    if (*api == names::apiServerTime) {
+        reply.contentType = "text/plain";
+        return finish(reply, 200, std::to_string(clock_.wallSeconds()), done);
+    }
+    auto c = content();
+    if (*api == names::apiAds) {
+        if (!p.find("app_name")) return refuse(reply, 400, "missing app_name", done);
+        return finish(reply, 200, c->adsReply(), done);
+    }
+    for (const char* needed : {"game_name", "platform", "publisher"})
+        if (!p.find(needed)) return refuse(reply, 400, std::string("missing ") + needed, done);
+    finish(reply, 200, c->promotionsReply(), done);
+}
+
+void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
+    const std::string* game = p.find("gameID");
+    const std::string* name = p.find("username");
+    const std::string* scoreText = p.find("score");
+    if (!game || !name || !scoreText) return refuse(reply, 400, "missing parameter", done);
+    if (!names::isScoreGame(*game)) return refuse(reply, 400, "unknown gameID", done);
+    std::int64_t score = 0;
+    if (!parseDecimal(*scoreText, maxScore, score)) return refuse(reply, 400, "bad score", done);
+    if (!validName(*name)) return refuse(reply, 400, "bad username", done);
+    store_.setBest(*game, *name, score, [reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
+        if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
+        if (o == WriteOutcome::refused) return finish(reply, 200, JsonText::status(0, "unknown account"), done);
+        finish(reply, 200, JsonText::status(1), done);
+    });
+}
+
+void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
+    const std::string* game = p.find("gameID");
+    const std::string* limitText = p.find("limit");
+    const std::string* pageText = p.find("page");
+    if (!game || !limitText || !pageText) return refuse(reply, 400, "missing parameter", done);
+    if (!names::isScoreGame(*game)) return refuse(reply, 400, "unknown gameID", done);
+    std::int64_t limit = 0, page = 0;
+    if (!parseDecimal(*limitText, maxListRows, limit) || limit < 1) return refuse(reply, 400, "bad limit", done);
+    if (!parseDecimal(*pageText, maxPage, page) || page < 1) return refuse(reply, 400, "bad page", done);
+    std::string body;
+    auto offset = static_cast<std::size_t>((page - 1) * limit);
+    if (!lists_.render(*game, offset, static_cast<std::size_t>(limit), body))
+        return refuse(reply, 503, "database unavailable", done);
+    finish(reply, 200, std::move(body), done);
+}
+
+void Gateway::randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt) {
+    double now = clock_.steadySeconds();
+    if (attempt == 1) {
+        if (accountsByAddress_.blocked(client, now)) return refuse(reply, 429, "too many new accounts", done);
+        accountsByAddress_.record(client, now);
+    }
+    std::string name = Credentials::randomName();
+    std::string token = Credentials::newToken();
+    store_.createAccount(
+        name, "", Credentials::tokenHash(token), clock_.wallSeconds(),
+        [this, client, name, token, attempt, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
+            if (o == WriteOutcome::refused && attempt < randomNameAttempts)
+                return randomUser(client, std::move(reply), std::move(done), attempt + 1);
+            if (o != WriteOutcome::stored) return refuse(reply, 503, "no account made", done);
+            std::string body = "{\"status\":1,\"user_name\":";
+            JsonText::appendQuoted(body, name);
+            body += ",\"user_token\":";
+            JsonText::appendQuoted(body, token);
+            body += "}";
+            finish(reply, 200, std::move(body), done);
+        });
+}
+
+void Gateway::userSync(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done) {
+    const std::string* random = p.find("user_random");
+    const std::string* name = p.find("username");
+    const std::string* password = p.find("password");
+    const std::string* game = p.find("gameID");
+    if (!random || !name || !password || !game) return refuse(reply, 400, "missing parameter", done);
+    if (!names::isScoreGame(*game)) return refuse(reply, 400, "unknown gameID", done);
+    if (!validName(*name) || random->size() > maxNameBytes) return refuse(reply, 400, "bad username", done);
+    if (password->empty() || password->size() > maxPasswordBytes) return refuse(reply, 400, "bad password", done);
+
+    double now = clock_.steadySeconds();
+    // Checked before any hashing: a burst of guesses costs the server nothing.
+    if (failuresByName_.blocked(*name, now) || failuresByAddress_.blocked(client, now))
+        return refuse(reply, 429, "too many failed logins", done);
+
+    std::optional<AccountRecord> account;
+    if (!store_.findAccount(*name, account)) return refuse(reply, 503, "database unavailable", done);
+    auto link = [this, game = *game, from = *random, to = *name](GatewayReply r, ReplyDone d) {
+        store_.linkScores(game, from, to, [r = std::move(r), d = std::move(d)](WriteOutcome o) mutable {
+            if (o == WriteOutcome::failed) return refuse(r, 503, "database unavailable", d);
+            finish(r, 200, JsonText::status(1), d);
+        });
+    };
+    if (account) {
+        if (!Credentials::verifyPassword(account->passwordHash, *password)) {
+            failuresByName_.record(*name, now);
+            failuresByAddress_.record(client, now);
+            return finish(reply, 200, JsonText::status(0), done);
+        }
+        failuresByName_.clear(*name);
+        return link(std::move(reply), std::move(done));
+    }
+    if (accountsByAddress_.blocked(client, now)) return refuse(reply, 429, "too many new accounts", done);
+    accountsByAddress_.record(client, now);
+    std::string hash = Credentials::hashPassword(*password);
+    if (hash.empty()) return refuse(reply, 503, "cannot hash", done);
+    store_.createAccount(*name, hash, "", clock_.wallSeconds(),
+                         [link, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
+                             if (o == WriteOutcome::stored) return link(std::move(reply), std::move(done));
+                             if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
+                             finish(reply, 200, JsonText::status(0), done);
+                         });
+}
+
+void Gateway::picture(const std::string& rest, GatewayReply reply, ReplyDone done) {
+    reply.api = "picture";
+    std::size_t slash = rest.find('/');
+    auto c = content();
+    const Picture* pic = nullptr;
+    if (slash != std::string::npos) {
+        std::string folder = rest.substr(0, slash);
+        std::string name = rest.substr(slash + 1);
+        // The name was decoded once; a "/" or ".." in it (escaped or not) is no plain name.
+        if ((folder == "hd" || folder == "sd") && Content::plainName(name)) pic = c->picture(folder, name);
+    }
+    if (!pic) return refuse(reply, 404, "not found", done);
+    reply.contentType = pic->contentType;
+    finish(reply, 200, pic->bytes, done);
+}
+
+}  // namespace nubo::gateway

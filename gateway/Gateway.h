@@ -1,0 +1,76 @@
+// The request handler: routes a target to the high score, account, clock, ads and picture answers.
+#pragma once
+
+#include "gateway/Content.h"
+#include "gateway/GatewayStore.h"
+#include "gateway/RateLimiter.h"
+#include "gateway/RequestParser.h"
+#include "gateway/TopLists.h"
+#include "gateway/WindowCounter.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace nubo::gateway {
+
+struct GatewayReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    // What the access log may show: the api and gameID only when they are known names, else "-".
+    std::string api = "-";
+    std::string gameId = "-";
+};
+using ReplyDone = std::function<void(GatewayReply)>;
+
+struct GatewayLimits {
+    double requestsPerSecond = 100;  // per client address; 0 turns the limit off
+    double requestBurst = 200;
+    int accountsPerHour = 20;         // new accounts (random or named) per client address
+    int failedLoginsPerName = 10;     // in `failedLoginWindow`, then refused without hashing
+    int failedLoginsPerAddress = 30;
+    double failedLoginWindow = 900;
+};
+
+// The clocks the handler reads: wall seconds for the server time and account dates, steady seconds
+// for the limits. Tests hand in their own.
+struct GatewayClock {
+    std::function<std::int64_t()> wallSeconds;
+    std::function<double()> steadySeconds;
+    static GatewayClock system();
+};
+
+// Answers one request at a time from any thread. `done` runs exactly once, possibly on another
+// thread (a write's reply leaves only after its commit).
+class Gateway {
+public:
+    Gateway(GatewayStore& store, GatewayLimits limits, GatewayClock clock);
+
+    void setContent(std::shared_ptr<const Content> content);
+    void handle(std::string_view target, const std::string& client, ReplyDone done);
+
+private:
+    using Params = ParsedRequest;
+    void api(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
+    void scoreSet(const Params& p, GatewayReply reply, ReplyDone done);
+    void scoreGet(const Params& p, GatewayReply reply, ReplyDone done);
+    void randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt);
+    void userSync(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
+    void picture(const std::string& rest, GatewayReply reply, ReplyDone done);
+    std::shared_ptr<const Content> content();
+
+    GatewayStore& store_;
+    GatewayClock clock_;
+    TopLists lists_;
+    RateLimiter rate_;
+    WindowCounter accountsByAddress_;
+    WindowCounter failuresByName_;
+    WindowCounter failuresByAddress_;
+    std::mutex contentMutex_;
+    std::shared_ptr<const Content> content_;
+};
+
+}  // namespace nubo::gateway

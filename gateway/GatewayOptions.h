@@ -1,0 +1,28 @@
+// The command line of nubo-gateway.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nubo::gateway {
+
+struct GatewayOptions {
+    std::string listen = "127.0.0.1:8320";
+    std::string db;       // "sqlite:PATH" or "postgresql://..." ("" until defaults are applied)
+    std::string content;  // the content folder
+    int threads = 0;      // 0: one per core, at most 16
+    double rateLimit = 100;    // requests a second per client address (0: no limit)
+    int accountsPerHour = 20;  // new accounts per client address
+    bool accessLog = true;
+    bool help = false;
+    std::string error;    // set when the arguments are bad
+
+    // Reads `args` (without the program name); `defaultContent` is the shipped folder.
+    static GatewayOptions parse(const std::vector<std::string>& args, const std::string& defaultContent);
+    static const char* usage();
+    // The SQLite file used when --db is not given: $XDG_DATA_HOME/nubo-gateway/gateway.sqlite
+    // (or ~/.local/share/...).
+    static std::string defaultDatabase();
+};
+
+}  // namespace nubo::gateway

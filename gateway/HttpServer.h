@@ -1,0 +1,44 @@
+// The HTTP side: an event-driven server (Boost.Beast over Asio) in front of the Gateway handler.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nubo::gateway {
+
+class Gateway;
+
+struct ServerLimits {
+    std::size_t headerBytes = 8192;  // request line and headers together
+    int readTimeoutSeconds = 30;     // also how long an idle keep-alive connection stays open
+    int writeTimeoutSeconds = 30;
+    bool accessLog = true;           // one line per request on standard error
+};
+
+// Every connection is a chain of asynchronous reads and writes on one of `threads` event loops (one
+// thread each, connections dealt round the loops), so idle keep-alive clients cost a socket and a
+// buffer, no thread. A reply that the
+// handler finishes on another thread (a write after its commit) is posted back to its connection.
+class HttpServer {
+public:
+    HttpServer(Gateway& gateway, ServerLimits limits, int threads);
+    ~HttpServer();
+
+    // Binds and listens on HOST:PORT (port 0 picks a free one); false with `error` on failure.
+    bool listen(const std::string& hostPort, std::string& error);
+    // "HOST:PORT" with the port actually bound.
+    std::string boundAddress() const;
+    // Serves until stopped; `onReload` is called for SIGHUP. Returns after SIGINT, SIGTERM or `stop`,
+    // once every request in flight got its reply.
+    void run(const std::function<void()>& onReload);
+    // Stops accepting, closes idle connections and lets busy ones finish; any thread.
+    void stop();
+
+private:
+    struct Impl;
+    friend class Session;  // one connection, defined with the server
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nubo::gateway

@@ -1,0 +1,48 @@
+// In-memory top lists, renewed when the store's change mark of a list moves.
+#include "gateway/TopLists.h"
+
+#include "gateway/JsonText.h"
+
+namespace nubo::gateway {
+
+std::string TopLists::renderRows(const std::vector<ScoreRow>& rows, std::size_t from, std::size_t to) {
+    std::string out = "[";
+    for (std::size_t i = from; i < to && i < rows.size(); ++i) {
+        if (i != from) out += ',';
+        out += "{\"hs_score\":\"" + std::to_string(rows[i].score) + "\",\"hs_username\":";
+        JsonText::appendQuoted(out, rows[i].name);
+        out += '}';
+    }
+    out += ']';
+    return out;
+}
+
+bool TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+    if (offset + limit > cachedRows) {
+        std::vector<ScoreRow> rows;
+        if (!store_.topScores(gameId, offset, limit, rows)) return false;
+        out = renderRows(rows, 0, rows.size());
+        return true;
+    }
+    std::uint64_t mark = 0;
+    if (!store_.changeMark(gameId, mark)) return false;
+    std::lock_guard lock(mutex_);
+    Snapshot& list = lists_[gameId];
+    if (!list.loaded || list.mark != mark) {
+        // Rows read after the mark: a write landing in between moves the mark again, so the next read
+        // reloads; a list is never kept under a mark newer than its rows.
+        std::vector<ScoreRow> rows;
+        if (!store_.topScores(gameId, 0, cachedRows, rows)) return false;
+        list.rows = std::move(rows);
+        list.rendered.clear();
+        list.mark = mark;
+        list.loaded = true;
+    }
+    auto key = std::make_pair(offset, limit);
+    auto it = list.rendered.find(key);
+    if (it == list.rendered.end()) it = list.rendered.emplace(key, renderRows(list.rows, offset, offset + limit)).first;
+    out = it->second;
+    return true;
+}
+
+}  // namespace nubo::gateway

@@ -1,0 +1,42 @@
+// The score lists kept in memory, so a list read costs no query while no new best arrived.
+#pragma once
+
+#include "gateway/GatewayStore.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace nubo::gateway {
+
+// Holds the first `cachedRows` rows of each list with the store's change mark they were read under,
+// and the reply texts already rendered from them. A read first asks the store for the list's mark
+// (an in-memory counter on SQLite, one indexed row on PostgreSQL) and reloads only when it moved.
+// Pages past the cached rows are read from the store directly. Safe to call from any thread.
+class TopLists {
+public:
+    static constexpr std::size_t cachedRows = 1000;
+
+    explicit TopLists(GatewayStore& store) : store_(store) {}
+
+    // The reply body for rows [offset, offset + limit) of `gameId`: a JSON array of
+    // {"hs_score": decimal text, "hs_username": name}. False when the store failed.
+    bool render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+
+    static std::string renderRows(const std::vector<ScoreRow>& rows, std::size_t from, std::size_t to);
+
+private:
+    struct Snapshot {
+        std::uint64_t mark = 0;
+        bool loaded = false;
+        std::vector<ScoreRow> rows;
+        std::map<std::pair<std::size_t, std::size_t>, std::string> rendered;
+    };
+
+    GatewayStore& store_;
+    std::mutex mutex_;
+    std::map<std::string, Snapshot> lists_;
+};
+
+}  // namespace nubo::gateway

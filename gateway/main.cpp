@@ -1,0 +1,83 @@
+// nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
+#include "gateway/Content.h"
+#include "gateway/Credentials.h"
+#include "gateway/Gateway.h"
+#include "gateway/GatewayOptions.h"
+#include "gateway/HttpServer.h"
+#include "gateway/PostgresStore.h"
+#include "gateway/SqliteStore.h"
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace nubo::gateway;
+
+namespace {
+
+std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& error) {
+    if (o.db.starts_with("sqlite:")) {
+        std::filesystem::path file(o.db.substr(7));
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        return SqliteStore::open(file.string(), error);
+    }
+    return PostgresStore::open(o.db, static_cast<std::size_t>(o.threads), error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GatewayOptions o = GatewayOptions::parse(std::vector<std::string>(argv + 1, argv + argc), NUBO_GATEWAY_CONTENT_DIR);
+    if (o.help) {
+        std::fputs(GatewayOptions::usage(), stdout);
+        return 0;
+    }
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "nubo-gateway: %s\n%s", o.error.c_str(), GatewayOptions::usage());
+        return 2;
+    }
+    if (!Credentials::init()) {
+        std::fprintf(stderr, "nubo-gateway: libsodium did not start\n");
+        return 1;
+    }
+    std::string error;
+    auto content = Content::load(o.content, error);
+    if (!content) {
+        std::fprintf(stderr, "nubo-gateway: content folder %s: %s\n", o.content.c_str(), error.c_str());
+        return 1;
+    }
+    auto store = openStore(o, error);
+    if (!store) {
+        std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
+        return 1;
+    }
+    GatewayLimits limits;
+    limits.requestsPerSecond = o.rateLimit;
+    limits.requestBurst = 2 * o.rateLimit;
+    limits.accountsPerHour = o.accountsPerHour;
+    Gateway gateway(*store, limits, GatewayClock::system());
+    gateway.setContent(content);
+
+    ServerLimits serverLimits;
+    serverLimits.accessLog = o.accessLog;
+    HttpServer server(gateway, serverLimits, o.threads);
+    if (!server.listen(o.listen, error)) {
+        std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("listening on http://%s\n", server.boundAddress().c_str());
+    std::fflush(stdout);
+    server.run([&] {
+        std::string why;
+        if (auto fresh = Content::load(o.content, why)) {
+            gateway.setContent(std::move(fresh));
+            std::fprintf(stderr, "nubo-gateway: content reloaded\n");
+        } else {
+            std::fprintf(stderr, "nubo-gateway: content kept, reload failed: %s\n", why.c_str());
+        }
+    });
+    // The store's destructor finishes queued writes and closes the database.
+    store.reset();
+    std::fprintf(stderr, "nubo-gateway: stopped\n");
+    return 0;
+}

@@ -1,0 +1,75 @@
+// The keys' way through screens, popups and the board.
+#include "shell/ui/KeyboardNavigator.h"
+
+#include "engine/Director.h"
+#include "engine/TransitionScene.h"
+#include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/KeyboardBoard.h"
+#include "shell/ui/PopupTopLayer.h"
+
+namespace nubo {
+
+namespace {
+
+bool isArrow(engine::KeyCode key) {
+    using engine::KeyCode;
+    return key == KeyCode::Left || key == KeyCode::Right || key == KeyCode::Up || key == KeyCode::Down;
+}
+
+bool isPress(engine::KeyCode key) { return key == engine::KeyCode::Enter || key == engine::KeyCode::Space; }
+
+}  // namespace
+
+KeyboardNavigator::~KeyboardNavigator() { uninstall(); }
+
+void KeyboardNavigator::install() {
+    if (listener_) return;
+    listener_ = engine::EventListenerKeyboard::create();
+    listener_->onKeyReleased = [this](engine::KeyCode key) { onKey(key); };
+    engine::Director::getInstance().getEventDispatcher().addEventListenerWithFixedPriority(listener_.get(), 1);
+}
+
+void KeyboardNavigator::uninstall() {
+    if (!listener_) return;
+    engine::Director::getInstance().getEventDispatcher().removeEventListener(listener_.get());
+    listener_ = nullptr;
+}
+
+engine::Node* KeyboardNavigator::scopeOf(engine::Scene* scene) {
+    if (!scene) return nullptr;
+    engine::Node* top = scene;
+    // Children are kept in drawing order (z, then arrival): the last popup layer is the one on top.
+    for (const auto& child : scene->getChildren()) {
+        if (dynamic_cast<PopupTopLayer*>(child.get()) && child->isVisible()) top = child.get();
+    }
+    return top;
+}
+
+bool KeyboardNavigator::onKey(engine::KeyCode key) {
+    if (key == engine::KeyCode::M) {
+        BaseHomeScene::setVolumeOn(!BaseHomeScene::isVolumeOn());
+        return true;
+    }
+    if (!isArrow(key) && !isPress(key) && key != engine::KeyCode::Tab) return false;
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    if (!scene || dynamic_cast<engine::TransitionFade*>(scene)) return false;
+    engine::Node* scope = scopeOf(scene);
+    auto* base = dynamic_cast<BaseHomeScene*>(scene);
+    KeyboardBoard* board = scope == scene && base ? base->keyboardBoard() : nullptr;
+    if (board && isArrow(key)) {
+        focus_.hide();  // back from the buttons to the board
+        board->moveBoardCursor(key);
+        return true;
+    }
+    if (isPress(key)) {
+        if (focus_.press(scope)) return true;
+        if (board) {
+            board->pickAtBoardCursor();
+            return true;
+        }
+        return focus_.move(scope, engine::KeyCode::Tab);  // nothing focused yet: show where Enter lands
+    }
+    return focus_.move(scope, key);
+}
+
+}  // namespace nubo

@@ -1,0 +1,42 @@
+// Keyboard play on every screen. On the open popup (or the screen, with none open) Tab and the arrow
+// keys move a visible focus between the buttons and Enter or Space presses the focused one; on a
+// screen with a board the arrow keys move the board's cursor instead, Tab moves to the buttons, and
+// Enter or Space picks the tile under the cursor unless a button holds the focus. M turns the sound
+// off and on everywhere. The back key and P stay with the scenes. Nothing is drawn until a key is used,
+// and the mouse keeps working alongside.
+#pragma once
+
+#include "engine/EventListener.h"
+#include "engine/KeyboardFocus.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+namespace nubo {
+
+class KeyboardNavigator {
+public:
+    KeyboardNavigator() = default;
+    ~KeyboardNavigator();
+    KeyboardNavigator(const KeyboardNavigator&) = delete;
+    KeyboardNavigator& operator=(const KeyboardNavigator&) = delete;
+
+    // Listens to the keys from now on (a listener of fixed priority, independent of scenes).
+    void install();
+    void uninstall();
+    // One released key; true when it was used.
+    bool onKey(engine::KeyCode key);
+
+    // Where the keys act in a scene: its topmost popup layer when one is open, else the scene.
+    static engine::Node* scopeOf(engine::Scene* scene);
+    const engine::KeyboardFocus& focus() const { return focus_; }
+
+private:
+    engine::KeyboardFocus focus_;
+    engine::RefPtr<engine::EventListenerKeyboard> listener_;
+};
+
+}  // namespace nubo

@@ -1,0 +1,131 @@
+// The game binary as a separate process: bad options and scripts exit 2 naming the fault, a normal
+// start prints nothing but real problems, --verbose brings the game's progress lines back, and two
+// runs of one script give the same pictures byte for byte.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "support/TempDir.h"
+#include "support/TestHttpServer.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;  // standard output and standard error, in that order
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    // Runs the game with its output kept apart; the gateway is a port nobody listens on.
+    Outcome run(const std::string& args, const std::string& env = "") {
+        const std::string out = dir.file("out.txt"), err = dir.file("err.txt");
+        std::string command = "env -u NUBO_LOG -u NUBO_DATA_DIR NUBO_GATEWAY=http://127.0.0.1:" +
+                              std::to_string(testsupport::TestHttpServer::unusedPort()) + " " + env + " " +
+                              NUBO_GAME_BINARY + " " + args + " >" + out + " 2>" + err;
+        int raw = std::system(command.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = slurp(out);
+        o.err = slurp(err);
+        return o;
+    }
+    std::string script(const std::string& text) {
+        std::string path = dir.file("script-" + std::to_string(++scripts) + ".txt");
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string headless(const std::string& data) {
+        return "--headless --now 1700000000 --data-dir " + dir.file(data);
+    }
+
+    testsupport::TempDir dir;
+    int scripts = 0;
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, BadOptionsAndScriptsExitTwoNamingTheFault) {
+    const std::string folder = dir.path();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--level 161", "--level takes a level number from 1 to 160"},
+        {"--board-sandbox 200", "--board-sandbox takes a level number from 1 to 160"},
+        {"--data-dir ''", "--data-dir takes a folder"},
+        {"--headless --dt 0.00000001", "--dt takes a frame time"},
+        {headless("a") + " --script " + dir.file("missing.txt"), "cannot read the script"},
+        {headless("a") + " --script " + folder, "is a folder"},
+        {headless("a") + " --script " + script("10 tap 1 2\n20 key home\n"), "script line 2: unknown key \"home\""},
+    };
+    for (const auto& [args, message] : cases) {
+        Outcome o = run(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_THAT(o.err, HasSubstr(message)) << args;
+    }
+}
+
+TEST_F(CommandLineTest, VersionAndHelp) {
+    Outcome version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, ::testing::MatchesRegex("nubo-connect [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    Outcome help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--verbose", "--version", "--script", "f11", "P pauses"}) {
+        EXPECT_THAT(help.out, HasSubstr(option));
+    }
+}
+
+TEST_F(CommandLineTest, ANormalStartIsQuietAndVerboseShowsTheGamesLines) {
+    // Through the splash to the home scene and a while on it, in English.
+    // The gateway is down: that is the one line, however many requests fail.
+    Outcome quiet = run(headless("quiet") + " --frames 400");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_LE(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 1) << quiet.err;
+    if (!quiet.err.empty()) {
+        EXPECT_THAT(quiet.err, ::testing::StartsWith("http GET http://127.0.0.1:"));
+    }
+    EXPECT_THAT(quiet.err, ::testing::Not(HasSubstr("sql:")));
+
+    Outcome verbose = run(headless("verbose") + " --frames 400 --verbose");
+    EXPECT_EQ(verbose.status, 0);
+    for (const char* line : {"------frameSize-------", "loaded = 12", "create game table", "sql: insert into MapInfo"}) {
+        EXPECT_THAT(verbose.err, HasSubstr(line));
+    }
+    Outcome env = run(headless("env") + " --frames 10", "NUBO_LOG=debug");
+    EXPECT_THAT(env.err, HasSubstr("------frameSize-------"));
+    EXPECT_EQ(run(headless("env") + " --frames 10", "NUBO_LOG=loud").status, 2);
+
+    Outcome french = run(headless("fr") + " --frames 10 --lang fr");
+    EXPECT_EQ(french.status, 0);
+    EXPECT_EQ(french.err, "--lang fr: the game has no such language; playing in English\n");
+}
+
+TEST_F(CommandLineTest, TwoRunsOfOneScriptGiveTheSamePicturesByteForByte) {
+    // The splash, home (which appears after the textures load) and a level reached by taps.
+    const std::string path = script("100 shot splash\n200 shot home\n240 tap 561 299\n300 shot map\n");
+    std::array<std::string, 2> shots = {dir.file("shots-1"), dir.file("shots-2")};
+    for (int i = 0; i < 2; ++i) {
+        Outcome o = run(headless("repeat-" + std::to_string(i)) + " --script " + path + " --screenshots " + shots[i]);
+        ASSERT_EQ(o.status, 0) << o.err;
+    }
+    for (const char* name : {"splash", "home", "map"}) {
+        std::string first = slurp(shots[0] + "/" + name + ".png");
+        EXPECT_GT(first.size(), 1000u) << name;
+        EXPECT_TRUE(first == slurp(shots[1] + "/" + name + ".png")) << name << " differs between the runs";
+    }
+}

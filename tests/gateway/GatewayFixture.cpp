@@ -1,0 +1,140 @@
+// The two-backend fixture: per-test databases and the request helpers.
+#include "GatewayFixture.h"
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace gatewaytest {
+
+namespace {
+
+// Runs one statement on the cluster's "postgres" database; false on any failure.
+bool adminExec(const std::string& sql) {
+    PGconn* c = PQconnectdb(clusterUrl().c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+        PGresult* r = PQexec(c, sql.c_str());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
+}
+
+std::string percentEncode(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::sqlite ? "Sqlite" : "Postgresql";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string clusterUrl() {
+    const char* file = std::getenv("NUBO_TEST_PG_URL_FILE");
+    if (!file) return {};
+    std::string url = readFile(file);
+    while (!url.empty() && (url.back() == '\n' || url.back() == ' ')) url.pop_back();
+    return url;
+}
+
+Json::Value parseJson(const std::string& text) {
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    Json::Value v;
+    std::string errs;
+    if (!r->parse(text.data(), text.data() + text.size(), &v, &errs)) return Json::Value();
+    return v;
+}
+
+void GatewayFixture::SetUp() {
+    if (GetParam() == Backend::sqlite) {
+        db_ = "sqlite:" + dir_.file("gateway.sqlite");
+        return;
+    }
+    std::string url = clusterUrl();
+    if (url.empty())
+        GTEST_SKIP() << "no PostgreSQL cluster: the PostgreSQL server programs are not installed "
+                        "(tools/install-deps.sh installs postgresql-15)";
+    static std::atomic<int> counter{0};
+    pgDatabase_ = "gw_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    ASSERT_TRUE(adminExec("CREATE DATABASE " + pgDatabase_)) << "cannot make a database in the test cluster";
+    std::size_t at = url.find("/postgres?");
+    ASSERT_NE(at, std::string::npos) << url;
+    db_ = url.substr(0, at) + "/" + pgDatabase_ + url.substr(at + 9);
+}
+
+void GatewayFixture::TearDown() {
+    if (!pgDatabase_.empty()) adminExec("DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)");
+}
+
+std::unique_ptr<GatewayProcess> GatewayFixture::start(const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"--db", db_, "--content", NUBO_GATEWAY_CONTENT, "--threads", "4",
+                                  "--rate-limit", "0", "--accounts-per-hour", "100000"};
+    // Later options win, so a test's own limits replace the defaults above.
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto g = std::make_unique<GatewayProcess>(args, logFile());
+    EXPECT_TRUE(g->ok()) << "the gateway did not start: " << readFile(logFile());
+    return g;
+}
+
+std::string GatewayFixture::newAccount(const GatewayProcess& g) {
+    HttpReply r = g.get("/api/gateway.php?api=SUser.getrandom");
+    Json::Value v = parseJson(r.body);
+    EXPECT_EQ(v.get("status", 0).asInt(), 1) << r.body;
+    return v.get("user_name", "").asString();
+}
+
+int GatewayFixture::push(const GatewayProcess& g, const std::string& game, const std::string& name, long long score) {
+    HttpReply r = g.get("/api/gateway.php?api=SHighScore.set&gameID=" + game + "&username=" + percentEncode(name) +
+                        "&time=1366338649&score=" + std::to_string(score));
+    if (r.status != 200) return -r.status;
+    return parseJson(r.body).get("status", -1).asInt();
+}
+
+std::vector<std::pair<std::string, long long>> GatewayFixture::list(const GatewayProcess& g, const std::string& game,
+                                                                    int limit, int page) {
+    HttpReply r = g.get("/api/gateway.php?api=SHighScore.get&gameID=" + game + "&limit=" + std::to_string(limit) +
+                        "&page=" + std::to_string(page));
+    EXPECT_EQ(r.status, 200) << r.body;
+    std::vector<std::pair<std::string, long long>> rows;
+    for (const auto& row : parseJson(r.body))
+        rows.emplace_back(row["hs_username"].asString(), std::stoll(row["hs_score"].asString()));
+    return rows;
+}
+
+int GatewayFixture::sync(const GatewayProcess& g, const std::string& random, const std::string& name,
+                         const std::string& password, const std::string& game) {
+    HttpReply r = g.get("/api/gateway.php?api=SUser.synch&user_random=" + percentEncode(random) +
+                        "&username=" + percentEncode(name) + "&password=" + percentEncode(password) +
+                        "&gameID=" + game);
+    if (r.status != 200) return -r.status;
+    return parseJson(r.body).get("status", -1).asInt();
+}
+
+}  // namespace gatewaytest

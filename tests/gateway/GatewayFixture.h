@@ -1,0 +1,52 @@
+// Runs each gateway test against both stores: a SQLite file in a temp dir and a fresh PostgreSQL
+// database in the throwaway cluster that ctest starts (skipped, saying why, when there is none).
+#pragma once
+
+#include "GatewayProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gatewaytest {
+
+enum class Backend { sqlite, postgresql };
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info);
+// The throwaway cluster's URL of its "postgres" database, or "" when the cluster is not running.
+std::string clusterUrl();
+Json::Value parseJson(const std::string& text);
+std::string readFile(const std::string& path);
+
+class GatewayFixture : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The --db value of this test's database.
+    const std::string& db() const { return db_; }
+    // Starts a gateway on this test's database, without rate limits unless `extra` sets them.
+    std::unique_ptr<GatewayProcess> start(const std::vector<std::string>& extra = {});
+    std::string logFile() const { return dir_.file("gateway.log"); }
+
+    // Helpers that speak the game's request forms.
+    static std::string newAccount(const GatewayProcess& g);
+    static int push(const GatewayProcess& g, const std::string& game, const std::string& name, long long score);
+    static std::vector<std::pair<std::string, long long>> list(const GatewayProcess& g, const std::string& game,
+                                                               int limit = 100, int page = 1);
+    static int sync(const GatewayProcess& g, const std::string& random, const std::string& name,
+                    const std::string& password, const std::string& game);
+
+    testsupport::TempDir dir_;
+
+private:
+    std::string db_;
+    std::string pgDatabase_;
+};
+
+}  // namespace gatewaytest

@@ -1,0 +1,48 @@
+// A real nubo-gateway process for a test: started on 127.0.0.1:0, stopped by signal, its log kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace gatewaytest {
+
+struct HttpReply {
+    int status = 0;  // 0 when the request could not be made
+    std::string contentType;
+    std::string body;
+};
+
+// One GET over a fresh connection to 127.0.0.1:`port`; `target` is sent as it is.
+HttpReply httpGet(int port, const std::string& target);
+
+class GatewayProcess {
+public:
+    // Runs the gateway with `args` plus --listen 127.0.0.1:0, waits for its "listening on" line.
+    // Standard error goes to `logFile`. `ok()` is false when it exited before listening.
+    GatewayProcess(const std::vector<std::string>& args, const std::string& logFile);
+    ~GatewayProcess();
+    GatewayProcess(const GatewayProcess&) = delete;
+    GatewayProcess& operator=(const GatewayProcess&) = delete;
+
+    bool ok() const { return port_ > 0; }
+    int port() const { return port_; }
+    const std::string& listeningLine() const { return line_; }
+    HttpReply get(const std::string& target) const { return httpGet(port_, target); }
+
+    // Sends `sig` and waits: the exit status, or 128 + signal when a signal ended it.
+    int stop(int sig);
+    void signal(int sig) const;
+
+    // Runs the gateway with `args` to its end (no --listen added), standard error into `logFile`;
+    // the exit status.
+    static int runToEnd(const std::vector<std::string>& args, const std::string& logFile);
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string line_;
+};
+
+}  // namespace gatewaytest

@@ -1,0 +1,319 @@
+// Every request form of the gateway and its refusals, over real HTTP, on both stores.
+#include "GatewayFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace gatewaytest {
+
+namespace {
+
+const std::string api = "/api/gateway.php?api=";
+const std::string normal = "NuboNewNormal";
+const std::string endless = "NuboNewEndless";
+
+}  // namespace
+
+using GatewayRequestsTest = GatewayFixture;
+
+TEST_P(GatewayRequestsTest, RandomAccountsAreUniqueWithLongTokens) {
+    auto g = start();
+    std::set<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        HttpReply r = g->get(api + "SUser.getrandom");
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(r.contentType, "application/json");
+        Json::Value v = parseJson(r.body);
+        EXPECT_EQ(v["status"].asInt(), 1);
+        EXPECT_TRUE(v["status"].isNumeric());
+        EXPECT_GE(v["user_token"].asString().size(), 32u);  // 128 bits or more in hex
+        EXPECT_FALSE(v["user_name"].asString().empty());
+        names.insert(v["user_name"].asString());
+    }
+    EXPECT_EQ(names.size(), 5u);
+}
+
+TEST_P(GatewayRequestsTest, ServerTimeIsPlainDecimalSeconds) {
+    auto g = start();
+    // The same clock as the server's: time() may read a coarser clock that lags by a tick.
+    auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    long long before = seconds();
+    HttpReply r = g->get(api + "SDailyReward.getCurrentTimeInSeconds");
+    long long after = seconds();
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentType, "text/plain");
+    ASSERT_FALSE(r.body.empty());
+    EXPECT_EQ(r.body.find_first_not_of("0123456789"), std::string::npos) << r.body;
+    EXPECT_GE(std::stoll(r.body), before);
+    EXPECT_LE(std::stoll(r.body), after);
+}
+
+TEST_P(GatewayRequestsTest, BestScoreIsKeptAndNeverLowered) {
+    auto g = start();
+    std::string a = newAccount(*g);
+    EXPECT_EQ(push(*g, normal, a, 50), 1);
+    EXPECT_EQ(push(*g, normal, a, 30), 1);
+    EXPECT_EQ((list(*g, normal)), (std::vector<std::pair<std::string, long long>>{{a, 50}}));
+    EXPECT_EQ(push(*g, normal, a, 1000000000), 1);
+    EXPECT_EQ(list(*g, normal).at(0).second, 1000000000);
+    EXPECT_TRUE(list(*g, endless).empty());  // the modes keep separate lists
+    EXPECT_EQ(push(*g, normal, "NobodyByThisName", 5), 0);  // unknown account: nothing stored
+    EXPECT_EQ(list(*g, normal).size(), 1u);
+}
+
+TEST_P(GatewayRequestsTest, ListsAreBestFirstTiesByWhoReachedItFirstAndPaged) {
+    auto g = start();
+    std::string a = newAccount(*g), b = newAccount(*g), c = newAccount(*g), d = newAccount(*g);
+    push(*g, endless, c, 10);
+    push(*g, endless, a, 20);
+    push(*g, endless, b, 10);
+    push(*g, endless, d, 5);
+    push(*g, endless, d, 10);  // d reaches 10 last
+    using Rows = std::vector<std::pair<std::string, long long>>;
+    EXPECT_EQ(list(*g, endless), (Rows{{a, 20}, {c, 10}, {b, 10}, {d, 10}}));
+    EXPECT_EQ(list(*g, endless, 2, 2), (Rows{{b, 10}, {d, 10}}));
+    EXPECT_EQ(list(*g, endless, 3, 2), (Rows{{d, 10}}));
+    EXPECT_TRUE(list(*g, endless, 100, 2).empty());
+    HttpReply raw = g->get(api + "SHighScore.get&gameID=NuboNewEndless&limit=1&page=1");
+    EXPECT_EQ(raw.body, "[{\"hs_score\":\"20\",\"hs_username\":\"" + a + "\"}]");
+}
+
+TEST_P(GatewayRequestsTest, ANewNameTakesOverTheRandomAccountsScoreOfThatMode) {
+    auto g = start();
+    std::string r = newAccount(*g);
+    push(*g, normal, r, 40);
+    push(*g, endless, r, 70);
+    EXPECT_EQ(sync(*g, r, "Jürgen K", "pw one", normal), 1);
+    using Rows = std::vector<std::pair<std::string, long long>>;
+    EXPECT_EQ(list(*g, normal), (Rows{{"Jürgen K", 40}}));
+    EXPECT_EQ(list(*g, endless), (Rows{{r, 70}}));  // moved only by the endless link
+    EXPECT_EQ(sync(*g, r, "Jürgen K", "pw one", endless), 1);
+    EXPECT_EQ(list(*g, endless), (Rows{{"Jürgen K", 70}}));
+    EXPECT_EQ(push(*g, normal, "Jürgen K", 45), 1);
+    EXPECT_EQ(list(*g, normal), (Rows{{"Jürgen K", 45}}));
+}
+
+TEST_P(GatewayRequestsTest, LinkKeepsTheBetterOfTwoScores) {
+    auto g = start();
+    EXPECT_EQ(sync(*g, "", "keeper", "secret", normal), 1);
+    push(*g, normal, "keeper", 90);
+    std::string r = newAccount(*g);
+    push(*g, normal, r, 60);
+    EXPECT_EQ(sync(*g, r, "keeper", "secret", normal), 1);
+    using Rows = std::vector<std::pair<std::string, long long>>;
+    EXPECT_EQ(list(*g, normal), (Rows{{"keeper", 90}}));
+}
+
+TEST_P(GatewayRequestsTest, ATakenNameNeedsItsPassword) {
+    auto g = start();
+    std::string mine = newAccount(*g);
+    push(*g, normal, mine, 10);
+    EXPECT_EQ(sync(*g, mine, "alice", "right", normal), 1);
+    std::string intruder = newAccount(*g);
+    EXPECT_EQ(sync(*g, intruder, "alice", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, "", "alice", "Right", normal), 0);
+    EXPECT_EQ(sync(*g, "", "alice", "right", endless), 1);
+    // A random account has no password, so nobody logs into one.
+    std::string other = newAccount(*g);
+    EXPECT_EQ(sync(*g, "", other, "anything", normal), 0);
+    EXPECT_EQ(list(*g, normal).at(0).first, "alice");
+}
+
+TEST_P(GatewayRequestsTest, AdsAndPromotionsComeFromTheContentFolder) {
+    auto g = start();
+    HttpReply ads = g->get(api + "SAds.get&app_name=NuboConnect_android");
+    ASSERT_EQ(ads.status, 200);
+    Json::Value a = parseJson(ads.body);
+    ASSERT_TRUE(a.isArray());
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(a[0]["admob_bannerID"].isString());
+    HttpReply qc = g->get(api + "SQuangCao.get&game_name=NuboConnect&platform=android&publisher=Orvel_Game");
+    ASSERT_EQ(qc.status, 200);
+    Json::Value p = parseJson(qc.body);
+    ASSERT_EQ(p.size(), 2u);
+    for (const auto& e : p) {
+        for (const char* key : {"img", "link_qc", "des", "md5"}) EXPECT_TRUE(e[key].isString()) << key;
+        HttpReply hd = g->get("/lenvay/Quangcao/hd/" + e["img"].asString());
+        EXPECT_EQ(hd.status, 200);
+        EXPECT_EQ(hd.contentType, "image/png");
+        EXPECT_EQ(hd.body, readFile(std::string(NUBO_GATEWAY_CONTENT) + "/hd/" + e["img"].asString()));
+        EXPECT_EQ(g->get("/lenvay/Quangcao/sd/" + e["img"].asString()).status, 200);
+    }
+}
+
+TEST_P(GatewayRequestsTest, PicturePathsServeOnlyPlainNamesOfTheTwoFolders) {
+    auto g = start();
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        {"/lenvay/Quangcao/hd/promo_cloud_hop.png", 200},
+        {"/lenvay/Quangcao/sd/promo_gem_garden.png", 200},
+        {"/lenvay/Quangcao/hd/%70romo_cloud_hop.png", 200},  // an escape of a plain letter is that letter
+        {"/lenvay/Quangcao/hd/../ads.json", 404},
+        {"/lenvay/Quangcao/hd/..%2Fads.json", 404},
+        {"/lenvay/Quangcao/hd/%2e%2e%2fads.json", 404},
+        {"/lenvay/Quangcao/hd/%252e%252e%252fads.json", 404},  // decoded once: "%2e%2e%2f..." is no name
+        {"/lenvay/Quangcao/hd/", 404},
+        {"/lenvay/Quangcao/hd/sub/promo_cloud_hop.png", 404},
+        {"/lenvay/Quangcao/xx/promo_cloud_hop.png", 404},
+        {"/lenvay/Quangcao/promo_cloud_hop.png", 404},
+        {"/lenvay/Quangcao/hd/missing.png", 404},
+        {"/lenvay/Quangcao/hd/promo_cloud_hop.png%00", 400},
+        {"/lenvay/Quangcao/hd/%zz", 400},
+        {"/elsewhere", 404},
+    };
+    for (const auto& c : cases) {
+        HttpReply r = g->get(c.path);
+        EXPECT_EQ(r.status, c.status) << c.path;
+        if (c.status != 200) {
+            EXPECT_EQ(parseJson(r.body)["status"].asInt(), 0) << c.path;
+        }
+    }
+}
+
+TEST_P(GatewayRequestsTest, MalformedRequestsAreRefusedAndStoreNothing) {
+    auto g = start();
+    std::string a = newAccount(*g);
+    const std::string set = api + "SHighScore.set&gameID=NuboNewNormal&username=" + a + "&time=1366338649";
+    struct Case {
+        std::string target;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/gateway.php", 400},
+        {api + "SNothing.get", 400},
+        {api, 400},
+        {api + "SHighScore.set&api=SHighScore.get", 400},
+        {set, 400},                                     // no score
+        {set + "&score=-1", 400},
+        {set + "&score=+5", 400},
+        {set + "&score=1000000001", 400},
+        {set + "&score=12abc", 400},
+        {set + "&score=%20%205", 400},
+        {set + "&score=5&score=6", 400},
+        {api + "SHighScore.set&gameID=Other&username=" + a + "&score=5", 400},
+        {api + "SHighScore.set&gameID=NuboNewNormal&score=5", 400},
+        {api + "SHighScore.set&gameID=NuboNewNormal&username=%FF&score=5", 400},
+        {api + "SHighScore.set&gameID=NuboNewNormal&username=a%0Ab&score=5", 400},
+        {api + "SHighScore.set&gameID=NuboNewNormal&username=" + std::string(33, 'n') + "&score=5", 400},
+        {api + "SHighScore.get&gameID=NuboNewNormal&limit=0&page=1", 400},
+        {api + "SHighScore.get&gameID=NuboNewNormal&limit=101&page=1", 400},
+        {api + "SHighScore.get&gameID=NuboNewNormal&limit=10&page=0", 400},
+        {api + "SHighScore.get&gameID=NuboNewNormal&limit=10", 400},
+        {api + "SHighScore.get&gameID=Nope&limit=10&page=1", 400},
+        {api + "SUser.synch&username=bob&password=p&gameID=NuboNewNormal", 400},  // no user_random
+        {api + "SUser.synch&user_random=&username=bob&password=&gameID=NuboNewNormal", 400},
+        {api + "SUser.synch&user_random=&username=%20bob&password=p&gameID=NuboNewNormal", 400},
+        {api + "SUser.synch&user_random=&username=bob&password=" + std::string(129, 'p') + "&gameID=NuboNewNormal",
+         400},
+        {api + "SAds.get", 400},
+        {api + "SQuangCao.get&game_name=NuboConnect&platform=android", 400},
+    };
+    for (const auto& c : cases) {
+        HttpReply r = g->get(c.target);
+        EXPECT_EQ(r.status, c.status) << c.target;
+        Json::Value v = parseJson(r.body);
+        EXPECT_EQ(v["status"].asInt(), 0) << c.target;
+        EXPECT_FALSE(v["reason"].asString().empty()) << c.target;
+    }
+    EXPECT_TRUE(list(*g, normal).empty());
+    EXPECT_EQ(sync(*g, "", "bob", "p", normal), 1);  // none of the refused forms made "bob"
+}
+
+TEST_P(GatewayRequestsTest, WrongPasswordsAreLimitedPerNameBeforeAnyHashing) {
+    auto g = start();
+    ASSERT_EQ(sync(*g, "", "carol", "good", normal), 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sync(*g, "", "carol", "bad" + std::to_string(i), normal), 0) << i;
+    EXPECT_EQ(sync(*g, "", "carol", "bad", normal), -429);
+    EXPECT_EQ(sync(*g, "", "carol", "good", normal), -429);  // even the right one, until the window ends
+    EXPECT_EQ(sync(*g, "", "dave", "other", normal), 1);     // other names are untouched
+}
+
+TEST_P(GatewayRequestsTest, RequestRateAndNewAccountsArePerAddress) {
+    {
+        auto g = start({"--rate-limit", "1"});  // a burst of 2, then one a second
+        int refused = 0;
+        for (int i = 0; i < 6; ++i) refused += g->get(api + "SDailyReward.getCurrentTimeInSeconds").status == 429;
+        EXPECT_GE(refused, 3);
+        EXPECT_EQ(g->get("/healthz").status, 200);  // health checks are not limited
+    }
+    auto g = start({"--accounts-per-hour", "2"});
+    EXPECT_EQ(g->get(api + "SUser.getrandom").status, 200);
+    EXPECT_EQ(sync(*g, "", "erin", "pw", normal), 1);
+    EXPECT_EQ(g->get(api + "SUser.getrandom").status, 429);
+    EXPECT_EQ(sync(*g, "", "frank", "pw", normal), -429);
+    EXPECT_EQ(sync(*g, "", "erin", "pw", endless), 1);  // logging in makes no account
+}
+
+TEST_P(GatewayRequestsTest, AccessLogHoldsNoSecretsOrQueryValues) {
+    auto g = start();
+    HttpReply r = g->get(api + "SUser.getrandom");
+    std::string token = parseJson(r.body)["user_token"].asString();
+    std::string random = parseJson(r.body)["user_name"].asString();
+    sync(*g, random, "gina", "Sup3rSecretPw", normal);
+    push(*g, normal, "gina", 77);
+    g->get(api + "SAds.get&app_name=SomeAppName");
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    std::string log = readFile(logFile());
+    for (const std::string& secret : {std::string("Sup3rSecretPw"), token, std::string("gina"), random,
+                                      std::string("SomeAppName"), std::string("77")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+    EXPECT_NE(log.find("SUser.synch NuboNewNormal 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("SHighScore.set NuboNewNormal 200"), std::string::npos) << log;
+}
+
+TEST_P(GatewayRequestsTest, HangupRereadsTheContentFolderAndTermStopsCleanly) {
+    namespace fs = std::filesystem;
+    std::string content = dir_.file("content");
+    fs::copy(NUBO_GATEWAY_CONTENT, content, fs::copy_options::recursive);
+    auto g = start({"--content", content});
+    const std::string qc = api + "SQuangCao.get&game_name=NuboConnect&platform=android&publisher=Orvel_Game";
+    ASSERT_EQ(parseJson(g->get(qc).body).size(), 2u);
+    std::ofstream(content + "/promotions.json") << R"([{"img": "promo_cloud_hop.png", "link_qc": "L", "des": "D"}])";
+    g->signal(SIGHUP);
+    // The reload runs on the server's own threads: wait for its log line, then ask again.
+    for (int i = 0; i < 500 && readFile(logFile()).find("content reloaded") == std::string::npos; ++i)
+        g->get("/healthz");
+    EXPECT_EQ(parseJson(g->get(qc).body).size(), 1u);
+    std::ofstream(content + "/promotions.json") << "broken";
+    g->signal(SIGHUP);
+    for (int i = 0; i < 500 && readFile(logFile()).find("reload failed") == std::string::npos; ++i) g->get("/healthz");
+    EXPECT_EQ(parseJson(g->get(qc).body).size(), 1u);  // a bad folder keeps the last good one
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    auto again = start();
+    EXPECT_EQ(again->stop(SIGINT), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, GatewayRequestsTest, ::testing::Values(Backend::sqlite, Backend::postgresql),
+                         backendName);
+
+TEST(GatewayCommandLineTest, BadOptionsExitTwoWithAMessage) {
+    testsupport::TempDir d;
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--listen"}, "--listen needs a value"},
+        {{"--listen", "8320"}, "--listen wants HOST:PORT"},
+        {{"--db", "mysql://x"}, "--db wants sqlite:PATH or postgresql://"},
+        {{"--threads", "0"}, "--threads wants a number from 1 to 256"},
+        {{"--threads", "many"}, "--threads wants a number"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GatewayProcess::runToEnd(c.args, d.file("err")), 2);
+        EXPECT_NE(readFile(d.file("err")).find(c.message), std::string::npos) << readFile(d.file("err"));
+    }
+    EXPECT_EQ(GatewayProcess::runToEnd({"--help"}, d.file("err")), 0);
+}
+
+}  // namespace gatewaytest
