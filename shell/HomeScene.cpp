@@ -128,6 +128,10 @@ void HomeScene::addVolumeButton() {
     volumeButton_ = toggle.get();
 }
 
+void HomeScene::volumeChanged(bool on) {
+    if (auto* toggle = volumeButton_.get()) toggle->setSelectedIndex(on ? 0 : 1);
+}
+
 void HomeScene::addPromoButton() {
     PromoObject* record = PromoSystem::system()->getRandomAds();
     if (!record || !PromoSystem::hasPicture(*record)) return;

@@ -31,6 +31,8 @@ public:
     MenuItemSpriteScale* getPromoButton() const { return promoButton_.get(); }
     engine::MenuItemToggle* getVolumeButton() const { return volumeButton_.get(); }
 
+    void volumeChanged(bool on) override;
+
 private:
     HomeScene();
     void build();

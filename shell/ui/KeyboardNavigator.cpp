@@ -47,7 +47,11 @@ engine::Node* KeyboardNavigator::scopeOf(engine::Scene* scene) {
 
 bool KeyboardNavigator::onKey(engine::KeyCode key) {
     if (key == engine::KeyCode::M) {
-        BaseHomeScene::setVolumeOn(!BaseHomeScene::isVolumeOn());
+        const bool on = !BaseHomeScene::isVolumeOn();
+        BaseHomeScene::setVolumeOn(on);
+        if (auto* base = dynamic_cast<BaseHomeScene*>(engine::Director::getInstance().getRunningScene())) {
+            base->volumeChanged(on);
+        }
         return true;
     }
     if (!isArrow(key) && !isPress(key) && key != engine::KeyCode::Tab) return false;

@@ -110,8 +110,10 @@ TEST_F(MenuScenesTest, HomeWithTheKeyboardAloneQuitPopupSoundAndPlay) {
     key(engine::KeyCode::M);
     EXPECT_FALSE(engine::UserDefault::getInstance().getBoolForKey("volume", true));
     EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.0f);
+    EXPECT_EQ(home->getVolumeButton()->getSelectedIndex(), 1u);  // the button shows sound off
     key(engine::KeyCode::M);
     EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("volume", false));
+    EXPECT_EQ(home->getVolumeButton()->getSelectedIndex(), 0u);
 
     auto map = engine::Scene::create();
     GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::WorldMap, [&](int) { return map; });
