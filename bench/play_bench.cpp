@@ -7,31 +7,22 @@
 // NUBO_BENCH_SHOT=file.png saves one measured frame.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/HeadlessPlayEnvironment.h"
+#include "engine/Backend.h"
 #include "board/Card.h"
 #include "board/DrawPath.h"
 #include "board/MapNubo.h"
 #include "board/NuboMap.h"
-#include "engine/Backend.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Language.h"
 #include "engine/ParticleSystemQuad.h"
-#include "engine/SpriteFrameCache.h"
 #include "engine/TimeSource.h"
-#include "host/GameSettings.h"
-#include "host/HostBridge.h"
-#include "host/RecordingHost.h"
 #include "play/PlayNormal.h"
 
 namespace {
@@ -44,39 +35,13 @@ constexpr size_t kRebuildAfterTilesGone = 32;
 
 class PlayBench {
 public:
-    PlayBench() {
-        folder_ = std::filesystem::temp_directory_path() / ("nubo-play-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        auto& files = engine::FileUtils::getInstance();
-        files.setResourceRoot(NUBO_RESOURCES_DIR);
-        files.setSearchPaths({"iphone-hd", "Sound"});
-        files.setWritablePath(folder_.string() + "/");
-        engine::Language::setOverride("en");
+    PlayBench() : environment_(NUBO_RESOURCES_DIR, "nubo-play-bench") {
         engine::TimeSource::setFixed(1'700'000'000);
-        nubo::HostBridge::setCurrent(std::make_shared<nubo::RecordingHost>());
-        // Nothing listens there: the daily gift's request is refused at once.
-        nubo::GameSettings::setGatewayBase("http://127.0.0.1:9");
-
-        auto& director = engine::Director::getInstance();
-        director.getOpenGLView()->setFrameSize({1136, 640});
-        director.getOpenGLView()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::ShowAll);
-        backend_ = engine::Backend::create(engine::BackendKind::Headless);
-        engine::BackendOptions options;
-        options.vsync = false;
-        backend_->open(options);
-        for (const char* atlas : {"loadingscene.plist", "nubo_connect.plist", "quangcao.plist"}) {
-            engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(atlas);
-        }
         rebuild();
     }
 
     ~PlayBench() {
         scene_.reset();
-        engine::Director::getInstance().reset();
-        backend_.reset();
-        nubo::HostBridge::setCurrent(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     // A fresh level with its clock running, its board filled in every cell and every tile face up.
@@ -107,13 +72,13 @@ public:
         auto start = Clock::now();
         engine::Director::getInstance().mainLoop(kDt);
         auto updated = Clock::now();
-        backend_->drawFrame();
+        environment_.backend().drawFrame();
         auto drawn = Clock::now();
         updateSeconds = std::chrono::duration<double>(updated - start).count();
         totalSeconds = std::chrono::duration<double>(drawn - start).count();
     }
 
-    void saveShot(const std::string& path) { backend_->saveFrame(path); }
+    void saveShot(const std::string& path) { environment_.backend().saveFrame(path); }
 
     // Whether a lightning bolt and a particle burst are on the board now (checked untimed).
     bool effectsRunning() const {
@@ -161,8 +126,7 @@ private:
         engine::Director::getInstance().getEventDispatcher().tap(node->convertToWorldSpace({s.width / 2, s.height / 2}));
     }
 
-    std::filesystem::path folder_;
-    std::unique_ptr<engine::Backend> backend_;
+    nubo::HeadlessPlayEnvironment environment_;
     engine::RefPtr<nubo::PlayNormal> scene_;
     int frame_ = 0;
     size_t dealt_ = 0;

@@ -105,8 +105,11 @@ void PromoSystem::saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>
         return;
     }
     const std::string dir = engine::FileUtils::getInstance().getWritablePath();
+    // On a first run there is no earlier file: nothing failed, so that is no warning.
     if (engine::FileUtils::removeFile(dir + fileName))
         engine::logDebug("File successfully deleted plist in promosysytem");
+    else if (errno == ENOENT)
+        engine::logDebug("Error deleting file plist in promosysytem");
     else
         engine::log("Error deleting file plist in promosysytem");
 

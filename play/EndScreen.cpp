@@ -69,6 +69,9 @@ engine::RefPtr<PopupTopLayer> EndScreen::build(const engine::Size& visible, cons
         auto stars = engine::Sprite::create("map/star" + std::to_string(content.stars) + ".png");
         stars->setName("stars");
         stars->setPosition(b.width / 2, b.height / 2 - 60);
+        // The star badges are drawn small for the clock bar and the map buttons; the win screen
+        // shows them large, as the moment's reward.
+        stars->setScale(1.8f);
         bg->addChild(stars);
     }
     addScorePlate(bg, content.score);

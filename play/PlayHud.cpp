@@ -1,7 +1,7 @@
 // Layout of the heads-up display, in points of each node's parent.
 #include "play/PlayHud.h"
 
-
+#include <cmath>
 #include <string>
 
 #include "engine/Menu.h"
@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kDisplayFont = "fonts/text 2-export.fnt";
 // The back is drawn for a screen this wide; narrower screens shrink it.
 constexpr float kDesignedBarWidth = 1136.0f;
+// The back picture has a window for the seconds this far right of its middle, level with the bar.
+constexpr float kSecondsOffset = 288.0f;
 
 constexpr float kLevelNumberGap = 4;  // points between the level caption and its number
 
@@ -57,6 +59,13 @@ void PlayHud::buildTimeBar(int playMode) {
     bar->setPosition(b.width / 2 - 25, 45);
     back->addChild(bar);
     timeBar_ = bar.get();
+
+    auto seconds = engine::Label::createWithTTF("0s", "SKRANJI-BOLD.TTF", 22);
+    seconds->setTextColor({30, 52, 110, 255});
+    seconds->setAnchorPoint({0.5f, 0.5f});
+    seconds->setPosition(b.width / 2 + kSecondsOffset, 45);
+    back->addChild(seconds);
+    secondsLabel_ = seconds.get();
     if (playMode != kNormalMode) return;  // an endless run earns no stars
 
     // Each marker sits where the bar's edge hides it: at 30 % and 50 % of its length.
@@ -146,6 +155,13 @@ float PlayHud::showTimePercent(float percent) {
     if (!bar) return 0.0f;
     bar->setPercentage(percent);
     return bar->getPercentage();
+}
+
+void PlayHud::showSecondsLeft(float seconds) {
+    engine::Label* label = secondsLabel_.get();
+    if (!label) return;
+    const int whole = seconds > 0 ? static_cast<int>(std::ceil(seconds)) : 0;
+    label->setString(std::to_string(whole) + "s");
 }
 
 void PlayHud::showStarMarkers(const PlayRules::StarMarkers& markers) {

@@ -29,6 +29,8 @@ public:
     void showLive(int live);
     // Sets the bar; gives the percentage it holds afterwards (kept within 0..100).
     float showTimePercent(float percent);
+    // Shows the whole seconds left (rounded up, never below 0) in the window at the bar's right end.
+    void showSecondsLeft(float seconds);
     void showStarMarkers(const PlayRules::StarMarkers& markers);
     // The markers now shown (none shown in endless mode, which has none).
     PlayRules::StarMarkers starMarkers() const;
@@ -41,6 +43,7 @@ public:
     engine::Label* levelLabel() const { return levelLabel_.get(); }
     engine::Label* scoreLabel() const { return scoreLabel_.get(); }
     engine::Label* liveLabel() const { return liveLabel_.get(); }
+    engine::Label* secondsLabel() const { return secondsLabel_.get(); }
     engine::MenuItem* shopButton() const { return shopButton_.get(); }
     // The back's height as drawn (its content height times its vertical scale).
     float barHeight() const;
@@ -59,6 +62,7 @@ private:
     engine::WeakRef<engine::Label> levelLabel_;
     engine::WeakRef<engine::Label> scoreLabel_;
     engine::WeakRef<engine::Label> liveLabel_;
+    engine::WeakRef<engine::Label> secondsLabel_;
     engine::WeakRef<engine::MenuItem> shopButton_;
 };
 

@@ -119,6 +119,7 @@ void PlayNormal::drawGameTable() {
     hud.build(baseLayer.get(), visibleSize, playMode, level, handler(&PlayNormal::actionGameStore));
     hud.showScore(score);
     hud.showLive(live);
+    hud.showSecondsLeft(timeLeft);
     placeBoard();
 }
 
@@ -221,6 +222,7 @@ void PlayNormal::update(float dt) {
         getPlusScoreWinLevel();
         return;
     }
+    hud.showSecondsLeft(timeLeft);
     if (timeLeft > 0) {
         float percent = hud.showTimePercent(PlayRules::timeBarPercent(timeLeft, timeLimit));
         if (playMode == kNormalMode) hud.showStarMarkers(PlayRules::starMarkersAt(percent));
@@ -395,7 +397,10 @@ void PlayNormal::useItem(ItemRules::Item item, engine::Ref* sender, int& uses) {
     ButtonPlatformSupport::trackEvent(rule.event, ItemRules::kTrackAction);
     if (item == ItemRules::Item::Clock) timeLeft += PlayRules::kClockItemSeconds;
     playSound(rule.sound);
-    if (item == ItemRules::Item::Clock) hud.showTimePercent(PlayRules::timeBarPercent(timeLeft, timeLimit));
+    if (item == ItemRules::Item::Clock) {
+        hud.showTimePercent(PlayRules::timeBarPercent(timeLeft, timeLimit));
+        hud.showSecondsLeft(timeLeft);
+    }
     spendGems(rule.cost);
     MapNubo* b = board.get();
     if (!b) return;

@@ -92,6 +92,9 @@ engine::RefPtr<PopupTopLayer> PlayPopups::buyTime(const engine::Size& visible, c
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
     auto title = engine::Label::createWithTTF("Buy Time Or Die?", "fonts/arial.ttf", 40);
+    // Gold with a dark rim, like the popups' picture captions.
+    title->setTextColor({255, 226, 90, 255});
+    title->enableOutline({20, 40, 100, 255}, 3);
     title->setAnchorPoint({0.5f, 0.5f});
     title->setPosition(b.width / 2, b.height - 100);
     bg->addChild(title);

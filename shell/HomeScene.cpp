@@ -106,6 +106,8 @@ void HomeScene::build() {
         ->setPosition(w / 2 - 100, (h / 2 - 150) * sy);
     initButton("menu-leaderboard.png", [this](engine::Ref* s) { highScoreButtonHandler(s); }, true)
         ->setPosition(w / 2 + 100, (h / 2 - 150) * sy);
+    // The little cloud fills the gap between the two round buttons; it is a picture, not a button.
+    addObjToSceneNoScale("menu-nubo.png", {w / 2, (h / 2 - 150) * sy}, {0.5f, 0.5f}, 1);
     initButton("twitter.png", [this](engine::Ref* s) { twitterButtonHandler(s); }, false)->setPosition(w / 2 - 100, 60 * sy);
     initButton("button fb.png", [this](engine::Ref* s) { shareButtonHandler(s); }, true)->setPosition(w / 2, 60 * sy);
     initButton("menu-moregame.png", [this](engine::Ref* s) { downloadButtonHandler(s); }, true)

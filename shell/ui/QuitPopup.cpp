@@ -64,6 +64,11 @@ engine::RefPtr<PopupTopLayer> QuitPopup::create(PromoSystem& promos, engine::Men
         auto question = engine::Sprite::createWithSpriteFrameName("douwantowit_qc.png");
         question->setPosition(s.width / 2, 520);
         inner->addChild(question);
+        // Where a promotion would stand, a card asks for one more level, so the popup is not empty.
+        auto card = engine::Sprite::createWithSpriteFrameName("onemore_qc.png");
+        card->setName("card");
+        card->setPosition(s.width / 2, 320);
+        inner->addChild(card);
     }
 
     inner->setScale(0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "PlayTestEnv.h"
 #include "engine/AudioEngine.h"
@@ -47,6 +49,24 @@ TEST_F(PlayLayoutTest, TheTimeBarShrinksOnlyOnScreensNarrowerThanItsDesign) {
         EXPECT_GE(box.minX(), scene->getItemBar().boomWidth());
         EXPECT_LE(box.maxY(), 640 - scene->getHud().barHeight() + 3 * scene->getRows() + 1);
     }
+}
+
+TEST_F(PlayLayoutTest, TheBarsStarMarkersStandApartAndItShowsTheSecondsLeft) {
+    PlayNormal* scene = startLevel(0, 1);
+    const nubo::PlayHud& hud = scene->getHud();
+    // Two separate marks, not one row of stars: a clear gap between the 2-star and the 3-star marker.
+    EXPECT_LT(hud.starMarkTwo()->getBoundingBox().maxX() + 12, hud.starMarkThree()->getBoundingBox().minX());
+
+    // The window at the bar's right end, clear of the bar, shows whole seconds rounded up.
+    engine::Label* seconds = hud.secondsLabel();
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_GT(seconds->getBoundingBox().minX(), hud.timeBar()->getBoundingBox().maxX());
+    EXPECT_EQ(seconds->getString(), std::to_string(scene->getTimeLimit()) + "s");
+    ASSERT_TRUE(stepUntil([&] { return scene->getStatusPlay() == nubo::kPlaying; }));
+    advance(0.5);
+    EXPECT_EQ(seconds->getString(), std::to_string(static_cast<int>(std::ceil(scene->getTimeLeft()))) + "s");
+    ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }));
+    EXPECT_EQ(seconds->getString(), "0s");  // the clock ran out: never a negative count
 }
 
 // From a 4:3 screen (853 points wide) to 19.5:9: the ring and its count stay whole on the screen,

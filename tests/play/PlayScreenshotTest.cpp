@@ -12,6 +12,7 @@
 #include "host/HostCalls.h"
 #include "play/PlayNormal.h"
 #include "shell/ui/DailyReward.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -129,6 +130,17 @@ TEST_F(PlayScreenshotTest, TheDailyGiftDialog) {
     ASSERT_EQ(reward->getState(), nubo::DailyReward::State::Showing);
     advance(1.2);
     expectShot("play-daily-gift");
+
+    // The dialog (480 x 360) has landed in the middle: its title ribbon is drawn near its top edge, and
+    // the line telling how to collect fills its lower half.
+    const float cx = 568, cy = 320;
+    engine::Color4B ribbon = probe(cx - 100, cy + 102);
+    EXPECT_GT(ribbon.r, 170) << testsupport::describe(ribbon);
+    EXPECT_LT(ribbon.g, 150) << testsupport::describe(ribbon);
+    const engine::Color4B ground = probe(cx - 200, cy - 88);
+    int drawn = 0;
+    for (float x = cx - 150; x <= cx + 150; x += 3) drawn += !testsupport::colorNear(probe(x, cy - 88), ground, 40);
+    EXPECT_GT(drawn, 20);
 }
 
 }  // namespace

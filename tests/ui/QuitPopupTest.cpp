@@ -56,6 +56,10 @@ TEST_F(QuitPopupTest, WithoutARecordItAsksAndItsButtonsWork) {
     EXPECT_EQ(PromoSystem::system()->getQuitPopup(), popup.get());
     EXPECT_TRUE(showsFrame("douwantowit_qc.png"));
     EXPECT_FALSE(showsFrame("checkoutthisgame_qc.png"));
+    // Where a promotion would stand, the card fills the space between question and buttons.
+    EXPECT_TRUE(showsFrame("onemore_qc.png"));
+    ASSERT_NE(inner()->getChildByName("card"), nullptr);
+    EXPECT_EQ(inner()->getChildByName("card")->getPosition(), engine::Vec2(568, 320));
     ASSERT_EQ(menu()->getChildrenCount(), 3u);
     EXPECT_EQ(item(0)->getPosition(), engine::Vec2(568 - 180, 110));
     EXPECT_EQ(item(2)->getPosition(), engine::Vec2(568 + 180, 110));
@@ -84,6 +88,7 @@ TEST_F(QuitPopupTest, WithARecordAndItsPictureItOffersThatGame) {
     openPopup();
     EXPECT_TRUE(showsFrame("checkoutthisgame_qc.png"));
     EXPECT_FALSE(showsFrame("douwantowit_qc.png"));
+    EXPECT_FALSE(showsFrame("onemore_qc.png"));
     ASSERT_EQ(menu()->getChildrenCount(), 4u);
     auto* promo = dynamic_cast<engine::MenuItemSprite*>(item(3));
     ASSERT_NE(promo, nullptr);
@@ -105,5 +110,6 @@ TEST_F(QuitPopupTest, ARecordWhosePictureIsMissingIsShownAsNone) {
     PromoSystem::system()->saveToWritePaths({record}, PromoSystem::kFileName);
     openPopup();
     EXPECT_TRUE(showsFrame("douwantowit_qc.png"));
+    EXPECT_TRUE(showsFrame("onemore_qc.png"));
     EXPECT_EQ(menu()->getChildrenCount(), 3u);
 }

@@ -2,26 +2,14 @@
 // scene; one CSV row per game.
 //
 //   level-check [--levels A-B] [--now N,N,...] [--paces P,P,...] [--dt SECONDS] [--csv FILE]
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/Backend.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Language.h"
+#include "app/HeadlessPlayEnvironment.h"
 #include "engine/Log.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TimeSource.h"
-#include "host/GameSettings.h"
-#include "host/HostBridge.h"
-#include "host/RecordingHost.h"
 #include "tools/level-check/LevelRun.h"
 
 namespace {
@@ -73,46 +61,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return options.firstLevel >= 1 && options.lastLevel >= options.firstLevel;
 }
 
-// The engine as the headless game sets it up, with a throwaway writable folder and no gateway.
-class Environment {
-public:
-    explicit Environment(const std::string& resources) {
-        folder_ = std::filesystem::temp_directory_path() / ("nubo-level-check-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        auto& files = engine::FileUtils::getInstance();
-        files.setResourceRoot(resources);
-        files.setSearchPaths({"iphone-hd", "Sound"});
-        files.setWritablePath(folder_.string() + "/");
-        engine::Language::setOverride("en");
-        nubo::HostBridge::setCurrent(std::make_shared<nubo::RecordingHost>());
-        // Nothing listens there: the daily gift's request is refused at once.
-        nubo::GameSettings::setGatewayBase("http://127.0.0.1:9");
-        auto& director = engine::Director::getInstance();
-        director.getOpenGLView()->setFrameSize({1136, 640});
-        director.getOpenGLView()->setDesignResolutionSize(1136, 640, engine::ResolutionPolicy::ShowAll);
-        backend_ = engine::Backend::create(engine::BackendKind::Headless);
-        engine::BackendOptions options;
-        options.vsync = false;
-        backend_->open(options);
-        for (const char* atlas : {"loadingscene.plist", "nubo_connect.plist", "quangcao.plist"}) {
-            engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(atlas);
-        }
-    }
-    ~Environment() {
-        engine::Director::getInstance().reset();
-        backend_.reset();
-        nubo::HostBridge::setCurrent(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    Environment(const Environment&) = delete;
-    Environment& operator=(const Environment&) = delete;
-
-private:
-    std::filesystem::path folder_;
-    std::unique_ptr<engine::Backend> backend_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +72,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* resources = std::getenv("NUBO_RESOURCES_DIR");
-    Environment environment(resources && *resources ? resources : NUBO_RESOURCES_DIR);
+    nubo::HeadlessPlayEnvironment environment(resources && *resources ? resources : NUBO_RESOURCES_DIR,
+                                              "nubo-level-check");
     engine::setLogSink([](const std::string&) {});  // the game's log lines would drown the table
 
     std::FILE* out = std::fopen(options.csv.c_str(), "w");

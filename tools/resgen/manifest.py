@@ -28,7 +28,7 @@ FRAMES = {
             "continue_vi.png", "pop-pause-menu.png", "pop-pause-menu_vi.png", "pop-pause-replay.png",
             "win_text.png", "win_text_vi.png", "lose_text.png", "lose_text_vi.png", "victory_top.png",
             "button fb.png", "button menu.png", "next.png", "next_vi.png", "menu-nubo-saga-icon.png",
-            "menu-play.png", "menu-play_vi.png", "menu-leaderboard.png", "menu-moregame.png",
+            "menu-play.png", "menu-play_vi.png", "menu-leaderboard.png", "menu-moregame.png", "menu-nubo.png",
             "mode-normal.png", "mode-normal_vi.png", "mode-endless.png", "mode-endless_vi.png",
             "dailog daily gift.png", "you.png", "dailog shop.png", "high-score-type-bg.png",
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
@@ -36,7 +36,7 @@ FRAMES = {
         ]),
     "quangcao.plist": [
         "video_icon.png", "video_icon_vi.png", "trau.png", "trau_vi.png", "checkoutthisgame_qc.png",
-        "douwantowit_qc.png", "playnow_qc.png", "quit_qc.png", "rate_qc.png", "close_qc.png",
+        "douwantowit_qc.png", "onemore_qc.png", "playnow_qc.png", "quit_qc.png", "rate_qc.png", "close_qc.png",
     ],
     "loadingscene.plist": ["splash_screen.png"],
 }

@@ -108,6 +108,7 @@ def play(frames, vi=False, endless=False, level=12, banner_h=50):
     bw, bh = back_im.size
     bar = s.put(frames["play-timer-time.png"], bw / 2 - 25, 45, parent=back)
     bar_c = Node(bar.x0, bar.y0, frames["play-timer-time.png"].width, frames["play-timer-time.png"].height, 1)
+    s.ttf("SKRANJI-BOLD.TTF", 22, "84s", bw / 2 + 288, 45, (30, 52, 110, 255), parent=back)
     if not endless:
         s.put(s.pic("map/star2.png"), bar_c.w * 0.3, bar_c.h * 0.5, parent=bar_c)
         s.put(s.pic("map/star3.png"), bar_c.w * 0.5, bar_c.h * 0.5, parent=bar_c)
@@ -164,7 +165,8 @@ def pause_popup(frames, vi=False, buy=False):
     bw, bh = bg.size
     p = s.put(bg, W / 2, H / 2)
     if buy:
-        s.ttf("fonts/arial.ttf", 40, "Buy Time Or Die?", bw / 2, bh - 100, parent=p)
+        s.ttf("fonts/arial.ttf", 40, "Buy Time Or Die?", bw / 2, bh - 100, (255, 226, 90, 255), ((20, 40, 100, 255), 3),
+              parent=p)
         s.put(frames["play-help-time.png"], bw / 2, bh / 2, parent=p)
         s.put(frames["pop-pause-play.png"], bw - 55, bh - 55, parent=p)
         s.put(frames["pop-pause-menu_vi.png" if vi else "pop-pause-menu.png"], bw / 2, bh / 2 - 120, parent=p)
@@ -206,6 +208,7 @@ def home(frames, vi=False):
     s.put(frames["menu-play_vi.png" if vi else "menu-play.png"], W / 2 - 7, H / 2 - 21)
     s.put(s.pic("menu-shop.png"), W / 2 - 100, H / 2 - 150)
     s.put(frames["menu-leaderboard.png"], W / 2 + 100, H / 2 - 150)
+    s.put(frames["menu-nubo.png"], W / 2, H / 2 - 150)
     s.put(s.pic("twitter.png"), W / 2 - 100, 60)
     s.put(frames["button fb.png"], W / 2, 60)
     s.put(frames["menu-moregame.png"], W / 2 + 100, 60)
@@ -346,6 +349,7 @@ def quit_popup(frames, promo=True):
         s.put(frames["playnow_qc.png"], pic.width - 5, 5, (1, 0), parent=b)
     else:
         s.put(frames["douwantowit_qc.png"], W / 2, 520)
+        s.put(frames["onemore_qc.png"], W / 2, 320)
     return s
 
 

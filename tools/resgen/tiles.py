@@ -62,6 +62,8 @@ class Item:
         self.colour = colour
         self.parts = []  # (mask, top, bottom)
         self.details = []  # callables run after the parts are filled
+        self.outline = None  # the rim's colour; None: the body colour darkened
+        self.ow = 3.6
 
     def part(self, mask, colour=None, top=None, bottom=None):
         colour = colour or self.colour
@@ -72,8 +74,9 @@ class Item:
     def detail(self, fn):
         self.details.append(fn)
 
-    def render(self, outline=None, ow=3.6):
+    def render(self):
         p = self.p
+        outline, ow = self.outline, self.ow
         u = union(*[m for m, _, _ in self.parts])
         outer = grow(u, p.s(ow))
         p.shadow(outer, 0, 2.5, 2.0, (0, 20, 60, 85))
@@ -89,10 +92,15 @@ class Item:
 
 # --- the thirty symbols --------------------------------------------------------------------------
 def i_star():
-    it = Item("star", c(255, 208, 20))
+    # a deep gold with a dark rim: a lighter yellow vanishes on the white tile face
+    it = Item("star", c(255, 180, 0))
     p = it.p
-    it.part(soften(p, p.poly(star_pts(50, 53, 46, 20.5)), 2.5))
+    body = soften(p, p.poly(star_pts(50, 53, 46, 20.5)), 2.5)
+    it.part(body, top=c(255, 222, 60), bottom=c(240, 140, 0))
+    it.detail(lambda p: p.fill(intersect(body, p.poly(star_pts(50, 53, 30, 13))), (255, 240, 150, 110)))
     it.detail(lambda p: eyes(p, 50, 54, 9, 3.2))
+    it.outline = c(120, 56, 0)
+    it.ow = 4.4
     return it
 
 
@@ -220,19 +228,31 @@ def i_cloud():
 
 
 def i_bolt():
-    it = Item("bolt", c(176, 224, 22))
+    # a strong green with a dark rim and a bright core, so it stands off the white face
+    it = Item("bolt", c(96, 186, 0))
     p = it.p
-    it.part(soften(p, p.poly([(60, 4), (22, 56), (46, 56), (34, 96), (80, 40), (55, 40), (70, 4)]), 1.2))
+    body = soften(p, p.poly([(60, 4), (22, 56), (46, 56), (34, 96), (80, 40), (55, 40), (70, 4)]), 1.2)
+    it.part(body, top=c(150, 222, 20), bottom=c(60, 150, 0))
+    core = p.poly([(61, 12), (34, 50), (52, 50), (44, 80), (70, 46), (50, 46), (63, 12)])
+    it.detail(lambda p: p.fill(intersect(body, core), (236, 255, 150, 170)))
+    it.outline = c(30, 72, 0)
+    it.ow = 4.4
     return it
 
 
 def i_flower():
-    it = Item("flower", c(246, 120, 214))
+    # a magenta head on a green stem: the stem and leaves keep it apart from the round sun in grey
+    it = Item("flower", c(214, 50, 160))
     p = it.p
-    petals = [p.circle(50 + 24 * math.cos(math.radians(-90 + k * 72)),
-                       50 + 24 * math.sin(math.radians(-90 + k * 72)), 17) for k in range(5)]
+    cx, cy = 50, 38
+    stem = p.lines([(cx, cy + 14), (cx + 2, 70), (cx, 95)], 6)
+    leaves = union(p.poly([(50, 76), (66, 64), (84, 66), (70, 80)]),
+                   p.poly([(50, 86), (34, 74), (16, 76), (30, 90)]))
+    it.part(soften(p, union(stem, leaves), 1.0), c(52, 150, 40))
+    petals = [p.circle(cx + 19 * math.cos(math.radians(-90 + k * 72)),
+                       cy + 19 * math.sin(math.radians(-90 + k * 72)), 14) for k in range(5)]
     it.part(union(*petals))
-    it.part(p.circle(50, 50, 13), c(255, 214, 40))
+    it.part(p.circle(cx, cy, 11), c(255, 214, 40))
     return it
 
 

@@ -12,7 +12,7 @@ from PIL import ImageFilter
 import icons
 import widgets as wg
 from common import (BUTTON_STYLES, FONT_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow, outlined_text,
-                    subtract, to_grey, union)
+                    subtract, text_width, to_grey, union)
 
 
 def fin(p):
@@ -23,6 +23,7 @@ def fin(p):
 BAR_W, BAR_H = 520, 24
 BACK_W, BACK_H = 760, 112
 PLATE_W, PLATE_H = 200, 46
+SECONDS_DX, SECONDS_W = 288, 80  # the seconds window: its centre's offset from the back's middle, its width
 
 
 def timer_back():
@@ -46,6 +47,12 @@ def timer_back():
     p.fill(union(p.lines([(clock_x, cy), (clock_x, cy - 12)], 3.5), p.lines([(clock_x, cy), (clock_x + 9, cy + 3)], 3.5)),
            NAVY)
     p.fill(p.circle(clock_x, cy - 22, 4.5), NAVY)
+    # a window at the bar's right end for the seconds left, centred at (w/2 + SECONDS_DX, 45)
+    sx = w / 2 + SECONDS_DX
+    window = p.rrect(sx - SECONDS_W / 2, cy - 17, sx + SECONDS_W / 2, cy + 17, 12)
+    p.shadow(window, 0, 2, 1.5)
+    p.fill(grow(window, p.s(2.5)), NAVY)
+    p.fill_grad(window, (255, 255, 255, 255), (220, 234, 250, 255), cy - 17, cy + 17)
     return p
 
 
@@ -93,6 +100,14 @@ def item_button(kind, cost, style):
     g = wg.gem(20)
     p.paste(g, bx - 9, by)
     outlined_text(p, str(cost), FONT_BOLD, 15, bx + 9, by, outline=(40, 20, 90, 255), ow=1.6, shadow=False)
+    if kind == "time":
+        # what the clock buys, in the top-left corner (the buy-time offer shows this button alone)
+        tx, ty = 25, 15
+        tag = p.rrect(tx - 24, ty - 12, tx + 24, ty + 12, 12)
+        p.shadow(tag, 0, 1.5, 1.2)
+        p.fill(grow(tag, p.s(2)), (255, 255, 255, 255))
+        p.fill_grad(tag, (120, 210, 60, 255), (50, 150, 30, 255), ty - 12, ty + 12)
+        outlined_text(p, "+30s", FONT_BOLD, 15, tx, ty, outline=(20, 80, 10, 255), ow=1.6, shadow=False)
     return p
 
 
@@ -264,10 +279,27 @@ def gift_box(p, cx, cy, s):
 
 
 def daily_dialog():
-    p = wg.cloud_panel(480, 360)
-    gift_box(p, 240, 88, 110)
-    for x, y, s in ((120, 80, 30), (360, 76, 34), (90, 150, 20), (392, 140, 22)):
+    """480 x 360. The game puts the gift plate you.png at the middle and its close button, which collects,
+    at (w - 60, h - 60): the title goes above the plate, the way to collect below it."""
+    w, h = 480, 360
+    p = wg.cloud_panel(w, h)
+    p.paste(wg.ribbon(280, 68, "DAILY GIFT", "pink"), w / 2, 62)
+    gift_box(p, 92, 186, 78)
+    for x, y, s in ((394, 160, 30), (420, 204, 20), (372, 214, 16), (64, 118, 18)):
         wg.gold_star(p, x, y, s)
+    # "tap (x) to collect", the (x) drawn like the close button it names
+    f = 26
+    left, right = "TAP", "TO COLLECT"
+    gap, d = 10, 36
+    total = text_width(left, FONT_BOLD, f) + text_width(right, FONT_BOLD, f) + 2 * gap + d
+    x0, y = w / 2 - total / 2, 268
+    outlined_text(p, left, FONT_BOLD, f, x0, y, anchor="lm", fill=(255, 236, 120, 255), outline=NAVY, ow=3)
+    bx = x0 + text_width(left, FONT_BOLD, f) + gap + d / 2
+    p.paste(close_button(d), bx, y)
+    outlined_text(p, right, FONT_BOLD, f, bx + d / 2 + gap, y, anchor="lm", fill=(255, 236, 120, 255), outline=NAVY,
+                  ow=3)
+    outlined_text(p, "Come back tomorrow for another gift!", FONT_BOLD, 17, w / 2, 306, fill=(70, 110, 170, 255),
+                  outline=WHITE, ow=2, shadow=False)
     return p
 
 
@@ -457,6 +489,52 @@ def circle_combo():
     return p
 
 
+def cloud_mascot(p, cx, cy, w, sad=False):
+    """The little cloud of the title, with a face; w wide, about 0.72 w high, centred at (cx, cy)."""
+    h = w * 0.72
+    body = wg.cloud_shape(p, cx - w / 2, cy - h / 2, w, h)
+    blob(p, body, (255, 255, 255, 255), (206, 228, 252, 255), (90, 140, 210, 255), bw=max(2.5, w * 0.03),
+         shadow_dy=w * 0.04, shadow_blur=w * 0.03, gloss=False)
+    fy = cy + h * 0.12
+    r = w * 0.045
+    for x in (cx - w * 0.14, cx + w * 0.14):
+        p.fill(p.circle(x, fy, r), (40, 30, 50, 255))
+        p.fill(p.circle(x - r * 0.35, fy - r * 0.35, r * 0.4), (255, 255, 255, 255))
+    for x in (cx - w * 0.26, cx + w * 0.26):
+        p.fill(p.circle(x, fy + h * 0.1, w * 0.05), (255, 150, 170, 190))
+    mouth_r = w * 0.07
+    if sad:
+        p.fill(p.arc(cx, fy + h * 0.2, mouth_r, 210, 330, max(2.0, w * 0.022)), (60, 40, 70, 255))
+        p.fill(p.ellipse(cx + w * 0.17, fy + r * 1.2, cx + w * 0.21, fy + r * 2.6), (90, 170, 255, 230))
+    else:
+        p.fill(p.arc(cx, fy + h * 0.04, mouth_r, 30, 150, max(2.0, w * 0.022)), (60, 40, 70, 255))
+    return body
+
+
+def quit_card():
+    """Stands between the quit question and the buttons when there is no game to show (as wide as the question)."""
+    w, h = 600, 240
+    p = wg.cloud_panel(w, h, top_pad=14, bump_r=18)
+    cloud_mascot(p, 150, 132, 170, sad=True)
+    title = "ONE MORE LEVEL?"
+    outlined_text(p, title, FONT_BOLD, fit_size(title, FONT_BOLD, 34, 320), 404, 114,
+                  grad=((255, 236, 120, 255), (255, 160, 30, 255)), outline=(150, 70, 10, 255), ow=3.5)
+    outlined_text(p, "Your tiles are waiting!", FONT_BOLD, 20, 404, 162, fill=(70, 110, 170, 255), outline=WHITE,
+                  ow=2, shadow=False)
+    for x, y, sz in ((530, 66, 20), (292, 62, 16), (548, 192, 14)):
+        wg.gold_star(p, x, y, sz)
+    return p
+
+
+def home_mascot():
+    """The cloud between the shop and the trophy of the home screen (88 x 88)."""
+    p = Pic(88, 88)
+    cloud_mascot(p, 44, 50, 80)
+    wg.gold_star(p, 70, 16, 18)
+    wg.gold_star(p, 16, 22, 12)
+    return p
+
+
 def kill_particle():
     p = Pic(32, 32)
     glow = p.circle(16, 16, 14).filter(ImageFilter.GaussianBlur(p.s(4)))
@@ -529,6 +607,7 @@ def build(tile_images):
     F["menu-play.png"] = fin(play_button("PLAY"))
     F["menu-play_vi.png"] = fin(play_button("CHƠI"))
     F["menu-leaderboard.png"] = fin(wg.round_button(110, "gold", icons.trophy, 0.5))
+    F["menu-nubo.png"] = fin(home_mascot())
     F["menu-moregame.png"] = fin(wg.round_button(88, "purple", icons.grid, 0.44))
     F["mode-normal.png"] = fin(mode_card("NORMAL", "160 LEVELS", "blue", "normal", tile_images))
     F["mode-normal_vi.png"] = fin(mode_card("BÌNH THƯỜNG", "160 MÀN CHƠI", "blue", "normal", tile_images))
@@ -556,6 +635,7 @@ def build(tile_images):
     Q["quit_qc.png"] = fin(wg.pill(170, 72, "pink", "QUIT", glyph=icons.close))
     Q["rate_qc.png"] = fin(wg.pill(170, 72, "gold", "RATE", glyph=lambda p, x, y, s: icons.star(p, x, y, s * 1.2)))
     Q["close_qc.png"] = fin(wg.pill(170, 72, "blue", "PLAY", glyph=icons.play))
+    Q["onemore_qc.png"] = fin(quit_card())
 
     files = {}
     files["cong.png"] = fin(plus_button())
@@ -565,9 +645,9 @@ def build(tile_images):
     files["map/help.png"] = fin(help_button())
     files["map/close.png"] = fin(close_button(72))
     files["map/circle_combo.png"] = fin(circle_combo())
-    files["map/star1.png"] = fin(wg.star_row(1))
-    files["map/star2.png"] = fin(wg.star_row(2))
-    files["map/star3.png"] = fin(wg.star_row(3))
+    files["map/star1.png"] = fin(wg.star_badge(1))
+    files["map/star2.png"] = fin(wg.star_badge(2))
+    files["map/star3.png"] = fin(wg.star_badge(3))
     files["map/map_back.png"] = fin(wg.round_button(80, "orange", icons.back, 0.5))
     files["map/map_previous.png"] = fin(wg.round_button(80, "blue", lambda p, x, y, s: icons.chevron(p, x - 2, y, s, -1), 0.48))
     files["map/map_next.png"] = fin(wg.round_button(80, "blue", lambda p, x, y, s: icons.chevron(p, x + 2, y, s, 1), 0.48))

@@ -6,7 +6,7 @@ from PIL import ImageFilter
 
 import icons
 from common import (BUTTON_STYLES, FONT_BOLD, FONT_COND_BOLD, NAVY, WHITE, Pic, add_gloss, blob, darken, fit_size,
-                    grow, intersect, lighten, outlined_text, subtract, text_width, union)
+                    grow, intersect, lighten, outlined_text, shrink, subtract, text_width, union)
 
 
 def pill(w, h, style, text, size=None, glyph=None, font_path=FONT_BOLD, sub=None):
@@ -155,6 +155,24 @@ def star_row(n, size=36):
     p = Pic(w, size)
     for i in range(n):
         gold_star(p, 1 + size / 2 + i * (size + 2), size / 2, size - 2)
+    return p
+
+
+def star_badge(n, size=32, step=22, pad=6):
+    """n stars overlapping on one dark rounded badge: the time bar's markers sit only a fifth of the
+    bar apart, and a compact group on its own ground reads as one mark, not as part of a row."""
+    h = size + 8
+    w = int(2 * pad + size + (n - 1) * step)
+    p = Pic(w, h)
+    body = p.rrect(1.5, 1.5, w - 1.5, h - 1.5, (h - 3) / 2)
+    p.shadow(body, 0, 1.5, 1.5, (0, 20, 60, 110))
+    p.fill(body, (255, 255, 255, 255))
+    p.fill_grad(shrink(body, p.s(2)), (44, 70, 140, 235), (24, 42, 100, 235), 0, h)
+    middle = (n - 1) / 2.0
+    # drawn from the outside in, so the middle star lies on top
+    for i in sorted(range(n), key=lambda i: -abs(i - middle)):
+        lift = 2 if n == 3 and i == 1 else 0
+        gold_star(p, pad + size / 2 + i * step, h / 2 - lift + 0.5, size - 2 + 2 * lift)
     return p
 
 
