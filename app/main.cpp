@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AllocatorTuning.h"
 #include "app/BoardSandboxScene.h"
 #include "app/GameLauncher.h"
 #include "app/LaunchOptions.h"
@@ -39,6 +40,7 @@ static bool setLogLevel(const nubo::LaunchOptions& o) {
 }
 
 int main(int argc, char** argv) {
+    nubo::tuneAllocator();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = nubo::LaunchOptions::parse(args, error);

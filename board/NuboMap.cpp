@@ -23,50 +23,53 @@ public:
         }
     }
     bool rowClear(int y, int x1, int x2) const {
-        const auto [lo, hi] = std::minmax(x1, x2);
-        for (int x = lo + 1; x < hi; ++x)
+        if (x1 > x2) std::swap(x1, x2);
+        for (int x = x1 + 1; x < x2; ++x)
             if (!passable(x, y)) return false;
         return true;
     }
     bool columnClear(int x, int y1, int y2) const {
-        const auto [lo, hi] = std::minmax(y1, y2);
-        for (int y = lo + 1; y < hi; ++y)
+        if (y1 > y2) std::swap(y1, y2);
+        for (int y = y1 + 1; y < y2; ++y)
             if (!passable(x, y)) return false;
         return true;
     }
     // One corner; aligned pairs are the straight tests' business.
-    bool corner(MapPosition a, MapPosition b, MapPosition& at) const {
-        if (a.x == b.x || a.y == b.y) return false;
-        if (a.y > b.y) std::swap(a, b);  // a is the upper one
-        if (passable(b.x, a.y) && rowClear(a.y, a.x, b.x) && columnClear(b.x, b.y, a.y)) {
-            at = {b.x, a.y};
-            return true;
-        }
-        if (passable(a.x, b.y) && columnClear(a.x, a.y, b.y) && rowClear(b.y, b.x, a.x)) {
-            at = {a.x, b.y};
-            return true;
-        }
-        return false;
-    }
+    bool corner(MapPosition a, MapPosition b, MapPosition& at) const { return corner(a.x, a.y, b.x, b.y, at); }
     // Two corners: right, left, down, up from a, so a pair in one row is joined below it before above
     // it. Each walk stops at the grid's edge, so no cell needs a bounds test of its own.
     bool twoCorners(MapPosition a, MapPosition b, MapPosition& inLine, MapPosition& at) const {
-        MapPosition c;
         for (int x = a.x + 1; x < width_ && passable(x, a.y); ++x)
-            if (corner({x, a.y}, b, c)) return found({x, a.y}, c, inLine, at);
+            if (corner(x, a.y, b.x, b.y, at)) return found({x, a.y}, inLine);
         for (int x = a.x - 1; x >= 0 && passable(x, a.y); --x)
-            if (corner({x, a.y}, b, c)) return found({x, a.y}, c, inLine, at);
+            if (corner(x, a.y, b.x, b.y, at)) return found({x, a.y}, inLine);
         for (int y = a.y + 1; y < height_ && passable(a.x, y); ++y)
-            if (corner({a.x, y}, b, c)) return found({a.x, y}, c, inLine, at);
+            if (corner(a.x, y, b.x, b.y, at)) return found({a.x, y}, inLine);
         for (int y = a.y - 1; y >= 0 && passable(a.x, y); --y)
-            if (corner({a.x, y}, b, c)) return found({a.x, y}, c, inLine, at);
+            if (corner(a.x, y, b.x, b.y, at)) return found({a.x, y}, inLine);
         return false;
     }
 
 private:
-    static bool found(MapPosition m, MapPosition c, MapPosition& inLine, MapPosition& at) {
+    // On plain coordinates, so the walks above keep everything in registers; the upper cell goes first.
+    bool corner(int ax, int ay, int bx, int by, MapPosition& at) const {
+        if (ax == bx || ay == by) return false;
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        if (passable(bx, ay) && rowClear(ay, ax, bx) && columnClear(bx, by, ay)) {
+            at = {bx, ay};
+            return true;
+        }
+        if (passable(ax, by) && columnClear(ax, ay, by) && rowClear(by, bx, ax)) {
+            at = {ax, by};
+            return true;
+        }
+        return false;
+    }
+    static bool found(MapPosition m, MapPosition& inLine) {
         inLine = m;
-        at = c;
         return true;
     }
 
@@ -126,32 +129,47 @@ int NuboMap::collisionGrid(int x, int y) const {
     return contains(x, y) ? collisionGrid_[index(x, y)] : 0;
 }
 
-bool NuboMap::joinMatching(const MapPosition& first, const MapPosition& second) {
-    trace_ = engine::isLogged(engine::LogLevel::Trace);
-    return trace_ ? joinWith(finder<true>(), first, second) : joinWith(finder<false>(), first, second);
-}
-
-template <typename F>
-bool NuboMap::joinWith(const F& find, const MapPosition& first, const MapPosition& second) {
-    int kind;
-    MapPosition inLine;
-    MapPosition corner;
-    if ((first.y == second.y && find.rowClear(first.y, first.x, second.x)) ||
-        (first.x == second.x && find.columnClear(first.x, first.y, second.y))) {
-        kind = 2;
-    } else if (find.corner(first, second, corner)) {
-        appendPathPoint(corner);
-        kind = 3;
-    } else if (find.twoCorners(first, second, inLine, corner)) {
-        appendPathPoint(inLine);
-        appendPathPoint(corner);
-        kind = 4;
-    } else {
+bool NuboMap::testInside(const MapPosition& first, const MapPosition& second) {
+    const MapPosition a = first;  // copies: either may be a point of the record rewritten below
+    const MapPosition b = second;
+    if (!contains(a) || !contains(b)) [[unlikely]] {
+        resetPath(a);
+        return refuseOutside(a, b, "testGeneral");
+    }
+    std::array<MapPosition, kMaxPathPoints> points;
+    int count = 1;
+    const int kind = typeGrid_[index(a.x, a.y)] == typeGrid_[index(b.x, b.y)] ? joinMatching(a, b, points, count) : 1;
+    if (kind == 1) {
+        resetPath(a);
         return false;
     }
     pathKind_ = kind;
-    pathPoints_[pathCount_] = second;
+    pathCount_ = count;
+    pathPoints_[0] = a;
+    for (int i = 1; i < count; ++i) pathPoints_[i] = points[i];
+    pathPoints_[count] = b;
     return true;
+}
+
+int NuboMap::joinMatching(MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points,
+                          int& count) const {
+    trace_ = engine::isLogged(engine::LogLevel::Trace);
+    return trace_ ? joinWith(finder<true>(), a, b, points, count) : joinWith(finder<false>(), a, b, points, count);
+}
+
+template <typename F>
+int NuboMap::joinWith(const F& find, MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points,
+                      int& count) {
+    if ((a.y == b.y && find.rowClear(a.y, a.x, b.x)) || (a.x == b.x && find.columnClear(a.x, a.y, b.y))) return 2;
+    if (find.corner(a, b, points[1])) {
+        count = 2;
+        return 3;
+    }
+    if (find.twoCorners(a, b, points[1], points[2])) {
+        count = 3;
+        return 4;
+    }
+    return 1;
 }
 
 bool NuboMap::testHorizontal(const MapPosition& a, const MapPosition& b, bool /*record*/) {

@@ -42,13 +42,16 @@ public:
     // Whether the two tiles have the same kind and can be joined. Always rewrites the path record; on
     // success it holds the path from first to second. Only first is walked from, so the path found
     // (never whether one exists) depends on the order.
-    // Inline up to the kind test: the move search tries every pair and most differ in kind.
+    // Inline up to the kind test (the move search tries every pair and most differ in kind); the rest
+    // writes the record once, at the end: stores into it before the search would make a caller's loop
+    // reload what it keeps in registers.
     bool testGeneral(const MapPosition& first, const MapPosition& second) {
-        resetPath(first);
-        if (!contains(first) || !contains(second)) [[unlikely]]
-            return refuseOutside(first, second, "testGeneral");
-        if (typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) return false;
-        return joinMatching(first, second);
+        if (contains(first) && contains(second) &&
+            typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) {
+            resetPath(first);
+            return false;
+        }
+        return testInside(first, second);
     }
 
     // Straight joins; record is accepted for symmetry with the other tests and ignored.
@@ -89,7 +92,8 @@ private:
     template <bool Trace>
     Finder<Trace> finder() const;
     template <typename F>
-    bool joinWith(const F& find, const MapPosition& first, const MapPosition& second);
+    static int joinWith(const F& find, MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points,
+                        int& count);
 
     // The finder proper, on positions already known to be inside the grid; it never records.
     bool rowClear(const MapPosition& a, const MapPosition& b) const;
@@ -98,8 +102,11 @@ private:
     bool findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosition& inLine,
                         MapPosition& corner) const;
 
-    // The rest of testGeneral, for two tiles of the same kind inside the grid.
-    bool joinMatching(const MapPosition& first, const MapPosition& second);
+    // testGeneral past the kind test: the refusal outside the grid, the search, the record.
+    bool testInside(const MapPosition& first, const MapPosition& second);
+    // The rest of testGeneral, for two tiles of the same kind inside the grid: the path's kind (1 when
+    // there is none) and its points from a to b, count of them past a.
+    int joinMatching(MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points, int& count) const;
 
     void resetPath(const MapPosition& first) {
         pathKind_ = 1;
@@ -121,5 +128,5 @@ private:
     std::vector<int> collisionGrid_;
     int width_ = 0;
     int height_ = 0;
-    bool trace_ = false;  // the log showed trace lines when the current join began
+    mutable bool trace_ = false;  // the log showed trace lines when the current join began
 };

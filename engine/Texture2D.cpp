@@ -63,16 +63,29 @@ RefPtr<Texture2D> Texture2D::createWithPixels(std::unique_ptr<TexturePixels> pix
     RefPtr<Texture2D> t(new Texture2D());
     t->path_ = path;
     t->setPixels(std::move(pixels));
+    t->inFile_ = !path.empty() && t->pixels_;
     return t;
 }
 
-int Texture2D::getPixelsWide() const { return pixels_ ? pixels_->surface->w : 0; }
+const TexturePixels* Texture2D::getPixels() const {
+    if (pixels_ || !inFile_) return pixels_.get();
+    SurfacePtr s = sdlimage::decodeFile(path_);
+    if (!s || s->w != width_ || s->h != height_) {
+        log("Texture2D: picture %s no longer reads as before; it stays blank", path_.c_str());
+        s = sdlimage::createBlank(width_, height_);
+        inFile_ = false;
+    }
+    pixels_ = wrap(std::move(s));
+    return pixels_.get();
+}
 
-int Texture2D::getPixelsHigh() const { return pixels_ ? pixels_->surface->h : 0; }
+void Texture2D::releasePixelsKeptInFile() const {
+    if (inFile_) pixels_.reset();
+}
 
 Color4B Texture2D::getPixel(int x, int y) const {
-    if (!pixels_ || x < 0 || y < 0 || x >= getPixelsWide() || y >= getPixelsHigh()) return {0, 0, 0, 0};
-    const SDL_Surface* s = pixels_->surface.get();
+    if (x < 0 || y < 0 || x >= getPixelsWide() || y >= getPixelsHigh() || !getPixels()) return {0, 0, 0, 0};
+    const SDL_Surface* s = getPixels()->surface.get();
     const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
@@ -80,11 +93,15 @@ Color4B Texture2D::getPixel(int x, int y) const {
 void Texture2D::setPixels(std::unique_ptr<TexturePixels> pixels) {
     if (pixels && !pixels->surface) pixels.reset();
     pixels_ = std::move(pixels);
+    width_ = pixels_ ? pixels_->surface->w : 0;
+    height_ = pixels_ ? pixels_->surface->h : 0;
+    inFile_ = false;
     ++version_;
 }
 
 bool Texture2D::saveToFile(const std::string& path) const {
-    return sdlimage::save(pixels_ ? pixels_->surface.get() : nullptr, path);
+    const TexturePixels* pixels = getPixels();
+    return sdlimage::save(pixels ? pixels->surface.get() : nullptr, path);
 }
 
 }  // namespace engine

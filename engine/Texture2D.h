@@ -1,9 +1,12 @@
 // A picture in memory: decoded straight-alpha RGBA pixels, one pixel per design point (resources are
 // authored at that density, so a texture's content size in points equals its size in pixels).
 //
-// The pixels stay in main memory; each renderer makes its own GPU copy the first time it draws the
-// texture and refreshes it when the pixels change (getVersion). Create, change and draw textures on
-// the main thread; only the texture cache's worker decodes elsewhere, into pixels it hands over.
+// Each renderer makes its own GPU copy the first time it draws the texture and refreshes it when the
+// pixels change (getVersion). A picture read from a file and never changed since lets its decoded
+// pixels go once a renderer holds its copy (releasePixelsKeptInFile), so a drawn picture is not kept
+// twice; asked for them again (getPixel, saveToFile, another renderer), it decodes its file again.
+// Textures made in memory keep their pixels. Create, change and draw textures on the main thread;
+// only the texture cache's worker decodes elsewhere, into pixels it hands over.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +38,8 @@ public:
 
     ~Texture2D() override;
 
-    int getPixelsWide() const;
-    int getPixelsHigh() const;
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
     Size getContentSize() const {
         return {static_cast<float>(getPixelsWide()), static_cast<float>(getPixelsHigh())};
     }
@@ -60,14 +63,25 @@ public:
     // their GPU copies by the first and refresh them when the second moves.
     uint64_t getId() const { return id_; }
     uint64_t getVersion() const { return version_; }
-    // The pixels themselves, for the engine's renderers (nullptr when empty).
-    const TexturePixels* getPixels() const { return pixels_.get(); }
+    // The pixels themselves, for the engine's renderers (nullptr when empty); decoded again from the
+    // file when they were let go. Should the file no longer decode to the same size, the texture keeps
+    // its size with transparent pixels (and a log line).
+    const TexturePixels* getPixels() const;
+    // Called by a renderer that now holds its own copy: a texture read from a file and unchanged since
+    // drops its decoded pixels (getPixels brings them back). Others keep theirs.
+    void releasePixelsKeptInFile() const;
+    // Whether the decoded pixels are in memory now (false for an empty texture).
+    bool hasPixelsInMemory() const { return pixels_ != nullptr; }
 
 private:
     Texture2D();
 
-    std::unique_ptr<TexturePixels> pixels_;
+    // Mutable: letting pixels kept in a file go, and decoding them again, changes no visible state.
+    mutable std::unique_ptr<TexturePixels> pixels_;
     std::string path_;
+    int width_ = 0;
+    int height_ = 0;
+    mutable bool inFile_ = false;  // the pixels are exactly what path_ decodes to
     uint64_t id_;
     uint64_t version_ = 0;
     bool antiAlias_ = true;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and playing need.
+# Installs every Debian package that building, testing, benchmarking and playing need.
 # Idempotent: packages already present are skipped, so a second run is quick.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ packages=(
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
   libboost-dev libsodium-dev libpq-dev postgresql-15 wrk libcpp-httplib-dev
   appstream dpkg-dev file man-db
+  time valgrind
 )
 
 missing=()

@@ -29,8 +29,9 @@ ScaledCopyCache::~ScaledCopyCache() {
     for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.copy.texture);
 }
 
-ScaledCopyCache::Copy ScaledCopyCache::find(const Texture2D& texture, const SDL_Rect& source, int width, int height) {
-    if (!renderer_ || !texture.getPixels() || width <= 0 || height <= 0 || source.w <= 0 || source.h <= 0) return {};
+ScaledCopyCache::Copy ScaledCopyCache::find(const Texture2D& texture, SDL_Texture* pixels, const SDL_Rect& source,
+                                             int width, int height) {
+    if (!renderer_ || !pixels || width <= 0 || height <= 0 || source.w <= 0 || source.h <= 0) return {};
     if (source.x < 0 || source.y < 0 || source.x + source.w > texture.getPixelsWide() ||
         source.y + source.h > texture.getPixelsHigh()) {
         return {};
@@ -52,7 +53,7 @@ ScaledCopyCache::Copy ScaledCopyCache::find(const Texture2D& texture, const SDL_
     }
     Entry& entry = it->second;
     if (!entry.copy.texture || entry.version != texture.getVersion()) {
-        if (!make(texture, key, entry)) {
+        if (!make(texture, pixels, key, entry)) {
             drop(it);
             return {};
         }
@@ -61,28 +62,59 @@ ScaledCopyCache::Copy ScaledCopyCache::find(const Texture2D& texture, const SDL_
     return entry.copy;
 }
 
-// Converted to the renderer's ARGB8888 first and stretched with the same call the software renderer
-// makes for a scaled copy, into a surface of the size it would stretch to.
-bool ScaledCopyCache::make(const Texture2D& texture, const Key& key, Entry& entry) {
+namespace {
+
+// A locked streaming texture's pixels, seen as an ARGB8888 surface; unlocked when it goes.
+class LockedSurface {
+public:
+    LockedSurface(SDL_Texture* texture, const SDL_Rect* region, int width, int height) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture, region, &pixels, &pitch) != 0) return;
+        texture_ = texture;
+        surface_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+    }
+    ~LockedSurface() {
+        surface_.reset();
+        if (texture_) SDL_UnlockTexture(texture_);
+    }
+    LockedSurface(const LockedSurface&) = delete;
+    LockedSurface& operator=(const LockedSurface&) = delete;
+    SDL_Surface* get() const { return surface_.get(); }
+
+private:
+    SDL_Texture* texture_ = nullptr;
+    SurfacePtr surface_;
+};
+
+}  // namespace
+
+// Stretched with the same call the software renderer makes for a scaled copy, from the renderer's own
+// copy of the texture straight into the new copy: no pixels pass through a surface of their own.
+bool ScaledCopyCache::make(const Texture2D& texture, SDL_Texture* pixels, const Key& key, Entry& entry) {
     if (entry.copy.texture) {
         SDL_DestroyTexture(entry.copy.texture);
         entry.copy.texture = nullptr;
         pixels_ -= static_cast<size_t>(key.width) * key.height;
     }
-    SDL_Surface* pixels = texture.getPixels()->surface.get();
-    auto* start = static_cast<uint8_t*>(pixels->pixels) + static_cast<size_t>(key.y) * pixels->pitch + key.x * 4;
-    SurfacePtr region(
-        SDL_CreateRGBSurfaceWithFormatFrom(start, key.w, key.h, 32, pixels->pitch, pixels->format->format));
-    SurfacePtr converted(region ? SDL_ConvertSurfaceFormat(region.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
-    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, key.width, key.height, 32, SDL_PIXELFORMAT_ARGB8888));
-    bool stretched = converted && scaled && SDL_SoftStretchLinear(converted.get(), nullptr, scaled.get(), nullptr) == 0;
-    SDL_Texture* copy = stretched ? SDL_CreateTextureFromSurface(renderer_, scaled.get()) : nullptr;
-    if (!copy) {
+    SDL_Texture* copy =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, key.width, key.height);
+    bool made = false;
+    bool opaque = false;
+    if (copy) {
+        const SDL_Rect region{key.x, key.y, key.w, key.h};
+        LockedSurface from(pixels, &region, key.w, key.h);
+        LockedSurface to(copy, nullptr, key.width, key.height);
+        made = from.get() && to.get() && SDL_SoftStretchLinear(from.get(), nullptr, to.get(), nullptr) == 0;
+        if (made) opaque = sdlimage::isOpaque(to.get());
+    }
+    if (!made) {
         log("renderer: cannot make a %dx%d copy of a %dx%d region: %s", key.width, key.height, key.w, key.h,
             SDL_GetError());
+        if (copy) SDL_DestroyTexture(copy);
         return false;
     }
-    entry.copy = {copy, sdlimage::isOpaque(scaled.get())};
+    entry.copy = {copy, opaque};
     entry.version = texture.getVersion();
     // The flag is made on demand and only read here: asking for it does not change the texture.
     entry.alive = const_cast<Texture2D&>(texture).aliveFlag();

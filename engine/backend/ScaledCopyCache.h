@@ -36,8 +36,10 @@ public:
     };
     // The region source (texture pixels) of texture smoothly resampled to width x height pixels, the
     // way the software renderer would stretch it; none for a region first seen at that size, outside
-    // the texture, or one that cannot be made (logged).
-    Copy find(const Texture2D& texture, const SDL_Rect& source, int width, int height);
+    // the texture, or one that cannot be made (logged). pixels is the renderer's own streaming
+    // ARGB8888 copy of texture: the region is read from it through a lock, so the texture's decoded
+    // pixels are not needed.
+    Copy find(const Texture2D& texture, SDL_Texture* pixels, const SDL_Rect& source, int width, int height);
     // Drops the copies of textures that no longer exist.
     void endFrame();
 
@@ -61,7 +63,7 @@ private:
         std::list<Key>::iterator recent;  // its place in recent_
     };
 
-    bool make(const Texture2D& texture, const Key& key, Entry& entry);
+    bool make(const Texture2D& texture, SDL_Texture* pixels, const Key& key, Entry& entry);
     void drop(std::unordered_map<Key, Entry, KeyHash>::iterator it);
     void keepWithinBudget();
 

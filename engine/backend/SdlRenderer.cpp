@@ -107,7 +107,7 @@ bool SdlRenderer::copyUpright(const Texture2D& texture, const GpuTexture& gpu, c
             bool scaled = covered.w != src.w || covered.h != src.h;
             // Only unclipped copies: SDL stretches just the visible part of a clipped one, sampled a little differently.
             if (software_ && scaled && turns == 0 && flip == 0 && texture.isAntiAlias() && insideClip(covered)) {
-                ScaledCopyCache::Copy copy = scaledCopies_.find(texture, src, covered.w, covered.h);
+                ScaledCopyCache::Copy copy = scaledCopies_.find(texture, gpu.texture, src, covered.w, covered.h);
                 if (copy.texture) {
                     tex = copy.texture;
                     opaque = copy.opaque;
@@ -176,17 +176,15 @@ SDL_FPoint SdlRenderer::toPixel(const Vec2& p) const {
 }
 
 SdlRenderer::GpuTexture* SdlRenderer::gpuTexture(const Texture2D& texture) {
-    const TexturePixels* pixels = texture.getPixels();
-    if (!pixels) return nullptr;
+    if (texture.isEmpty()) return nullptr;
     GpuTexture& gpu = textures_[texture.getId()];
     if (gpu.texture && gpu.version != texture.getVersion()) {
         SDL_DestroyTexture(gpu.texture);
         gpu.texture = nullptr;
     }
     if (!gpu.texture) {
-        // Uploaded in the renderer's own pixel order, so that software blits take their fast paths.
-        SurfacePtr converted(SDL_ConvertSurfaceFormat(pixels->surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-        gpu.texture = converted ? SDL_CreateTextureFromSurface(renderer_, converted.get()) : nullptr;
+        const TexturePixels* pixels = texture.getPixels();
+        gpu.texture = pixels ? upload(*pixels->surface) : nullptr;
         if (!gpu.texture) {
             log("renderer: cannot upload a %dx%d texture: %s", texture.getPixelsWide(), texture.getPixelsHigh(),
                 SDL_GetError());
@@ -194,17 +192,44 @@ SdlRenderer::GpuTexture* SdlRenderer::gpuTexture(const Texture2D& texture) {
             return nullptr;
         }
         gpu.version = texture.getVersion();
-        gpu.opaque = sdlimage::isOpaque(converted.get());
+        gpu.opaque = sdlimage::isOpaque(pixels->surface.get());
         // The flag is made on demand and only read here: asking for it does not change the texture.
         gpu.alive = const_cast<Texture2D&>(texture).aliveFlag();
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
         gpu.antiAlias = !texture.isAntiAlias();  // forces the scale mode to be set below
+        texture.releasePixelsKeptInFile();
     }
     if (gpu.antiAlias != texture.isAntiAlias()) {
         gpu.antiAlias = texture.isAntiAlias();
         SDL_SetTextureScaleMode(gpu.texture, gpu.antiAlias ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     return &gpu;
+}
+
+// Uploaded in the renderer's own pixel order, so that software blits take their fast paths. The software
+// renderer's textures are plain surfaces that a lock hands out: converting straight into one needs no
+// third copy, and the scaled-copy cache reads its regions back the same way.
+SDL_Texture* SdlRenderer::upload(SDL_Surface& rgba) {
+    if (!software_) {
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(&rgba, SDL_PIXELFORMAT_ARGB8888, 0));
+        return converted ? SDL_CreateTextureFromSurface(renderer_, converted.get()) : nullptr;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rgba.w, rgba.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        if (texture) SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    const int rc = SDL_ConvertPixels(rgba.w, rgba.h, rgba.format->format, rgba.pixels, rgba.pitch,
+                                     SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    SDL_UnlockTexture(texture);
+    if (rc != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
 }
 
 bool SdlRenderer::insideClip(const SDL_Rect& r) const {

@@ -8,6 +8,7 @@
 // area is the outermost clip, so letterbox bars stay black), the show-all mapping of the view.
 // GPU copies of textures belong to this renderer: made on first draw, refreshed when a texture's pixels
 // change, destroyed after the frame in which their texture died, and all of them with the renderer.
+// Once a copy is made, a texture read from a file lets its own decoded pixels go (Texture2D).
 // On the software renderer, smoothly scaled copies drawn again and again at one size are drawn from
 // pre-stretched copies (ScaledCopyCache), and opaque pictures drawn untinted and opaque fills skip
 // blending: each lands the pixels SDL's own scaled or blended drawing would.
@@ -61,6 +62,8 @@ private:
     };
 
     GpuTexture* gpuTexture(const Texture2D& texture);
+    // A renderer texture holding the RGBA32 surface's pixels; nullptr when it cannot be made.
+    SDL_Texture* upload(SDL_Surface& rgba);
     SDL_FPoint toPixel(const Vec2& p) const;
     bool copyUpright(const Texture2D& texture, const GpuTexture& gpu, const SDL_FPoint p[4], const SDL_FPoint uv[4],
                      const Color4B& tint, BlendMode blend);

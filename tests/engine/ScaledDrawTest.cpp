@@ -1,6 +1,7 @@
 // Scaled pictures on the headless renderer land the same pixels every frame: the first draw is SDL's own
 // scaled copy, later ones may come from a pre-stretched copy, and a copy follows its texture's new
-// pixels. Frames are compared whole, pixel for pixel.
+// pixels. Frames are compared whole, pixel for pixel. A picture read from a file, once drawn, lives in
+// the renderer alone and reads back from its file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,4 +117,46 @@ TEST_F(ScaledDrawTest, AScaledPictureShowsItsTexturesNewPixels) {
     scene->addChild(fresh);
     render();
     expectSameFrames(*frame, *changed, "the changed label against a new one");
+}
+
+// Once drawn, a picture read from a file is kept by the renderer alone; scaled copies are made from the
+// renderer's copy, and the picture's pixels come back from its file, unchanged, when asked for.
+TEST_F(ScaledDrawTest, APictureReadFromAFileIsKeptOnceDrawn) {
+    RefPtr<Texture2D> source = patterned(90, 70, false);
+    ASSERT_TRUE(source->saveToFile(dir.file("picture.png")));
+    RefPtr<Texture2D> fromFile = Texture2D::createWithFile(dir.file("picture.png"));
+    ASSERT_TRUE(fromFile);
+    place(Sprite::createWithTexture(fromFile), 300.5f, 300.5f, 0.66f);
+    place(Sprite::createWithTexture(source), 600.5f, 300.5f, 0.66f);
+
+    render();
+    RefPtr<Texture2D> first = frame;
+    EXPECT_FALSE(fromFile->hasPixelsInMemory());
+    EXPECT_TRUE(source->hasPixelsInMemory()) << "a picture made in memory has nowhere to come back from";
+    for (int i = 2; i <= 3; ++i) {  // the second draw makes the scaled copy, the third draws from it
+        render();
+        expectSameFrames(*first, *frame, "frame " + std::to_string(i));
+    }
+    EXPECT_FALSE(fromFile->hasPixelsInMemory());
+    EXPECT_EQ(fromFile->getPixelsWide(), 90);
+    EXPECT_EQ(fromFile->getPixelsHigh(), 70);
+    expectSameFrames(*source, *fromFile, "the picture read back from its file");
+    EXPECT_TRUE(fromFile->hasPixelsInMemory());
+}
+
+// A file that no longer reads as the picture did leaves the texture its size, transparent.
+TEST_F(ScaledDrawTest, APictureWhoseFileChangedStaysItsSizeAndBlank) {
+    testsupport::writePicture(dir.file("changing.png"), 40, 30, testsupport::colors::kRed);
+    RefPtr<Texture2D> picture = Texture2D::createWithFile(dir.file("changing.png"));
+    ASSERT_TRUE(picture);
+    place(Sprite::createWithTexture(picture), 300.0f, 300.0f, 1.0f);
+    render();
+    ASSERT_FALSE(picture->hasPixelsInMemory());
+    testsupport::writePicture(dir.file("changing.png"), 20, 20, testsupport::colors::kGreen);
+
+    EXPECT_EQ(picture->getPixel(5, 5), (Color4B{0, 0, 0, 0}));
+    EXPECT_EQ(picture->getPixelsWide(), 40);
+    EXPECT_EQ(picture->getPixelsHigh(), 30);
+    render();
+    expectPixel(300.0f, 300.0f, testsupport::colors::kRed);  // the renderer's copy is still the picture
 }
