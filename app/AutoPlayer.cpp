@@ -16,6 +16,7 @@
 #include "shell/ui/DailyReward.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
+#include "store/PlayMode.h"
 #include "shell/ui/PopupTopLayer.h"
 
 namespace nubo {
@@ -100,12 +101,15 @@ void AutoPlayer::onLevel(PlayNormal& play) {
         return;
     }
     const int status = play.getStatusPlay();
+    endless_ = play.getPlayMode() == kEndlessMode;
+    score_ = play.getScore();
     if (status == nubo::kWon || status == nubo::kFailed) {
         if (!play.getCurrentPopup()) return;  // the time bonus is still counting
         if (endSeen_ < 0) endSeen_ = now();
         if (now() - endSeen_ >= kEndScreenShown) {
             shot(status == nubo::kWon ? "win" : "lose");
-            finish(status == nubo::kWon, status == nubo::kWon ? "won" : "lost");
+            // An endless run only ends when its clock runs out: that is its normal end, not a loss.
+            finish(status == nubo::kWon || endless_, status == nubo::kWon ? "won" : "lost");
         }
         return;
     }

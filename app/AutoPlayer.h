@@ -37,6 +37,9 @@ public:
     // Where the bot is: "loading", "home", "world map", "level", "won", "lost", "stuck".
     const std::string& getStage() const { return stage_; }
     int getLevel() const { return level_; }
+    // Whether the level played was an endless run, which has no win: its clock running out ends it.
+    bool playedEndless() const { return endless_; }
+    int getScore() const { return score_; }
 
     // Two idle tiles face up of one kind that the board's model joins; nullopt when none is.
     static std::optional<std::pair<Card*, Card*>> findPair(const MapNubo& board);
@@ -61,6 +64,8 @@ private:
     double endSeen_ = -1.0;  // when the end screen was first seen
     int shots_ = 0;
     int level_ = 1;
+    int score_ = 0;
+    bool endless_ = false;
     bool shotTaken_ = false;
     bool tapped_ = false;
     bool goal_ = false;

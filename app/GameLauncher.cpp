@@ -136,7 +136,12 @@ int GameLauncher::run() {
 
     int status = app_->run(config);
     if (status == 0 && bot_) {
-        if (bot_->reachedGoal()) {
+        const bool endlessPlayed = bot_->playedEndless() && (bot_->reachedGoal() || bot_->getStage() == "level");
+        if (endlessPlayed) {
+            std::printf("autoplay: endless run %s with score %d; screenshots in %s\n",
+                        bot_->reachedGoal() ? "ended" : "played to the frame limit", bot_->getScore(),
+                        options_.screenshotDir.empty() ? "(none: no --screenshots folder)" : options_.screenshotDir.c_str());
+        } else if (bot_->reachedGoal()) {
             std::printf("autoplay: level %d won; screenshots in %s\n", bot_->getLevel(),
                         options_.screenshotDir.empty() ? "(none: no --screenshots folder)" : options_.screenshotDir.c_str());
         } else {

@@ -569,7 +569,7 @@ void MapNubo::reloadNuboForce() {
     if (TileShuffle::shuffleUntilMove(slots_, map_) == TileShuffle::Result::NoMovePossible) {
         // Endless play can stay in this state for many reshuffles, until new tiles arrive.
         if (!noMoveLogged_) {
-            engine::log("reshuffle: no two of the %zu tiles share a kind, so no move can exist", slots_.size());
+            engine::logDebug("reshuffle: no two of the %zu tiles share a kind, so no move can exist", slots_.size());
         }
         noMoveLogged_ = true;
     } else {

@@ -20,6 +20,14 @@ bool parseInt(const std::string& s, int min, int max, int& out) {
     return true;
 }
 
+// HOST:PORT with a host and a decimal port a socket can take; the host itself is resolved at start.
+bool validListen(const std::string& v) {
+    const auto colon = v.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    int port = 0;
+    return parseInt(v.substr(colon + 1), 0, 65535, port);
+}
+
 }  // namespace
 
 const char* GatewayOptions::usage() {
@@ -67,8 +75,8 @@ GatewayOptions GatewayOptions::parse(const std::vector<std::string>& args, const
             o.help = true;
         } else if (a == "--listen") {
             if (value(v)) {
-                if (v.find(':') == std::string::npos)
-                    o.error = "--listen wants HOST:PORT, got '" + v + "'";
+                if (!validListen(v))
+                    o.error = "--listen wants HOST:PORT with a port from 0 to 65535, got '" + v + "'";
                 else
                     o.listen = v;
             }

@@ -320,7 +320,8 @@ void DBManager::restoreStarsFromCopy() {
     ValueVector stars;
     if (source) stars = queryRows(source.get(), "select MapId, Star from MapInfo where Star > '0'", {});
     if (!source || stars.empty() || stars[0].asValueMap().empty()) {
-        engine::log("%s holds no stars to take back (%s)", copy.c_str(), damage.empty() ? error.c_str() : damage.c_str());
+        std::string why = !damage.empty() ? damage : !error.empty() ? error : "it has no star counts";
+        engine::log("%s holds no stars to take back (%s)", copy.c_str(), why.c_str());
         notice_ = "The map database was damaged and rebuilt; the stars of levels already won could not be "
                   "recovered, but no level was lost.";
         return;

@@ -162,6 +162,8 @@ void DataEncrypt::recoverFromDamage(const std::string& reason) {
     }
     if (loadBackup()) {
         engine::log("%s: the previous save %s%s was loaded", path_.c_str(), kFileName, kBackupSuffix);
+        notice_ = "Your saved progress was damaged, so the save before it was loaded: the last few moments of "
+                  "play may be missing. The damaged file was kept as " + (kept.empty() ? path_ : kept) + ".";
         return;
     }
     engine::log("%s: no good save is left; a new record starts", path_.c_str());

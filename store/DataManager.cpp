@@ -62,6 +62,7 @@ bool DataManager::init() {
     loadMapInfo();
     if (!readPending().empty() && retryPendingStars()) DataEncrypt::share().save();
     keepReachedLevelsWon(UserData::getLevel(0));
+    keepRecordPastLevelsWon();
     return true;
 }
 
@@ -95,6 +96,21 @@ void DataManager::keepReachedLevelsWon(int reachedLevel) {
         engine::log("level %d is below the reached level %d but shows no star; it keeps one", level, reachedLevel);
         updateMapStar(level, 1);
     }
+}
+
+void DataManager::keepRecordPastLevelsWon() {
+    int lastWon = 0;
+    for (size_t i = 0; i < mapInfoList_.size(); ++i) {
+        const ValueMap& record = mapInfoList_[i].asValueMap();
+        auto star = record.find("Star");
+        if (star != record.end() && NumberText::toInt(star->second.asString()) >= 1) lastWon = static_cast<int>(i) + 1;
+    }
+    const int reached = std::min(lastWon + 1, static_cast<int>(mapInfoList_.size()));
+    if (UserData::getLevel(0) >= reached) return;
+    engine::log("the record reached level %d but level %d shows stars; it now reaches level %d",
+                UserData::getLevel(0), lastWon, reached);
+    UserData::setLevel(reached, 0);
+    DataEncrypt::share().save();
 }
 
 void DataManager::raiseInList(const std::string& mapId, int stars) {

@@ -38,6 +38,10 @@ public:
     static void retryPendingStarsOfGame();
     // Levels 1 to reachedLevel - 1 were won: any of them still unplayed in the records gets one star.
     void keepReachedLevelsWon(int reachedLevel);
+    // The other way round: a level with stars was won, so a record that fell back to an older save
+    // (or started afresh) reaches at least the level after the last one won. Saves the record when
+    // it raised it.
+    void keepRecordPastLevelsWon();
 
     // Element k is the map with ID k + 1, that is level k + 1. Keys: "ID", "MapId", "MapType",
     // "MapRequire", "Score", "Star".

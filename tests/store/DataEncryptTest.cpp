@@ -452,7 +452,8 @@ TEST_F(DamagedRecordTest, ADamagedRecordIsKeptAsideAndThePreviousSaveIsLoaded) {
         DataEncrypt store(dataDir());
         EXPECT_EQ(store.getIntegerForKey("normal-level", 0), 3) << "the previous save is loaded";
         EXPECT_TRUE(loggedContaining("UserData.zqd is damaged")) << "one line names the file";
-        EXPECT_EQ(store.takeNotice(), "") << "nothing is lost that the player must hear of";
+        EXPECT_NE(store.takeNotice().find("the save before it was loaded"), std::string::npos)
+            << "the player hears that the last save is gone";
         ASSERT_EQ(damagedCopies().size(), 1u) << "the damaged file is kept";
         ASSERT_TRUE(store.save());
 

@@ -171,6 +171,19 @@ TEST_F(DamagedDatabaseTest, WithTheCopyLostTooNoReachedLevelShowsUnplayed) {
     EXPECT_NE(DBManager::getInstance().takeNotice(), "");
 }
 
+// The record falls back to its previous save, one level-end behind the stars: it catches up with them.
+TEST_F(DamagedDatabaseTest, ARecordBackOnItsPreviousSaveReachesPastTheLevelsWon) {
+    UserData::setLevel(1, 0);
+    ASSERT_TRUE(UserData::save());  // the save its backup will hold
+    winThreeLevels();
+    std::filesystem::resize_file(dataFile("UserData.zqd"), 47);
+    restart();
+    EXPECT_EQ(UserData::getLevel(0), 4);
+    EXPECT_NE(DataEncrypt::share().takeNotice(), "") << "the player is told the save was damaged";
+    restart();
+    EXPECT_EQ(UserData::getLevel(0), 4) << "the raised record was saved";
+}
+
 // A full disk: the star write fails mid-level-end while the record still saves (it is small and
 // written whole; the database needs room for its journal).
 TEST_F(DamagedDatabaseTest, AStarWriteThatFailsIsKeptAndLandsAtTheNextStart) {

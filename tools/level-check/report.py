@@ -83,7 +83,7 @@ def markdown(levels, png):
     for s in levels:
         worlds.setdefault(s["world"], []).append(s)
     for w, ss in worlds.items():
-        out.append("| %d | %d-%d | %d-%d | %d-%d | %.1f-%.2f | %d |" % (
+        out.append("| %d | %d-%d | %d-%d | %d-%d | %.2f-%.2f | %d |" % (
             w, ss[0]["level"], ss[-1]["level"], min(s["tiles"] for s in ss), max(s["tiles"] for s in ss),
             min(s["clock"] for s in ss), max(s["clock"] for s in ss), min(s["slowest"] for s in ss),
             sum(s["slowest"] for s in ss) / len(ss), min(s["stars"] for s in ss)))
