@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "board/NuboMap.h"
@@ -124,6 +125,9 @@ struct Board {
     NuboMap map;
     Grid grid;
     std::vector<MapPosition> tiles;  // list order: column by column
+    // Every pair i < j of tiles of one kind, listed once before timing: the timed loops then cost the
+    // same whatever the finder, whether or not the compiler can see into it.
+    std::vector<std::pair<MapPosition, MapPosition>> matching;
 };
 
 // `filled` cells of the 14 x 8 dealt area hold tiles dealt in pairs of random kinds.
@@ -149,6 +153,13 @@ Board randomBoard(std::mt19937& rng, int filled) {
             if (b.map.typeGrid(x, y) > 0) b.tiles.push_back({x, y});
         }
     }
+    for (size_t i = 0; i < b.tiles.size(); ++i) {
+        for (size_t j = i + 1; j < b.tiles.size(); ++j) {
+            const MapPosition& p = b.tiles[i];
+            const MapPosition& q = b.tiles[j];
+            if (b.grid.at(b.grid.kind, p.x, p.y) == b.grid.at(b.grid.kind, q.x, q.y)) b.matching.emplace_back(p, q);
+        }
+    }
     return b;
 }
 
@@ -164,22 +175,15 @@ std::vector<Board>& boards() {
 }
 
 template <typename Join>
-int countJoins(Board& b, Join&& join) {
+int countJoins(const Board& b, Join&& join) {
     int joined = 0;
-    for (size_t i = 0; i < b.tiles.size(); ++i) {
-        for (size_t j = i + 1; j < b.tiles.size(); ++j) {
-            const MapPosition& p = b.tiles[i];
-            const MapPosition& q = b.tiles[j];
-            if (b.grid.at(b.grid.kind, p.x, p.y) != b.grid.at(b.grid.kind, q.x, q.y)) continue;
-            joined += join(p, q) ? 1 : 0;
-        }
-    }
+    for (const auto& [p, q] : b.matching) joined += join(p, q) ? 1 : 0;
     return joined;
 }
 
 int matchingPairs() {
     int n = 0;
-    for (Board& b : boards()) n += countJoins(b, [](const MapPosition&, const MapPosition&) { return true; });
+    for (const Board& b : boards()) n += static_cast<int>(b.matching.size());
     return n;
 }
 
@@ -192,7 +196,7 @@ void checkAgreement() {
                 const MapPosition& p = b.tiles[i];
                 const MapPosition& q = b.tiles[j];
                 const bool ours = b.map.testGeneral(p, q);
-                if (ours != direct.join(p.x, p.y, q.x, q.y) || ours != bfs.join(p.x, p.y, q.x, q.y)) {
+                if (ours != b.map.canJoin(p, q) || ours != direct.join(p.x, p.y, q.x, q.y) || ours != bfs.join(p.x, p.y, q.x, q.y)) {
                     std::fprintf(stderr, "finder_bench: the finders disagree at %d,%d - %d,%d (%d %d %d)\n", p.x, p.y,
                                  q.x, q.y, ours, direct.join(p.x, p.y, q.x, q.y), bfs.join(p.x, p.y, q.x, q.y));
                     std::exit(1);
@@ -237,17 +241,28 @@ void BM_BreadthFirst(benchmark::State& state) {
 }
 
 // The move search's work on a full 14 x 8 board: every one of the 6,216 pairs tested, as when no move
-// is left (testGeneral refuses pairs of different kinds itself).
-void BM_MoveSearchFullBoard(benchmark::State& state) {
+// is left (both tests refuse pairs of different kinds themselves). The game's search asks canJoin, which
+// keeps no path; testGeneral is measured beside it.
+template <typename Test>
+void moveSearchFullBoard(benchmark::State& state, Test&& test) {
     std::mt19937 rng(14);
     Board b = randomBoard(rng, kColumns * kRows);
     for (auto _ : state) {
         int joined = 0;
         for (size_t i = 0; i < b.tiles.size(); ++i)
-            for (size_t j = i + 1; j < b.tiles.size(); ++j) joined += b.map.testGeneral(b.tiles[i], b.tiles[j]);
+            for (size_t j = i + 1; j < b.tiles.size(); ++j) joined += test(b.map, b.tiles[i], b.tiles[j]) ? 1 : 0;
         benchmark::DoNotOptimize(joined);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(b.tiles.size() * (b.tiles.size() - 1) / 2));
+}
+
+void BM_MoveSearchFullBoard(benchmark::State& state) {
+    moveSearchFullBoard(state, [](NuboMap& map, const MapPosition& p, const MapPosition& q) { return map.canJoin(p, q); });
+}
+
+void BM_MoveSearchFullBoardTestGeneral(benchmark::State& state) {
+    moveSearchFullBoard(state,
+                        [](NuboMap& map, const MapPosition& p, const MapPosition& q) { return map.testGeneral(p, q); });
 }
 
 }  // namespace
@@ -256,6 +271,7 @@ BENCHMARK(BM_TestGeneral);
 BENCHMARK(BM_Direct);
 BENCHMARK(BM_BreadthFirst);
 BENCHMARK(BM_MoveSearchFullBoard);
+BENCHMARK(BM_MoveSearchFullBoardTestGeneral);
 
 int main(int argc, char** argv) {
     checkAgreement();

@@ -2,24 +2,27 @@
 #include "board/NuboMap.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/Log.h"
 
-// The finder proper over a copy of the grid's shape: the cells pointer and sizes live in registers, and
-// no write through a path-record reference can make the compiler read them again. Trace: the traced
-// passability test of the verbose log, a separate copy so the plain one carries no branch for it.
+// The finder proper. It answers yes or no and keeps nothing but the cell of the two-corner walk it
+// stopped at: the points of a path are worked out once, after it is found (cornerOf), so the inner
+// loops store nothing and everything they need stays in registers.
+namespace {
+
 template <bool Trace>
-class NuboMap::Finder {
+class Finder {
 public:
-    Finder(const int* blocking, int width, int height) : blocking_(blocking), width_(width), height_(height) {}
+    Finder(const int* blocking, const unsigned char* open, int width, int height)
+        : blocking_(blocking), open_(open), width_(width), height_(height) {}
 
     bool passable(int x, int y) const {
-        const int value = blocking_[x * height_ + y];
         if constexpr (Trace) {
-            return check_notcolision_nubo(value);
+            return check_notcolision_nubo(blocking_[x * height_ + y]);
         } else {
-            return isPassableValue(value);
+            return open_[x * height_ + y] != 0;
         }
     }
     bool rowClear(int y, int x1, int x2) const {
@@ -34,49 +37,52 @@ public:
             if (!passable(x, y)) return false;
         return true;
     }
-    // One corner; aligned pairs are the straight tests' business.
-    bool corner(MapPosition a, MapPosition b, MapPosition& at) const { return corner(a.x, a.y, b.x, b.y, at); }
-    // Two corners: right, left, down, up from a, so a pair in one row is joined below it before above
-    // it. Each walk stops at the grid's edge, so no cell needs a bounds test of its own.
-    bool twoCorners(MapPosition a, MapPosition b, MapPosition& inLine, MapPosition& at) const {
-        for (int x = a.x + 1; x < width_ && passable(x, a.y); ++x)
-            if (corner(x, a.y, b.x, b.y, at)) return found({x, a.y}, inLine);
-        for (int x = a.x - 1; x >= 0 && passable(x, a.y); --x)
-            if (corner(x, a.y, b.x, b.y, at)) return found({x, a.y}, inLine);
-        for (int y = a.y + 1; y < height_ && passable(a.x, y); ++y)
-            if (corner(a.x, y, b.x, b.y, at)) return found({a.x, y}, inLine);
-        for (int y = a.y - 1; y >= 0 && passable(a.x, y); --y)
-            if (corner(a.x, y, b.x, b.y, at)) return found({a.x, y}, inLine);
-        return false;
+    bool straight(MapPosition a, MapPosition b) const {
+        return (a.y == b.y && rowClear(a.y, a.x, b.x)) || (a.x == b.x && columnClear(a.x, a.y, b.y));
     }
-
-private:
-    // On plain coordinates, so the walks above keep everything in registers; the upper cell goes first.
-    bool corner(int ax, int ay, int bx, int by, MapPosition& at) const {
+    // One corner; aligned pairs are the straight tests' business. The corner on the upper cell's row
+    // is tried first.
+    [[gnu::always_inline]] bool corner(int ax, int ay, int bx, int by) const {
         if (ax == bx || ay == by) return false;
         if (ay > by) {
             std::swap(ax, bx);
             std::swap(ay, by);
         }
-        if (passable(bx, ay) && rowClear(ay, ax, bx) && columnClear(bx, by, ay)) {
-            at = {bx, ay};
-            return true;
-        }
-        if (passable(ax, by) && columnClear(ax, ay, by) && rowClear(by, bx, ax)) {
-            at = {ax, by};
-            return true;
-        }
-        return false;
+        if (passable(bx, ay) && rowClear(ay, ax, bx) && columnClear(bx, by, ay)) return true;
+        return passable(ax, by) && columnClear(ax, ay, by) && rowClear(by, bx, ax);
     }
-    static bool found(MapPosition m, MapPosition& inLine) {
-        inLine = m;
-        return true;
+    // Which corner joins a and b, when corner(a, b) holds.
+    MapPosition cornerOf(MapPosition a, MapPosition b) const {
+        if (a.y > b.y) std::swap(a, b);
+        if (passable(b.x, a.y) && rowClear(a.y, a.x, b.x) && columnClear(b.x, b.y, a.y)) return {b.x, a.y};
+        return {a.x, b.y};
+    }
+    // Two corners: right, left, down, up from a, so a pair in one row is joined below it before above
+    // it. Gives the cell in line with a that joins b with one corner. Each walk stops at the grid's
+    // edge, so no cell needs a bounds test of its own.
+    [[gnu::always_inline]] std::optional<MapPosition> twoCorners(MapPosition a, MapPosition b) const {
+        for (int x = a.x + 1; x < width_ && passable(x, a.y); ++x)
+            if (corner(x, a.y, b.x, b.y)) return MapPosition{x, a.y};
+        for (int x = a.x - 1; x >= 0 && passable(x, a.y); --x)
+            if (corner(x, a.y, b.x, b.y)) return MapPosition{x, a.y};
+        for (int y = a.y + 1; y < height_ && passable(a.x, y); ++y)
+            if (corner(a.x, y, b.x, b.y)) return MapPosition{a.x, y};
+        for (int y = a.y - 1; y >= 0 && passable(a.x, y); --y)
+            if (corner(a.x, y, b.x, b.y)) return MapPosition{a.x, y};
+        return std::nullopt;
+    }
+    bool joins(MapPosition a, MapPosition b) const {
+        return straight(a, b) || corner(a.x, a.y, b.x, b.y) || twoCorners(a, b).has_value();
     }
 
+private:
     const int* blocking_;
+    const unsigned char* open_;
     int width_;
     int height_;
 };
+
+}  // namespace
 
 bool check_notcolision_nubo(int value) {
     if (engine::isLogged(engine::LogLevel::Trace)) engine::logTrace("OLD TYPE new type %d %d  %d", value, value | 2, 2);
@@ -94,6 +100,7 @@ void NuboMap::initMap(int width, int height) {
     const auto cells = static_cast<size_t>(width) * static_cast<size_t>(height);
     typeGrid_.assign(cells, 0);
     collisionGrid_.assign(cells, 0);
+    open_.assign(cells, 1);
 }
 
 void NuboMap::addNubo(int kind, int x, int y, int blocking) {
@@ -103,6 +110,7 @@ void NuboMap::addNubo(int kind, int x, int y, int blocking) {
     }
     typeGrid_[index(x, y)] = kind;
     collisionGrid_[index(x, y)] = blocking;
+    open_[index(x, y)] = isPassableValue(blocking) ? 1 : 0;
 }
 
 void NuboMap::removeNubo(int x, int y) {
@@ -112,6 +120,7 @@ void NuboMap::removeNubo(int x, int y) {
     }
     typeGrid_[index(x, y)] = 0;
     collisionGrid_[index(x, y)] = 0;
+    open_[index(x, y)] = 1;
 }
 
 void NuboMap::swapNubo(int x1, int y1, int x2, int y2) {
@@ -121,6 +130,7 @@ void NuboMap::swapNubo(int x1, int y1, int x2, int y2) {
     }
     std::swap(typeGrid_[index(x1, y1)], typeGrid_[index(x2, y2)]);
     std::swap(collisionGrid_[index(x1, y1)], collisionGrid_[index(x2, y2)]);
+    std::swap(open_[index(x1, y1)], open_[index(x2, y2)]);
 }
 
 int NuboMap::typeGrid(int x, int y) const { return contains(x, y) ? typeGrid_[index(x, y)] : 0; }
@@ -129,75 +139,71 @@ int NuboMap::collisionGrid(int x, int y) const {
     return contains(x, y) ? collisionGrid_[index(x, y)] : 0;
 }
 
-bool NuboMap::testInside(const MapPosition& first, const MapPosition& second) {
-    const MapPosition a = first;  // copies: either may be a point of the record rewritten below
-    const MapPosition b = second;
-    if (!contains(a) || !contains(b)) [[unlikely]] {
-        resetPath(a);
-        return refuseOutside(a, b, "testGeneral");
-    }
-    std::array<MapPosition, kMaxPathPoints> points;
-    int count = 1;
-    const int kind = typeGrid_[index(a.x, a.y)] == typeGrid_[index(b.x, b.y)] ? joinMatching(a, b, points, count) : 1;
-    if (kind == 1) {
-        resetPath(a);
+template <bool Trace>
+auto NuboMap::finder() const {
+    return Finder<Trace>(collisionGrid_.data(), open_.data(), width_, height_);
+}
+
+bool NuboMap::tracing() { return engine::isLogged(engine::LogLevel::Trace); }
+
+template <bool Trace>
+bool NuboMap::joinAndRecord(MapPosition a, MapPosition b) {
+    const Finder<Trace> find = finder<Trace>();  // a local copy: the record's stores cannot alias it
+    // The points of a path already found are worked out without the trace, which shows the search.
+    const Finder<false> plain = finder<false>();
+    if (find.straight(a, b)) {
+        pathKind_ = 2;
+    } else if (find.corner(a.x, a.y, b.x, b.y)) {
+        pathKind_ = 3;
+        pathPoints_[pathCount_++] = plain.cornerOf(a, b);
+    } else if (const std::optional<MapPosition> inLine = find.twoCorners(a, b)) {
+        pathKind_ = 4;
+        pathPoints_[pathCount_++] = *inLine;
+        pathPoints_[pathCount_++] = plain.cornerOf(*inLine, b);
+    } else {
         return false;
     }
-    pathKind_ = kind;
-    pathCount_ = count;
-    pathPoints_[0] = a;
-    for (int i = 1; i < count; ++i) pathPoints_[i] = points[i];
-    pathPoints_[count] = b;
+    pathPoints_[pathCount_] = b;
     return true;
 }
 
-int NuboMap::joinMatching(MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points,
-                          int& count) const {
-    trace_ = engine::isLogged(engine::LogLevel::Trace);
-    return trace_ ? joinWith(finder<true>(), a, b, points, count) : joinWith(finder<false>(), a, b, points, count);
+bool NuboMap::testGeneral(const MapPosition& first, const MapPosition& second) {
+    const MapPosition a = first;  // copies: either may be a point of the record rewritten below
+    const MapPosition b = second;
+    resetPath(a);
+    if (!contains(a) || !contains(b)) [[unlikely]] return refuseOutside(a, b, "testGeneral");
+    if (typeGrid_[index(a.x, a.y)] != typeGrid_[index(b.x, b.y)]) return false;
+    return tracing() ? joinAndRecord<true>(a, b) : joinAndRecord<false>(a, b);
 }
 
-template <typename F>
-int NuboMap::joinWith(const F& find, MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points,
-                      int& count) {
-    if ((a.y == b.y && find.rowClear(a.y, a.x, b.x)) || (a.x == b.x && find.columnClear(a.x, a.y, b.y))) return 2;
-    if (find.corner(a, b, points[1])) {
-        count = 2;
-        return 3;
-    }
-    if (find.twoCorners(a, b, points[1], points[2])) {
-        count = 3;
-        return 4;
-    }
-    return 1;
+bool NuboMap::joinsInside(const MapPosition& first, const MapPosition& second) const {
+    return tracing() ? finder<true>().joins(first, second) : finder<false>().joins(first, second);
 }
 
 bool NuboMap::testHorizontal(const MapPosition& a, const MapPosition& b, bool /*record*/) {
-    trace_ = engine::isLogged(engine::LogLevel::Trace);
-    return checkInside(a, b, "testHorizontal") && rowClear(a, b);
+    if (!checkInside(a, b, "testHorizontal") || a.y != b.y) return false;
+    return tracing() ? finder<true>().rowClear(a.y, a.x, b.x) : finder<false>().rowClear(a.y, a.x, b.x);
 }
 
 bool NuboMap::testVertical(const MapPosition& a, const MapPosition& b, bool /*record*/) {
-    trace_ = engine::isLogged(engine::LogLevel::Trace);
-    return checkInside(a, b, "testVertical") && columnClear(a, b);
+    if (!checkInside(a, b, "testVertical") || a.x != b.x) return false;
+    return tracing() ? finder<true>().columnClear(a.x, a.y, b.y) : finder<false>().columnClear(a.x, a.y, b.y);
 }
 
 bool NuboMap::testDiagonal(const MapPosition& a, const MapPosition& b, bool record) {
-    MapPosition corner;
-    trace_ = engine::isLogged(engine::LogLevel::Trace);
-    if (!checkInside(a, b, "testDiagonal") || !findCorner(a, b, corner)) return false;
-    if (record) appendPathPoint(corner);
-    return true;
+    if (!checkInside(a, b, "testDiagonal")) return false;
+    const bool joined = tracing() ? finder<true>().corner(a.x, a.y, b.x, b.y) : finder<false>().corner(a.x, a.y, b.x, b.y);
+    if (joined && record) appendPathPoint(finder<false>().cornerOf(a, b));
+    return joined;
 }
 
 bool NuboMap::TestThree(const MapPosition& a, const MapPosition& b, bool record) {
-    MapPosition inLine;
-    MapPosition corner;
-    trace_ = engine::isLogged(engine::LogLevel::Trace);
-    if (!checkInside(a, b, "TestThree") || !findTwoCorners(a, b, inLine, corner)) return false;
+    if (!checkInside(a, b, "TestThree")) return false;
+    const auto inLine = tracing() ? finder<true>().twoCorners(a, b) : finder<false>().twoCorners(a, b);
+    if (!inLine) return false;
     // The corner is recorded whatever record says; with record the cell in line with a goes in
     // before it, so the points read from a to b.
-    if (appendPathPoint(corner) && record && appendPathPoint(inLine)) {
+    if (appendPathPoint(finder<false>().cornerOf(*inLine, b)) && record && appendPathPoint(*inLine)) {
         swapResultData(pathCount_ - 2, pathCount_ - 1);
     }
     return true;
@@ -209,30 +215,6 @@ void NuboMap::swapResultData(int i, int j) {
         return;
     }
     std::swap(pathPoints_[i], pathPoints_[j]);
-}
-
-template <bool Trace>
-NuboMap::Finder<Trace> NuboMap::finder() const {
-    return Finder<Trace>(collisionGrid_.data(), width_, height_);
-}
-
-bool NuboMap::rowClear(const MapPosition& a, const MapPosition& b) const {
-    if (a.y != b.y) return false;
-    return trace_ ? finder<true>().rowClear(a.y, a.x, b.x) : finder<false>().rowClear(a.y, a.x, b.x);
-}
-
-bool NuboMap::columnClear(const MapPosition& a, const MapPosition& b) const {
-    if (a.x != b.x) return false;
-    return trace_ ? finder<true>().columnClear(a.x, a.y, b.y) : finder<false>().columnClear(a.x, a.y, b.y);
-}
-
-bool NuboMap::findCorner(const MapPosition& a, const MapPosition& b, MapPosition& corner) const {
-    return trace_ ? finder<true>().corner(a, b, corner) : finder<false>().corner(a, b, corner);
-}
-
-bool NuboMap::findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosition& inLine,
-                             MapPosition& corner) const {
-    return trace_ ? finder<true>().twoCorners(a, b, inLine, corner) : finder<false>().twoCorners(a, b, inLine, corner);
 }
 
 bool NuboMap::appendPathPoint(const MapPosition& p) {

@@ -17,7 +17,7 @@ inline bool isPassableValue(int value) { return (value | 2) == 2; }
 // The grids are one cell larger than the dealt area on every side, so an empty ring one cell wide
 // surrounds the tiles; paths may use the ring but never leave the grid.
 //
-// Every operation works on the two grids in place and allocates nothing, except initMap. Edits and
+// Every operation works on the grids in place and allocates nothing, except initMap. Edits and
 // tests given a cell outside the grid are refused with a log line (tests then give false); reads
 // outside the grid give an empty cell.
 class NuboMap {
@@ -42,16 +42,12 @@ public:
     // Whether the two tiles have the same kind and can be joined. Always rewrites the path record; on
     // success it holds the path from first to second. Only first is walked from, so the path found
     // (never whether one exists) depends on the order.
-    // Inline up to the kind test (the move search tries every pair and most differ in kind); the rest
-    // writes the record once, at the end: stores into it before the search would make a caller's loop
-    // reload what it keeps in registers.
-    bool testGeneral(const MapPosition& first, const MapPosition& second) {
-        if (contains(first) && contains(second) &&
-            typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) {
-            resetPath(first);
-            return false;
-        }
-        return testInside(first, second);
+    bool testGeneral(const MapPosition& first, const MapPosition& second);
+    // The same answer as testGeneral without touching the path record, for searches that only need
+    // to know whether some pair joins.
+    bool canJoin(const MapPosition& first, const MapPosition& second) const {
+        if (!contains(first) || !contains(second)) [[unlikely]] return refuseOutside(first, second, "canJoin");
+        return typeGrid_[index(first.x, first.y)] == typeGrid_[index(second.x, second.y)] && joinsInside(first, second);
     }
 
     // Straight joins; record is accepted for symmetry with the other tests and ignored.
@@ -86,27 +82,18 @@ private:
     bool contains(const MapPosition& p) const { return contains(p.x, p.y); }
     // Column-major, as [x][y]: a column is contiguous.
     int index(int x, int y) const { return x * height_ + y; }
-    // The finder's view of the blocking grid (NuboMap.cpp).
+    // The finder proper, on positions already known to be inside the grid (NuboMap.cpp). Trace: the
+    // traced passability test of the verbose log, a separate copy so the plain one has no branch for it.
     template <bool Trace>
-    class Finder;
+    auto finder() const;
+    // Whether the log shows trace lines now: read once per public call, never per cell.
+    static bool tracing();
+
+    // The search and the record, for two tiles of one kind inside the grid; the record starts reset.
     template <bool Trace>
-    Finder<Trace> finder() const;
-    template <typename F>
-    static int joinWith(const F& find, MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points,
-                        int& count);
-
-    // The finder proper, on positions already known to be inside the grid; it never records.
-    bool rowClear(const MapPosition& a, const MapPosition& b) const;
-    bool columnClear(const MapPosition& a, const MapPosition& b) const;
-    bool findCorner(const MapPosition& a, const MapPosition& b, MapPosition& corner) const;
-    bool findTwoCorners(const MapPosition& a, const MapPosition& b, MapPosition& inLine,
-                        MapPosition& corner) const;
-
-    // testGeneral past the kind test: the refusal outside the grid, the search, the record.
-    bool testInside(const MapPosition& first, const MapPosition& second);
-    // The rest of testGeneral, for two tiles of the same kind inside the grid: the path's kind (1 when
-    // there is none) and its points from a to b, count of them past a.
-    int joinMatching(MapPosition a, MapPosition b, std::array<MapPosition, kMaxPathPoints>& points, int& count) const;
+    bool joinAndRecord(MapPosition a, MapPosition b);
+    // canJoin past the kind test.
+    bool joinsInside(const MapPosition& first, const MapPosition& second) const;
 
     void resetPath(const MapPosition& first) {
         pathKind_ = 1;
@@ -126,7 +113,8 @@ private:
     int pathCount_ = 0;
     std::vector<int> typeGrid_;
     std::vector<int> collisionGrid_;
+    // 1 where collisionGrid_ is passable, else 0: the plain finder's whole per-cell test is one load.
+    std::vector<unsigned char> open_;
     int width_ = 0;
     int height_ = 0;
-    mutable bool trace_ = false;  // the log showed trace lines when the current join began
 };

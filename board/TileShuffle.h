@@ -27,9 +27,9 @@ public:
         GaveUp,          // the pass bound was reached without a move
     };
 
-    // Whether the two slots have one kind and join (the model's path record then describes it).
-    static bool isJoinable(const TileSlot& first, const TileSlot& second, NuboMap& map) {
-        return first.kind == second.kind && map.testGeneral(first.cell, second.cell);
+    // Whether the two slots have one kind and join (the model's path record is left as it was).
+    static bool isJoinable(const TileSlot& first, const TileSlot& second, const NuboMap& map) {
+        return first.kind == second.kind && map.canJoin(first.cell, second.cell);
     }
     // True with fewer than 3 tiles, else whether some pair i < j in list order joins; stops at the first.
     static bool anyMove(const std::vector<TileSlot>& tiles, NuboMap& map);

@@ -218,6 +218,7 @@ TEST(NuboMapTest, AgreesWithBruteForceInBothOrdersOnRandomBoards) {
                     SCOPED_TRACE(testing::Message() << "seed " << seed << " from (" << a.x << ", " << a.y
                                                     << ") to (" << b.x << ", " << b.y << ")");
                     const bool expected = referenceJoinable(map, a, b);
+                    ASSERT_EQ(map.canJoin(a, b), expected);
                     ASSERT_EQ(map.testGeneral(a, b), expected);
                     if (expected) {
                         ++joined;
@@ -288,7 +289,8 @@ TEST(NuboMapTest, RefusesCellsOutsideTheGrid) {
     EXPECT_FALSE(map.testHorizontal(outside, inside, false));
     EXPECT_FALSE(map.testDiagonal(inside, MapPosition{5, 5}, true));
     EXPECT_FALSE(map.TestThree(MapPosition{-1, 0}, inside, true));
-    EXPECT_EQ(log.lines().size(), 8u);
+    EXPECT_FALSE(map.canJoin(outside, inside));
+    EXPECT_EQ(log.lines().size(), 9u);
 
     NuboMap empty;
     empty.initMap(0, 4);
@@ -338,6 +340,21 @@ TEST(NuboMapTest, PathRecordNeverOutgrowsItsFourPoints) {
     map.swapResultData(0, 4);  // refused
     ASSERT_TRUE(map.testGeneral(a, b));
     EXPECT_EQ(recordedPath(map), (std::vector<MapPosition>{a, {2, 1}, b}));
+}
+
+
+TEST(NuboMapTest, CanJoinLeavesThePathRecordAlone) {
+    NuboMap map = makeMap({"A#A", "B.B"});
+    const MapPosition a{1, 1};
+    const MapPosition c{3, 1};
+    ASSERT_TRUE(map.testGeneral(a, c));
+    const std::vector<MapPosition> drawn = recordedPath(map);
+    const int kind = map.pathKind();
+
+    EXPECT_TRUE(map.canJoin(MapPosition{1, 2}, MapPosition{3, 2}));
+    EXPECT_FALSE(map.canJoin(a, MapPosition{1, 2}));  // kinds differ
+    EXPECT_EQ(map.pathKind(), kind);
+    EXPECT_EQ(recordedPath(map), drawn);
 }
 
 }  // namespace
