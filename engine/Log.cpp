@@ -10,6 +10,10 @@
 
 namespace engine {
 
+namespace detail {
+std::atomic<int> logThreshold{static_cast<int>(LogLevel::Warning)};
+}  // namespace detail
+
 namespace {
 std::mutex& sinkMutex() {
     static std::mutex m;
@@ -19,7 +23,6 @@ LogSink& sinkSlot() {
     static LogSink sink;
     return sink;
 }
-std::atomic<int> gThreshold{static_cast<int>(LogLevel::Warning)};
 
 void write(LogLevel level, const char* format, va_list args) {
     if (!isLogged(level)) return;
@@ -98,9 +101,8 @@ LogSink setLogSink(LogSink sink) {
     return std::exchange(sinkSlot(), std::move(sink));
 }
 
-LogLevel setLogLevel(LogLevel level) { return static_cast<LogLevel>(gThreshold.exchange(static_cast<int>(level))); }
-LogLevel getLogLevel() { return static_cast<LogLevel>(gThreshold.load()); }
-bool isLogged(LogLevel level) { return static_cast<int>(level) >= gThreshold.load(); }
+LogLevel setLogLevel(LogLevel level) { return static_cast<LogLevel>(detail::logThreshold.exchange(static_cast<int>(level))); }
+LogLevel getLogLevel() { return static_cast<LogLevel>(detail::logThreshold.load()); }
 
 bool parseLogLevel(const std::string& name, LogLevel& level) {
     static const std::pair<const char*, LogLevel> kNames[] = {

@@ -2,6 +2,7 @@
 // current threshold (warnings by default), with an optional sink that tests use to read what was logged.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -32,8 +33,14 @@ LogSink setLogSink(LogSink sink);
 // The threshold; Warning unless changed. setLogLevel returns the previous one.
 LogLevel setLogLevel(LogLevel level);
 LogLevel getLogLevel();
-// True when lines of this level are written: lets a caller skip building a costly line.
-bool isLogged(LogLevel level);
+namespace detail {
+extern std::atomic<int> logThreshold;  // the LogLevel at and above which lines are written
+}
+// True when lines of this level are written: lets a caller skip building a costly line. Inline, as
+// hot loops (the connection finder) ask it on every call.
+inline bool isLogged(LogLevel level) {
+    return static_cast<int>(level) >= detail::logThreshold.load(std::memory_order_relaxed);
+}
 // Reads "trace", "debug", "warning" (or "warn"), "error"; false for anything else.
 bool parseLogLevel(const std::string& name, LogLevel& level);
 
