@@ -24,7 +24,7 @@ public:
         std::optional<int64_t> now;     // fixes the dealing seed
         std::string screenshotDir;      // headless: a PNG every 120 frames and of the last frame
         bool autoplay = false;          // a bot taps joinable pairs
-        std::string resourceDir;        // the launcher's (GameLauncher::findResourceRoot)
+        std::string resourceDir;        // the launcher's (ResourceFolder::find)
         std::string dataDir;            // the launcher's (GameLauncher::dataFolder); empty: left as it is
     };
 

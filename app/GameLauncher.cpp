@@ -38,7 +38,6 @@ GameLauncher::~GameLauncher() {
     fs::remove_all(demoDir_, ec);
 }
 
-std::string GameLauncher::findResourceRoot() { return ResourceFolder::find(); }
 
 // The languages the game has texts and pictures for: Vietnamese for a code holding "vi" (as the
 // scenes test it), English otherwise; an "en" code or a plain "C"/"POSIX" locale needs no word.

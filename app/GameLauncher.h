@@ -28,8 +28,6 @@ public:
     // Whether the game has texts for a language code; any other falls back to English.
     static bool knownLanguage(const std::string& code);
 
-    // The one search for the resources, for every way the program starts (ResourceFolder::find).
-    static std::string findResourceRoot();
     // The data folder the options or the environment name: --data-dir, else $NUBO_DATA_DIR; empty
     // when neither does.
     static std::string namedDataFolder(const LaunchOptions& options);

@@ -8,6 +8,7 @@
 #include "app/BoardSandboxScene.h"
 #include "app/GameLauncher.h"
 #include "app/LaunchOptions.h"
+#include "app/ResourceFolder.h"
 #include "engine/Log.h"
 
 // --board-sandbox N: a bare board of level N on its own (app/BoardSandboxScene.h).
@@ -21,7 +22,7 @@ static int runBoardSandbox(const nubo::LaunchOptions& o) {
     sandbox.screenshotDir = o.screenshotDir;
     sandbox.autoplay = o.autoplay;
     // The folders are decided here, once, as for the game.
-    sandbox.resourceDir = nubo::GameLauncher::findResourceRoot();
+    sandbox.resourceDir = nubo::ResourceFolder::find();
     sandbox.dataDir = nubo::GameLauncher::dataFolder(o);
     return nubo::BoardSandboxScene::run(sandbox);
 }

@@ -78,8 +78,8 @@ public:
     static constexpr float kComboTime = 3.0f;
     static constexpr float kReshuffleDelay = 0.2f;
     static constexpr int kMaxCombo = 5;
-    static constexpr float kFedTileTurn = 0.2f;
-    static constexpr int kCursorZ = 100000;  // above every tile (tiles sit at y * rows + x)  // seconds a tile fed in endless play takes to turn up
+    static constexpr float kFedTileTurn = 0.2f;  // seconds a tile fed in endless play takes to turn up
+    static constexpr int kCursorZ = 100000;      // above every tile (tiles sit at y * rows + x)
 
     // Where tiles sit and how big they are.
     const engine::Size& getCellSize() const { return cellSize_; }

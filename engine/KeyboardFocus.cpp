@@ -39,19 +39,41 @@ std::vector<MenuItem*> KeyboardFocus::pressableItems(Node* root) {
     std::vector<MenuItem*> items;
     if (!root) return items;
     collect(root, items);
-    std::stable_sort(items.begin(), items.end(), [](const MenuItem* a, const MenuItem* b) {
-        Vec2 pa = centreOf(a), pb = centreOf(b);
-        if (std::fabs(pa.y - pb.y) > kRowTolerance) return pa.y > pb.y;
-        return pa.x < pb.x;
+    // Rows from the top, each row left to right: centres within kRowTolerance of a row's first (top)
+    // item share its row. Rows are fixed before the final sort, so the order is a strict one.
+    struct Placed {
+        MenuItem* item;
+        Vec2 centre;
+        int row = 0;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(items.size());
+    for (MenuItem* item : items) placed.push_back({item, centreOf(item)});
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.centre.y > b.centre.y; });
+    float rowTop = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (i == 0 || rowTop - placed[i].centre.y > kRowTolerance) {
+            rowTop = placed[i].centre.y;
+            placed[i].row = i == 0 ? 0 : placed[i - 1].row + 1;
+        } else {
+            placed[i].row = placed[i - 1].row;
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.row != b.row ? a.row < b.row : a.centre.x < b.centre.x;
     });
+    for (size_t i = 0; i < placed.size(); ++i) items[i] = placed[i].item;
     return items;
 }
 
-MenuItem* KeyboardFocus::getFocused(Node* root) const {
+MenuItem* KeyboardFocus::focusedIn(const std::vector<MenuItem*>& items) const {
     MenuItem* item = focused_.get();
-    if (!item) return nullptr;
-    std::vector<MenuItem*> items = pressableItems(root);
-    return std::find(items.begin(), items.end(), item) != items.end() ? item : nullptr;
+    return item && std::find(items.begin(), items.end(), item) != items.end() ? item : nullptr;
+}
+
+MenuItem* KeyboardFocus::getFocused(Node* root) const {
+    if (!focused_.get()) return nullptr;
+    return focusedIn(pressableItems(root));
 }
 
 bool KeyboardFocus::move(Node* root, KeyCode key) {
@@ -60,7 +82,7 @@ bool KeyboardFocus::move(Node* root, KeyCode key) {
         return false;
     std::vector<MenuItem*> items = pressableItems(root);
     if (items.empty()) return false;
-    MenuItem* current = getFocused(root);
+    MenuItem* current = focusedIn(items);
     if (!current) {
         focus(items.front());
         return true;

@@ -32,6 +32,8 @@ public:
 
 private:
     void focus(MenuItem* item);
+    // The focused item when it is one of `items`.
+    MenuItem* focusedIn(const std::vector<MenuItem*>& items) const;
 
     WeakRef<MenuItem> focused_;
     WeakRef<ui::FocusFrame> frame_;

@@ -25,7 +25,6 @@ AudioRequest& RecordingAudioBackend::record(Kind kind, const SoundFile* file) {
         // Dropped in halves, so that keeping the latest costs little per request.
         size_t drop = requests_.size() - kKeptRequests;
         requests_.erase(requests_.begin(), requests_.begin() + static_cast<std::ptrdiff_t>(drop));
-        dropped_ += drop;
     }
     requests_.push_back(r);
     return requests_.back();

@@ -34,14 +34,9 @@ public:
 
     // The latest requests, oldest first: at least the last kKeptRequests, at most twice as many.
     const std::vector<AudioRequest>& getRequests() const { return requests_; }
-    // How many older requests were let go.
-    size_t droppedRequests() const { return dropped_; }
     // The requests of one kind (for one file, when given).
     std::vector<AudioRequest> requestsOf(AudioRequest::Kind kind, const std::string& file = "") const;
-    void clear() {
-        requests_.clear();
-        dropped_ = 0;
-    }
+    void clear() { requests_.clear(); }
     const std::string& getCurrentMusic() const { return music_; }
 
     const char* getName() const override { return "recording"; }
@@ -65,7 +60,6 @@ private:
     AudioRequest& record(AudioRequest::Kind kind, const SoundFile* file = nullptr);
 
     std::vector<AudioRequest> requests_;
-    size_t dropped_ = 0;
     std::string music_;  // the music last played, until stopped
     bool musicPlaying_ = false;
     float effectsVolume_ = 1.0f;

@@ -15,7 +15,6 @@ const Color4F kShine{1.0f, 0.97f, 0.75f, 1.0f};
 RefPtr<FocusFrame> FocusFrame::create() { return RefPtr<FocusFrame>(new FocusFrame()); }
 
 void FocusFrame::setFramedSize(const Size& size, float margin) {
-    framed_ = size;
     clear();
     const float w = size.width / 2 + margin, h = size.height / 2 + margin;
     if (w <= 0 || h <= 0) return;

@@ -13,11 +13,9 @@ public:
 
     // Frames a box of this size centred on the frame's position, `margin` points outside it.
     void setFramedSize(const Size& size, float margin = 4);
-    const Size& getFramedSize() const { return framed_; }
 
 private:
     FocusFrame() : DrawNode(1.0f) {}
-    Size framed_;
 };
 
 }  // namespace engine::ui

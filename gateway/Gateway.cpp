@@ -164,8 +164,7 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
 void Gateway::randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt) {
     double now = clock_.steadySeconds();
     if (attempt == 1) {
-        if (accountsByAddress_.blocked(client, now)) return refuse(reply, 429, "too many new accounts", done);
-        accountsByAddress_.record(client, now);
+        if (!accountsByAddress_.admit(client, now)) return refuse(reply, 429, "too many new accounts", done);
     }
     std::string name = Credentials::randomName();
     std::string token = Credentials::newToken();
@@ -211,8 +210,7 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
         failuresByName_.forgetOne(*name);
         failuresByAddress_.forgetOne(client);
     } else {
-        if (accountsByAddress_.blocked(client, now)) return refuse(login->reply, 429, "too many new accounts", login->done);
-        accountsByAddress_.record(client, now);
+        if (!accountsByAddress_.admit(client, now)) return refuse(login->reply, 429, "too many new accounts", login->done);
         if (hashing_.tryPost([this, login] { makeAccount(*login); })) return;
     }
     Credentials::wipe(login->password);

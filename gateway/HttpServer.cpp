@@ -2,6 +2,7 @@
 #include "gateway/HttpServer.h"
 
 #include "gateway/Gateway.h"
+#include "gateway/JsonText.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -121,7 +122,7 @@ private:
             // Too long a header, a body, or plain garbage: say so once and hang up.
             GatewayReply r;
             r.status = ec == http::error::header_limit ? 431 : 400;
-            r.body = "{\"status\":0,\"reason\":\"malformed request\"}";
+            r.body = JsonText::status(0, "malformed request");
             keepAlive_ = false;
             return write(std::move(r), "-");
         }
@@ -132,7 +133,7 @@ private:
         if (req.method() != http::verb::get && !head_) {
             GatewayReply r;
             r.status = 405;
-            r.body = "{\"status\":0,\"reason\":\"only GET\"}";
+            r.body = JsonText::status(0, "only GET");
             return write(std::move(r), method_);
         }
         auto work = net::make_work_guard(stream_.get_executor());

@@ -8,6 +8,10 @@ WindowCounter::WindowCounter(int maxEvents, double windowSeconds, std::size_t ma
 
 bool WindowCounter::blocked(const std::string& key, double now) {
     std::lock_guard lock(mutex_);
+    return blockedLocked(key, now);
+}
+
+bool WindowCounter::blockedLocked(const std::string& key, double now) {
     auto it = windows_.find(key);
     if (it == windows_.end()) return false;
     if (now - it->second.start >= windowSeconds_) {
@@ -19,6 +23,17 @@ bool WindowCounter::blocked(const std::string& key, double now) {
 
 void WindowCounter::record(const std::string& key, double now) {
     std::lock_guard lock(mutex_);
+    recordLocked(key, now);
+}
+
+bool WindowCounter::admit(const std::string& key, double now) {
+    std::lock_guard lock(mutex_);
+    if (blockedLocked(key, now)) return false;
+    recordLocked(key, now);
+    return true;
+}
+
+void WindowCounter::recordLocked(const std::string& key, double now) {
     if (windows_.size() >= maxKeys_)
         std::erase_if(windows_, [&](const auto& kv) { return now - kv.second.start >= windowSeconds_; });
     auto [it, fresh] = windows_.try_emplace(key, Window{0, now});

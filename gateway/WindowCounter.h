@@ -16,6 +16,9 @@ public:
 
     bool blocked(const std::string& key, double now);
     void record(const std::string& key, double now);
+    // blocked() and then record() as one step, so two callers at once cannot both pass the last place.
+    // False (nothing recorded) when blocked.
+    bool admit(const std::string& key, double now);
     void clear(const std::string& key);
     // Takes back one recorded event (an attempt counted while it ran, which then succeeded).
     void forgetOne(const std::string& key);
@@ -25,6 +28,8 @@ private:
         int count;
         double start;
     };
+    bool blockedLocked(const std::string& key, double now);
+    void recordLocked(const std::string& key, double now);
 
     int maxEvents_;
     double windowSeconds_;

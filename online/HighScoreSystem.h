@@ -47,7 +47,6 @@ public:
     // Hands a delivery to every listener in list order.
     void onReceiveData(int status, int mode, ScoreData** rows, int count);
 
-    int getMode() const { return mode; }
     size_t listenerCount() const { return listeners.size(); }
 
     // The rows a reply body holds; false (and no rows) when it is not of the list's form.

@@ -133,7 +133,7 @@ bool OTFLayer::readManifest(const std::string& body, std::string& errors) {
             engine::logDebug("da co ko load nua");
             ++skippedCount;
         } else {
-            downloadQueue.push_back({hostImg_ + WebLink::percentEncode(record->promoImg), record->md5, record->promoImg});
+            downloadQueue.push_back({hostImg_ + WebLink::percentEncode(record->promoImg), record->promoImg});
         }
         entries.push_back(record);
     }

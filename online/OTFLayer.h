@@ -46,7 +46,6 @@ public:
 
     struct Download {
         std::string address;   // the picture's address on the gateway
-        std::string md5;       // carried along, not used
         std::string fileName;  // the plain file name it is written under
     };
 
@@ -68,19 +67,9 @@ public:
     void handleResourceFile(const engine::HttpResponse& response);
     void otfTick(float dt);
 
-    // The texts the requests are made from (GAME_NAME, APP_NAME, URL_ADS, URL_QC, HOST_IMG).
-    const std::string& gameName() const { return gameName_; }
-    const std::string& appName() const { return appName_; }
-    const std::string& urlAds() const { return urlAds_; }
-    const std::string& urlQc() const { return urlQc_; }
-    const std::string& hostImg() const { return hostImg_; }
-
     bool isUpdating() const { return updating; }
-    bool isRequestInFlight() const { return requestInFlight; }
     int getFetchedCount() const { return fetchedCount; }
     int getSkippedCount() const { return skippedCount; }
-    const std::vector<Download>& getDownloadQueue() const { return downloadQueue; }
-    const std::vector<engine::RefPtr<PromoObject>>& getEntries() const { return entries; }
 
 private:
     OTFLayer(const std::string& gameName, const std::string& publisherName, engine::HttpClient& http,

@@ -12,7 +12,6 @@
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
-#include "store/PlayMode.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -33,7 +32,7 @@ HighScore::~HighScore() { leaveServices(); }
 
 void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     using engine::Vec2;
-    visibleSize = engine::Director::getInstance().getVisibleSize();
+    const engine::Size visibleSize = engine::Director::getInstance().getVisibleSize();
 
     auto bg = engine::Sprite::create("high-score-bg.png");
     bg->setPosition(visibleSize.width / 2, visibleSize.height / 2);
@@ -46,7 +45,6 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     strip->setAnchorPoint({0, 1});
     strip->setPosition(9, H - 6);
     bg->addChild(strip);
-    tabStrip = strip.get();
     const float w = strip->getContentSize().width;
     const float h = strip->getContentSize().height;
     const Vec2 endlessAt{9 + 0.75f * w, H - 6 - 0.5f * h};
@@ -87,7 +85,7 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     bg->addChild(status);
     statusLabel = status.get();
 
-    auto best = whiteLabel(std::to_string(UserData::getHighScore(1)));
+    auto best = whiteLabel(std::to_string(UserData::getHighScore(kEndlessMode)));
     best->setAnchorPoint({0, 0});
     best->setPosition(W / 2 - 20, 10);
     bg->addChild(best);
@@ -100,13 +98,13 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
 
 void HighScore::onEnter() {
     engine::Layer::onEnter();
-    currentMode = 1;
+    currentMode = kEndlessMode;
     HighScoreSystem* scores = HighScoreSystem::system();
-    scores->pushHighscore(0);
-    scores->pushHighscore(1);
+    scores->pushHighscore(kNormalMode);
+    scores->pushHighscore(kEndlessMode);
     scores->addListener(this);
     listening_ = true;
-    scores->getHighScore(1);
+    scores->getHighScore(kEndlessMode);
     AccountSystem::system()->addListener(this);
 }
 
@@ -122,9 +120,9 @@ void HighScore::leaveServices() {
     AccountSystem::system()->removeListner(this);
 }
 
-void HighScore::typeNormalClicked(engine::Ref*) { showMode(0); }
+void HighScore::typeNormalClicked(engine::Ref*) { showMode(kNormalMode); }
 
-void HighScore::typeEndlessClicked(engine::Ref*) { showMode(1); }
+void HighScore::typeEndlessClicked(engine::Ref*) { showMode(kEndlessMode); }
 
 void HighScore::loginButtonClicked(engine::Ref*) { AccountSystem::system()->showLogin(); }
 

@@ -14,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "online/AccountListener.h"
 #include "online/HighScoreListener.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 
@@ -68,9 +69,7 @@ private:
     void showMode(int mode);
     void leaveServices();
 
-    engine::Size visibleSize;
     engine::WeakRef<engine::Sprite> background;
-    engine::WeakRef<engine::Sprite> tabStrip;
     engine::WeakRef<engine::MenuItem> endlessTab;
     engine::WeakRef<engine::MenuItem> normalTab;
     engine::WeakRef<engine::Sprite> endlessSelected;
@@ -80,7 +79,7 @@ private:
     engine::WeakRef<engine::Label> bestScoreLabel;
     engine::WeakRef<engine::MenuItem> loginButton;
     engine::WeakRef<engine::Layer> listHolder;
-    int currentMode = 1;
+    int currentMode = kEndlessMode;
     bool listening_ = false;
 };
 

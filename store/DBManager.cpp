@@ -155,13 +155,13 @@ bool exists(const std::string& path) {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
 
-using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+using Connection = std::unique_ptr<sqlite3, DBManager::Close>;
 
 // A connection to a file that is already known to be absent or regular.
 Connection openFile(const std::string& path, int flags, std::string& error) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    Connection db(raw, sqlite3_close_v2);
+    Connection db(raw);
     if (rc != SQLITE_OK) {
         error = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
         db.reset();
@@ -208,13 +208,9 @@ bool DBManager::open() {
         engine::log("sqlite open error: %s", lastError_.c_str());
         return false;
     }
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &raw, kOpenFlags, nullptr);
-    connection_.reset(raw);
-    if (rc != SQLITE_OK) {
-        lastError_ = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    connection_ = openFile(path_, kOpenFlags, lastError_);
+    if (!connection_) {
         engine::log("sqlite open error: %s", lastError_.c_str());
-        close();
         return false;
     }
     return true;
@@ -315,7 +311,7 @@ void DBManager::restoreStarsFromCopy() {
     if (!exists(copy)) return;
     std::string damage = checkDatabaseFile(copy);
     std::string error;
-    Connection source(nullptr, sqlite3_close_v2);
+    Connection source;
     if (damage.empty()) source = openFile(copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, error);
     ValueVector stars;
     if (source) stars = queryRows(source.get(), "select MapId, Star from MapInfo where Star > '0'", {});
@@ -346,25 +342,34 @@ void DBManager::restoreStarsFromCopy() {
     close();
 }
 
+bool DBManager::backupInto(const std::string& copy, std::string& error) {
+    std::string reason;
+    if (!isAbsentOrRegular(copy, reason)) {
+        error = "the copy is " + reason;
+        return false;
+    }
+    auto target = openFile(copy, kOpenFlags, error);
+    if (!target) return false;
+    bool ok = false;
+    if (sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", connection_.get(), "main")) {
+        ok = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        sqlite3_backup_finish(backup);
+    }
+    if (!ok) error = sqlite3_errmsg(target.get());
+    return ok;
+}
+
 bool DBManager::refreshCopy() {
     std::string copy = copyPath();
-    std::string damage = exists(copy) ? checkDatabaseFile(copy) : std::string();
-    if (!damage.empty()) {
-        // Only a stale copy of what the database holds: it can go aside and be made again.
-        engine::FileUtils::moveAside(copy, engine::TimeSource::now());
-        engine::log("%s is damaged (%s); made again", copy.c_str(), damage.c_str());
-    }
     if (!open()) return false;
     std::string error;
-    auto target = openFile(copy, kOpenFlags, error);
-    bool ok = false;
-    if (target) {
-        sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", connection_.get(), "main");
-        if (backup) {
-            ok = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-            sqlite3_backup_finish(backup);
-        }
-        error = sqlite3_errmsg(target.get());
+    // The backup rewrites every page, so a sound copy needs no check first; one it cannot write over
+    // is only a stale copy of what the database holds: it goes aside and is made again.
+    bool ok = backupInto(copy, error);
+    if (!ok && exists(copy)) {
+        engine::FileUtils::moveAside(copy, engine::TimeSource::now());
+        engine::log("%s is damaged (%s); made again", copy.c_str(), error.c_str());
+        ok = backupInto(copy, error);
     }
     if (!ok) {
         lastError_ = error;

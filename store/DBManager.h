@@ -75,10 +75,12 @@ public:
 
     const std::string& filePath() const { return path_; }
 
-private:
+    // Closes a connection (the deleter of every connection this class opens).
     struct Close {
         void operator()(sqlite3* db) const;
     };
+
+private:
 
     bool mapInfoHasRows();
     // Why the file at `path` is not a usable database, or empty when it is one (or is absent).
@@ -87,6 +89,8 @@ private:
     // Copies every star count above the seed's from the copy into the rebuilt table.
     void restoreStarsFromCopy();
     std::string copyPath() const { return path_ + kCopySuffix; }
+    // Writes the open database over the copy (SQLite's online backup); false with `error` when not.
+    bool backupInto(const std::string& copy, std::string& error);
 
     std::string path_;
     std::string lastError_;

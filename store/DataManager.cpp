@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "store/DataEncrypt.h"
 #include "store/NumberText.h"
+#include "store/PlayMode.h"
 #include "store/UserData.h"
 
 using engine::Value;
@@ -61,7 +62,7 @@ DataManager::DataManager(engine::RefPtr<DBManager> database) : database_(std::mo
 bool DataManager::init() {
     loadMapInfo();
     if (!readPending().empty() && retryPendingStars()) DataEncrypt::share().save();
-    keepReachedLevelsWon(UserData::getLevel(0));
+    keepReachedLevelsWon(UserData::getLevel(nubo::kNormalMode));
     keepRecordPastLevelsWon();
     return true;
 }
@@ -87,29 +88,41 @@ bool DataManager::retryPendingStars() {
     return pending.empty();
 }
 
+bool DataManager::isWon(const Value& entry) {
+    const ValueMap& record = entry.asValueMap();
+    auto star = record.find("Star");
+    return star != record.end() && NumberText::toInt(star->second.asString()) >= 1;
+}
+
 void DataManager::keepReachedLevelsWon(int reachedLevel) {
     int last = std::min(reachedLevel - 1, static_cast<int>(mapInfoList_.size()));
+    bool written = false;
     for (int level = 1; level <= last; ++level) {
-        const ValueMap& record = mapInfoList_[static_cast<size_t>(level - 1)].asValueMap();
-        auto star = record.find("Star");
-        if (star != record.end() && NumberText::toInt(star->second.asString()) >= 1) continue;
+        Value& entry = mapInfoList_[static_cast<size_t>(level - 1)];
+        if (isWon(entry)) continue;
         engine::log("level %d is below the reached level %d but shows no star; it keeps one", level, reachedLevel);
-        updateMapStar(level, 1);
+        ValueMap& record = entry.asValueMap();
+        record["Star"] = Value(1);
+        if (writeStar(record["MapId"].asString(), 1)) {
+            written = true;
+        } else {
+            keepPending(record["MapId"].asString(), 1);
+        }
     }
+    if (written) database_->refreshCopy();  // once for all the levels given back
 }
 
 void DataManager::keepRecordPastLevelsWon() {
     int lastWon = 0;
     for (size_t i = 0; i < mapInfoList_.size(); ++i) {
-        const ValueMap& record = mapInfoList_[i].asValueMap();
-        auto star = record.find("Star");
-        if (star != record.end() && NumberText::toInt(star->second.asString()) >= 1) lastWon = static_cast<int>(i) + 1;
+        if (isWon(mapInfoList_[i])) lastWon = static_cast<int>(i) + 1;
     }
     const int reached = std::min(lastWon + 1, static_cast<int>(mapInfoList_.size()));
-    if (UserData::getLevel(0) >= reached) return;
-    engine::log("the record reached level %d but level %d shows stars; it now reaches level %d",
-                UserData::getLevel(0), lastWon, reached);
-    UserData::setLevel(reached, 0);
+    const int level = UserData::getLevel(nubo::kNormalMode);
+    if (level >= reached) return;
+    engine::log("the record reached level %d but level %d shows stars; it now reaches level %d", level, lastWon,
+                reached);
+    UserData::setLevel(reached, nubo::kNormalMode);
     DataEncrypt::share().save();
 }
 

@@ -42,6 +42,8 @@ public:
     // (or started afresh) reaches at least the level after the last one won. Saves the record when
     // it raised it.
     void keepRecordPastLevelsWon();
+    // Whether a map record shows at least one star.
+    static bool isWon(const engine::Value& entry);
 
     // Element k is the map with ID k + 1, that is level k + 1. Keys: "ID", "MapId", "MapType",
     // "MapRequire", "Score", "Star".

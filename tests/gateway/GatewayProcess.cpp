@@ -21,30 +21,6 @@ namespace gatewaytest {
 namespace net = boost::asio;
 namespace http = boost::beast::http;
 
-HttpReply httpGet(int port, const std::string& target) {
-    HttpReply r;
-    try {
-        net::io_context ioc;
-        boost::beast::tcp_stream stream(ioc);
-        stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-        http::request<http::empty_body> req(http::verb::get, target, 11);
-        req.set(http::field::host, "127.0.0.1");
-        req.keep_alive(false);
-        http::write(stream, req);
-        boost::beast::flat_buffer buffer;
-        http::response<http::string_body> res;
-        http::read(stream, buffer, res);
-        r.status = static_cast<int>(res.result_int());
-        r.contentType = std::string(res[http::field::content_type]);
-        r.body = std::move(res.body());
-        boost::beast::error_code ec;
-        stream.socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
-    } catch (const std::exception&) {
-        r.status = 0;
-    }
-    return r;
-}
-
 struct PendingGet::Connection {
     net::io_context ioc;
     boost::beast::tcp_stream stream{ioc};
@@ -88,6 +64,8 @@ HttpReply PendingGet::wait() {
     }
     return r;
 }
+
+HttpReply httpGet(int port, const std::string& target) { return PendingGet(port, target).wait(); }
 
 namespace {
 

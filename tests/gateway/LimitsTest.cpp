@@ -30,6 +30,8 @@ TEST(WindowCounterTest, BlocksAtTheLimitUntilTheWindowRunsOut) {
         w.record("n", 10 + i);
     }
     EXPECT_TRUE(w.blocked("n", 20));
+    EXPECT_FALSE(w.admit("n", 20)) << "a blocked key is not counted again";
+    EXPECT_TRUE(w.admit("other", 20));
     EXPECT_FALSE(w.blocked("other", 20));
     EXPECT_TRUE(w.blocked("n", 69.9));
     EXPECT_FALSE(w.blocked("n", 70));  // 60 s after the first event

@@ -12,6 +12,7 @@
 #include "engine/TimeSource.h"
 #include "play/PlayNormal.h"
 #include "play/PlayRules.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 
@@ -43,7 +44,7 @@ std::optional<std::pair<Card*, Card*>> joinablePair(const MapNubo& board, bool f
 LevelResult LevelRun::play() {
     auto& director = engine::Director::getInstance();
     engine::TimeSource::setFixed(now_);
-    engine::RefPtr<PlayNormal> scene = PlayNormal::scene(0, level_);
+    engine::RefPtr<PlayNormal> scene = PlayNormal::scene(kNormalMode, level_);
     if (director.getRunningScene()) {
         director.replaceScene(scene);
     } else {

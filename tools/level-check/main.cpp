@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/HeadlessPlayEnvironment.h"
+#include "app/LaunchOptions.h"
+#include "app/ResourceFolder.h"
 #include "engine/Log.h"
 #include "tools/level-check/LevelRun.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 struct Options {
     int firstLevel = 1;
-    int lastLevel = 160;
+    int lastLevel = nubo::LaunchOptions::kLastLevel;
     std::vector<long long> nows = {1'700'000'000, 1'700'000'101, 1'700'000'202};
     std::vector<double> paces = {2.0, 3.0, 4.0, 4.25, 4.5, 4.75, 5.0, 5.25, 5.5, 5.75, 6.0, 6.5, 7.0, 8.0};
     float dt = 1.0f / 60.0f;
@@ -71,9 +73,7 @@ int main(int argc, char** argv) {
                      "[--csv FILE]\n");
         return 2;
     }
-    const char* resources = std::getenv("NUBO_RESOURCES_DIR");
-    nubo::HeadlessPlayEnvironment environment(resources && *resources ? resources : NUBO_RESOURCES_DIR,
-                                              "nubo-level-check");
+    nubo::HeadlessPlayEnvironment environment(nubo::ResourceFolder::find(), "nubo-level-check");
     engine::setLogSink([](const std::string&) {});  // the game's log lines would drown the table
 
     std::FILE* out = std::fopen(options.csv.c_str(), "w");
