@@ -124,16 +124,16 @@ void AutoPlayer::onLevel(PlayNormal& play) {
     }
 }
 
-std::optional<std::pair<Card*, Card*>> AutoPlayer::findPair(const MapNubo& board) {
-    NuboMap model = board.getModel();  // the finder records paths: ask a copy
+std::optional<std::pair<Card*, Card*>> AutoPlayer::findPair(const MapNubo& board, bool faceDownToo) {
+    const NuboMap& model = board.getModel();  // canJoin leaves the board's path record alone
     const auto& tiles = board.getTiles();
     for (size_t i = 0; i < tiles.size(); ++i) {
         Card* a = tiles[i].get();
-        if (!a || !a->isIdle() || a->isFaceDown()) continue;
+        if (!a || !a->isIdle() || (!faceDownToo && a->isFaceDown())) continue;
         for (size_t j = i + 1; j < tiles.size(); ++j) {
             Card* b = tiles[j].get();
-            if (!b || !b->isIdle() || b->isFaceDown() || b->getKind() != a->getKind()) continue;
-            if (model.testGeneral(a->getCell(), b->getCell())) return std::make_pair(a, b);
+            if (!b || !b->isIdle() || (!faceDownToo && b->isFaceDown()) || b->getKind() != a->getKind()) continue;
+            if (model.canJoin(a->getCell(), b->getCell())) return std::make_pair(a, b);
         }
     }
     return std::nullopt;

@@ -41,8 +41,11 @@ public:
     bool playedEndless() const { return endless_; }
     int getScore() const { return score_; }
 
-    // Two idle tiles face up of one kind that the board's model joins; nullopt when none is.
-    static std::optional<std::pair<Card*, Card*>> findPair(const MapNubo& board);
+    // The first two idle tiles of one kind (in the board's list order) that its model joins, face up
+    // only unless `faceDownToo`; nullopt when none is.
+    static std::optional<std::pair<Card*, Card*>> findPair(const MapNubo& board, bool faceDownToo = false);
+    // Taps the middle of a node, as a player's finger would.
+    static void tap(const engine::Node* node);
 
 private:
     void onLoading();
@@ -54,7 +57,6 @@ private:
     void moveTo(const std::string& stage);
     void shot(const std::string& name);
     void finish(bool goal, const std::string& stage);
-    static void tap(const engine::Node* node);
 
     ShotHandler shot_;
     std::string stage_ = "loading";

@@ -208,7 +208,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const {
+std::vector<uint8_t> FileUtils::readNamedFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
     // A file in the writable directory is never read through a link planted there.
@@ -219,17 +219,19 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
         log("cannot read %s: %s", path.c_str(), file.reason.c_str());
         return {};
     }
-    return std::string(file.bytes.begin(), file.bytes.end());
+    return std::move(file.bytes);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::vector<uint8_t> bytes = readNamedFile(name);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 FileUtils::SavedFile FileUtils::readSavedFile(const std::string& path, size_t maxBytes) {
     return readRegularFile(path, maxBytes, false);
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
-    std::string text = getStringFromFile(name);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const { return readNamedFile(name); }
 
 std::string FileUtils::userDataFolder(const std::string& folder) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return joinPath(xdg, folder);

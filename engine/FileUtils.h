@@ -89,6 +89,8 @@ public:
     void reset();
 
 private:
+    // The bytes of a resource or data-folder file by name; empty (logged) when it cannot be read.
+    std::vector<uint8_t> readNamedFile(const std::string& name) const;
     FileUtils();
 
     std::string resourceRoot_;

@@ -119,13 +119,8 @@ void BaseHomeScene::highScoreButtonHandler(engine::Ref*) {
     openPopup = popup.get();
 }
 
-void BaseHomeScene::highScoreExitCallback(engine::Ref*) {
-    PopupTopLayer* popup = openPopup.get();
-    if (!popup) return;
-    clickable = true;
-    popup->removeFromParentAndCleanup(true);
-    openPopup = nullptr;
-}
+// The board closes as the information popup does.
+void BaseHomeScene::highScoreExitCallback(engine::Ref* sender) { infoCloseButtonHandler(sender); }
 
 void BaseHomeScene::exitButtonHandler(engine::Ref*) {
     if (clickable) engine::Director::getInstance().end();

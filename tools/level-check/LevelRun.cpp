@@ -1,12 +1,9 @@
 // The bot's frame loop over a real play scene, and what it reads back at the end.
 #include "tools/level-check/LevelRun.h"
 
-#include <optional>
-#include <utility>
-
+#include "app/AutoPlayer.h"
 #include "board/Card.h"
 #include "board/MapNubo.h"
-#include "board/NuboMap.h"
 #include "board/PlayStatus.h"
 #include "engine/Director.h"
 #include "engine/TimeSource.h"
@@ -22,22 +19,6 @@ namespace {
 constexpr double kRecallFactor = 2.0;
 // After the clock is out the scene is given this long to show its end before the run stops.
 constexpr double kGrace = 2.0;
-
-// The first joinable pair in list order of idle tiles; face-down tiles only when allowed.
-std::optional<std::pair<Card*, Card*>> joinablePair(const MapNubo& board, bool faceDownToo) {
-    NuboMap model = board.getModel();  // the finder records paths: ask a copy
-    const auto& tiles = board.getTiles();
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        Card* a = tiles[i].get();
-        if (!a->isIdle() || (!faceDownToo && a->isFaceDown())) continue;
-        for (size_t j = i + 1; j < tiles.size(); ++j) {
-            Card* b = tiles[j].get();
-            if (!b->isIdle() || b->getKind() != a->getKind() || (!faceDownToo && b->isFaceDown())) continue;
-            if (model.testGeneral(a->getCell(), b->getCell())) return std::make_pair(a, b);
-        }
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -91,21 +72,16 @@ LevelResult LevelRun::play() {
 void LevelRun::think(PlayNormal& scene, double clock) {
     MapNubo* board = scene.getBoard();
     if (clock < lastPair_ + pace_ || !board->isTouchEnabled()) return;
-    auto pair = joinablePair(*board, false);
+    auto pair = AutoPlayer::findPair(*board);
     if (!pair) {
         if (clock < lastPair_ + pace_ * kRecallFactor) return;
-        pair = joinablePair(*board, true);
+        pair = AutoPlayer::findPair(*board, true);
         if (!pair) return;
         ++recalled_;
     }
-    tap(pair->first);
-    tap(pair->second);
+    AutoPlayer::tap(pair->first);
+    AutoPlayer::tap(pair->second);
     lastPair_ = clock;
-}
-
-void LevelRun::tap(const Card* tile) {
-    const engine::Size s = tile->getContentSize();
-    engine::Director::getInstance().getEventDispatcher().tap(tile->convertToWorldSpace({s.width / 2, s.height / 2}));
 }
 
 }  // namespace nubo

@@ -34,7 +34,6 @@ public:
 private:
     // One frame of the bot's attention: takes the next pair when the pace allows.
     void think(PlayNormal& scene, double clock);
-    static void tap(const Card* tile);
 
     int level_;
     int64_t now_;
