@@ -176,30 +176,35 @@ bool NuboMap::testGeneral(const MapPosition& first, const MapPosition& second) {
     return tracing() ? joinAndRecord<true>(a, b) : joinAndRecord<false>(a, b);
 }
 
+template <class Search>
+decltype(auto) NuboMap::withFinder(Search&& search) const {
+    return tracing() ? search(finder<true>()) : search(finder<false>());
+}
+
 bool NuboMap::joinsInside(const MapPosition& first, const MapPosition& second) const {
-    return tracing() ? finder<true>().joins(first, second) : finder<false>().joins(first, second);
+    return withFinder([&](auto f) { return f.joins(first, second); });
 }
 
 bool NuboMap::testHorizontal(const MapPosition& a, const MapPosition& b, bool /*record*/) {
     if (!checkInside(a, b, "testHorizontal") || a.y != b.y) return false;
-    return tracing() ? finder<true>().rowClear(a.y, a.x, b.x) : finder<false>().rowClear(a.y, a.x, b.x);
+    return withFinder([&](auto f) { return f.rowClear(a.y, a.x, b.x); });
 }
 
 bool NuboMap::testVertical(const MapPosition& a, const MapPosition& b, bool /*record*/) {
     if (!checkInside(a, b, "testVertical") || a.x != b.x) return false;
-    return tracing() ? finder<true>().columnClear(a.x, a.y, b.y) : finder<false>().columnClear(a.x, a.y, b.y);
+    return withFinder([&](auto f) { return f.columnClear(a.x, a.y, b.y); });
 }
 
 bool NuboMap::testDiagonal(const MapPosition& a, const MapPosition& b, bool record) {
     if (!checkInside(a, b, "testDiagonal")) return false;
-    const bool joined = tracing() ? finder<true>().corner(a.x, a.y, b.x, b.y) : finder<false>().corner(a.x, a.y, b.x, b.y);
+    const bool joined = withFinder([&](auto f) { return f.corner(a.x, a.y, b.x, b.y); });
     if (joined && record) appendPathPoint(finder<false>().cornerOf(a, b));
     return joined;
 }
 
 bool NuboMap::TestThree(const MapPosition& a, const MapPosition& b, bool record) {
     if (!checkInside(a, b, "TestThree")) return false;
-    const auto inLine = tracing() ? finder<true>().twoCorners(a, b) : finder<false>().twoCorners(a, b);
+    const auto inLine = withFinder([&](auto f) { return f.twoCorners(a, b); });
     if (!inLine) return false;
     // The corner is recorded whatever record says; with record the cell in line with a goes in
     // before it, so the points read from a to b.

@@ -88,6 +88,9 @@ private:
     auto finder() const;
     // Whether the log shows trace lines now: read once per public call, never per cell.
     static bool tracing();
+    // Runs `search` on the traced or the plain finder, as the log level says now.
+    template <class Search>
+    decltype(auto) withFinder(Search&& search) const;
 
     // The search and the record, for two tiles of one kind inside the grid; the record starts reset.
     template <bool Trace>
