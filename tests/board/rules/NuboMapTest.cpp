@@ -233,6 +233,27 @@ TEST(NuboMapTest, AgreesWithBruteForceInBothOrdersOnRandomBoards) {
     }
 }
 
+// With the trace on, the finder runs its traced copy: it must answer as the plain one does.
+TEST(NuboMapTest, TheTracedFinderAnswersAsThePlainOne) {
+    NuboMap map = randomBoard(7, 8, 5, 0.7);
+    std::vector<MapPosition> tiles;
+    for (int x = 0; x < map.width(); ++x) {
+        for (int y = 0; y < map.height(); ++y) {
+            if (map.typeGrid(x, y) > 0) tiles.push_back({x, y});
+        }
+    }
+    testsupport::LogCapture trace(engine::LogLevel::Trace);
+    for (const MapPosition& a : tiles) {
+        for (const MapPosition& b : tiles) {
+            if (a == b) continue;
+            const bool expected = referenceJoinable(map, a, b);
+            ASSERT_EQ(map.canJoin(a, b), expected) << "(" << a.x << ", " << a.y << ") to (" << b.x << ", " << b.y << ")";
+            ASSERT_EQ(map.testGeneral(a, b), expected);
+        }
+    }
+    EXPECT_FALSE(trace.lines().empty()) << "the traced copy ran";
+}
+
 TEST(NuboMapTest, GridEditsChangeBothGrids) {
     NuboMap map = makeMap({"A.", ".b"});
     EXPECT_EQ(map.width(), 4);
