@@ -1,4 +1,5 @@
 // nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
+#include "gateway/BackupCommand.h"
 #include "gateway/Content.h"
 #include "gateway/Credentials.h"
 #include "gateway/DatabaseAddress.h"
@@ -27,9 +28,11 @@ std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& er
 int main(int argc, char** argv) {
     // Everything the gateway writes (the database, its -wal and -shm, backups) is the owner's alone.
     ::umask(077);
-    GatewayOptions o = GatewayOptions::parse(std::vector<std::string>(argv + 1, argv + argc), NUBO_GATEWAY_CONTENT_DIR);
-    // Out of the process list once read; libpq's password file keeps it out of the command line at all.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Out of the process list once copied; libpq's password file keeps it off the command line at all.
     for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
+    if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
+    GatewayOptions o = GatewayOptions::parse(args, NUBO_GATEWAY_CONTENT_DIR);
     if (o.help) {
         std::fputs(GatewayOptions::usage(), stdout);
         return 0;

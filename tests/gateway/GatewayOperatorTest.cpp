@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 namespace gatewaytest {
@@ -58,6 +59,62 @@ TEST_P(GatewayOperatorTest, TheDatabaseAndItsSideFilesAreTheOwnersAlone) {
     ASSERT_EQ(push(*g, "NuboNewEndless", name, 5), 1);
     for (const std::string& path : {file, file + "-wal", file + "-shm", file + ".lock"})
         EXPECT_EQ(modeOf(path), 0600u) << path;
+}
+
+TEST_P(GatewayOperatorTest, ABackupTakenWhilePushesRunHoldsEveryAcknowledgedScore) {
+    std::vector<std::string> names;
+    auto g = start({"--threads", "8"});
+    for (int i = 0; i < 8; ++i) names.push_back(newAccount(*g));
+    const std::string copy = dir_.file("backup.sqlite");
+    std::map<std::string, long long> before;  // acknowledged before the backup began
+    {
+        PushLoad load(*g, "NuboNewEndless", names);
+        ASSERT_GE(load.waitForAcks(200), 200) << readFile(logFile());
+        before = load.answered();
+        ASSERT_EQ(GatewayProcess::runToEnd({"backup", "--db", db(), "--to", copy}, dir_.file("backup.log")), 0)
+            << readFile(dir_.file("backup.log"));
+        EXPECT_GT(load.waitForAcks(0), 200);  // the pushes went on
+    }
+    EXPECT_EQ(sqliteIntegrity(copy), "ok");
+    EXPECT_EQ(modeOf(copy), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(copy + "-wal"));  // one self-contained file
+
+    // Restored: a fresh gateway on a fresh folder holding the copy.
+    testsupport::TempDir restored;
+    std::filesystem::copy_file(copy, restored.file("gateway.sqlite"));
+    auto fresh = std::make_unique<GatewayProcess>(
+        std::vector<std::string>{"--db", "sqlite:" + restored.file("gateway.sqlite"), "--content", NUBO_GATEWAY_CONTENT,
+                                 "--rate-limit", "0"},
+        restored.file("gateway.log"));
+    ASSERT_TRUE(fresh->ok()) << readFile(restored.file("gateway.log"));
+    std::map<std::string, long long> stored;
+    for (const auto& [name, score] : list(*fresh, "NuboNewEndless")) stored[name] = score;
+    for (const auto& [name, score] : before) EXPECT_GE(stored[name], score) << name;
+    EXPECT_EQ(push(*fresh, "NuboNewEndless", names[0], 1000000000), 1);  // and it takes writes
+}
+
+TEST_P(GatewayOperatorTest, BackupRefusesWhatItCannotCopy) {
+    const std::string err = dir_.file("backup.log");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"backup", "--db", "postgresql://nubo:pw@/gw", "--to", dir_.file("x")}, 2, "pg_dump"},
+        {{"backup", "--db", db()}, 2, "--to FILE"},
+        {{"backup", "--db", db(), "--to", db().substr(7)}, 1, "replace the database itself"},
+        {{"backup", "--db", "sqlite:" + dir_.file("missing.sqlite"), "--to", dir_.file("x")}, 1, "cannot open"},
+    };
+    auto g = start();  // makes the database the cases name
+    for (const Case& c : cases) {
+        EXPECT_EQ(GatewayProcess::runToEnd(c.args, err), c.status) << c.says;
+        std::string said = readFile(err);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find(":pw@"), std::string::npos) << said;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("x")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("missing.sqlite")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GatewayOperatorTest, ::testing::Values(Backend::sqlite), backendName);
