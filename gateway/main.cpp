@@ -33,13 +33,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
     if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
     GatewayOptions o = GatewayOptions::parse(args, NUBO_GATEWAY_CONTENT_DIR);
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
+        return 2;
+    }
     if (o.help) {
         std::fputs(GatewayOptions::usage(), stdout);
         return 0;
     }
-    if (!o.error.empty()) {
-        std::fprintf(stderr, "nubo-gateway: %s\n%s", o.error.c_str(), GatewayOptions::usage());
-        return 2;
+    if (o.showVersion) {
+        std::printf("nubo-gateway %s\n", GatewayOptions::version());
+        return 0;
     }
     if (!Credentials::init()) {
         std::fprintf(stderr, "nubo-gateway: libsodium did not start\n");
