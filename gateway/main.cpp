@@ -28,13 +28,17 @@ std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& er
 
 int main(int argc, char** argv) {
     GatewayOptions o = GatewayOptions::parse(std::vector<std::string>(argv + 1, argv + argc), NUBO_GATEWAY_CONTENT_DIR);
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
+        return 2;
+    }
     if (o.help) {
         std::fputs(GatewayOptions::usage(), stdout);
         return 0;
     }
-    if (!o.error.empty()) {
-        std::fprintf(stderr, "nubo-gateway: %s\n%s", o.error.c_str(), GatewayOptions::usage());
-        return 2;
+    if (o.showVersion) {
+        std::printf("nubo-gateway %s\n", GatewayOptions::version());
+        return 0;
     }
     if (!Credentials::init()) {
         std::fprintf(stderr, "nubo-gateway: libsodium did not start\n");

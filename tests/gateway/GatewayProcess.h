@@ -54,9 +54,10 @@ public:
     int stop(int sig);
     void signal(int sig) const;
 
-    // Runs the gateway with `args` to its end (no --listen added), standard error into `logFile`;
-    // the exit status.
-    static int runToEnd(const std::vector<std::string>& args, const std::string& logFile);
+    // Runs the gateway with `args` to its end (no --listen added), standard error into `logFile` and
+    // standard output into `outFile` (dropped when empty); the exit status.
+    static int runToEnd(const std::vector<std::string>& args, const std::string& logFile,
+                        const std::string& outFile = "");
 
 private:
     pid_t pid_ = -1;
