@@ -19,6 +19,7 @@ constexpr std::int64_t maxScore = 1000000000;
 constexpr std::size_t maxListRows = 100;
 constexpr std::int64_t maxPage = 1000000;
 constexpr int randomNameAttempts = 5;
+constexpr std::string_view nameBanned = "name not allowed";
 
 void finish(GatewayReply& reply, int httpStatus, std::string body, ReplyDone& done) {
     reply.status = httpStatus;
@@ -229,6 +230,8 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
 
     std::optional<AccountRecord> account;
     if (!store_.findAccount(*name, account)) return refuse(reply, 503, "database unavailable", done);
+    // A banned name takes no login, new or old: refused before any hashing.
+    if (account && account->banned) return finish(reply, 200, JsonText::status(0, nameBanned), done);
     auto login = std::make_shared<Login>(Login{*game, *random, *name, *password, client, std::move(reply), std::move(done)});
     if (account) {
         // Counted as failed while it is checked, so a burst of guesses sent at once is stopped at the
@@ -282,6 +285,10 @@ void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
             Credentials::wipe(login->password);
             return refuse(login->reply, 503, "database unavailable", login->done);
         }
+        if (account->banned) {
+            Credentials::wipe(login->password);
+            return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
+        }
         checkPassword(*login, account->passwordHash);
     });
     if (posted) return;
@@ -295,6 +302,7 @@ void Gateway::linkScores(Login& login) {
     store_.linkScores(login.game, login.from, login.name,
                       [reply = std::move(login.reply), done = std::move(login.done)](WriteOutcome o) mutable {
                           if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
+                          if (o == WriteOutcome::refused) return finish(reply, 200, JsonText::status(0, nameBanned), done);
                           finish(reply, 200, JsonText::status(1), done);
                       });
 }

@@ -17,6 +17,7 @@ struct ScoreRow {
 struct AccountRecord {
     std::string name;
     std::string passwordHash;  // empty for a random account, which cannot be logged into
+    bool banned = false;       // a moderator banned the name (there may be no account of it)
 };
 
 // How a write ended. `stored`: committed and changed something; `unchanged`: committed, nothing to
@@ -34,7 +35,8 @@ public:
 
     // True when the database answers a trivial query.
     virtual bool ping() = 0;
-    // Fills `out` (nullopt when there is no such account); false when the database failed.
+    // Fills `out` (nullopt when there is no such account and the name is not banned); false when the
+    // database failed. A banned name's writes are refused and it is in no list.
     virtual bool findAccount(const std::string& name, std::optional<AccountRecord>& out) = 0;
     // Rows `offset`.. of a list, best first, ties by who reached the score first; false on failure.
     virtual bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
@@ -42,14 +44,15 @@ public:
     // Changes whenever a list may have changed order or content (any process); read before a list.
     virtual bool changeMark(const std::string& gameId, std::uint64_t& out) = 0;
 
-    // A new account; `passwordHash` empty for a random one. Refused when the name is taken.
+    // A new account; `passwordHash` empty for a random one. Refused when the name is taken or banned.
     virtual void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                                std::int64_t now, WriteDone done) = 0;
     // Moves the score of `gameId` from random account `from` to `to`, keeping the better one.
-    // Unchanged when `from` is no random account or has no score there.
+    // Unchanged when `from` is no random account or has no score there; refused when `to` is banned.
     virtual void linkScores(const std::string& gameId, const std::string& from, const std::string& to,
                             WriteDone done) = 0;
-    // Raises the best of (gameId, name) to `score`; never lowers it. Refused for an unknown account.
+    // Raises the best of (gameId, name) to `score`; never lowers it. Refused for an unknown account or a
+    // banned name.
     virtual void setBest(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) = 0;
 };
 

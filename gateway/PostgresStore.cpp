@@ -1,6 +1,8 @@
 // PostgreSQL backend: pool, schema migration and the same queries as the embedded backend.
 #include "gateway/PostgresStore.h"
 
+#include "gateway/PostgresModeration.h"
+
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -138,6 +140,7 @@ bool PostgresStore::migrate(pg_conn* c, std::string& error) {
                            {std::to_string(schemaVersion)})))
             return fail("record");
     }
+    if (!okCommand(Result(PQexec(c, PostgresModeration::schemaSql)))) return fail("add moderation to");
     if (!okCommand(run(c, "COMMIT"))) return fail("commit");
     return true;
 }
@@ -166,12 +169,16 @@ bool PostgresStore::ping() {
 bool PostgresStore::findAccount(const std::string& name, std::optional<AccountRecord>& out) {
     out.reset();
     Lease l(*this);
-    Result r = run(l.get(), "SELECT password_hash FROM accounts WHERE name = $1", {name});
-    if (!okRows(r)) {
+    Result r = run(l.get(),
+                   "SELECT (SELECT password_hash FROM accounts WHERE name = $1),"
+                   " EXISTS(SELECT 1 FROM banned_names WHERE name = $1)",
+                   {name});
+    if (!okRows(r) || PQntuples(r.get()) != 1) {
         logError(l.get(), "account lookup");
         return false;
     }
-    if (PQntuples(r.get()) == 1) out = AccountRecord{name, PQgetvalue(r.get(), 0, 0)};
+    bool banned = *PQgetvalue(r.get(), 0, 1) == 't';
+    if (!PQgetisnull(r.get(), 0, 0) || banned) out = AccountRecord{name, PQgetvalue(r.get(), 0, 0), banned};
     return true;
 }
 
@@ -179,10 +186,7 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
                               std::vector<ScoreRow>& out) {
     out.clear();
     Lease l(*this);
-    Result r = run(l.get(),
-                   "SELECT name, score FROM scores WHERE game_id = $1 ORDER BY score DESC, reached"
-                   " LIMIT $2::bigint OFFSET $3::bigint",
-                   {gameId, std::to_string(limit), std::to_string(offset)});
+    Result r = run(l.get(), PostgresModeration::listSql, {gameId, std::to_string(limit), std::to_string(offset)});
     if (!okRows(r)) {
         logError(l.get(), "list");
         return false;
@@ -207,7 +211,8 @@ void PostgresStore::createAccount(const std::string& name, const std::string& pa
         Lease l(*this);
         Result r = run(l.get(),
                        "INSERT INTO accounts(name, password_hash, token_hash, created_at)"
-                       " VALUES($1, $2, $3, $4::bigint) ON CONFLICT(name) DO NOTHING",
+                       " SELECT $1, $2, $3, $4::bigint WHERE NOT EXISTS(SELECT 1 FROM banned_names WHERE name = $1)"
+                       " ON CONFLICT(name) DO NOTHING",
                        {name, passwordHash, tokenHash, std::to_string(now)});
         if (!okCommand(r)) logError(l.get(), "new account");
         outcome = !okCommand(r) ? WriteOutcome::failed : changedOne(r) ? WriteOutcome::stored : WriteOutcome::refused;
@@ -222,6 +227,9 @@ void PostgresStore::linkScores(const std::string& gameId, const std::string& fro
         Lease l(*this);
         pg_conn* c = l.get();
         outcome = transaction(c, [&] {
+            Result b = run(c, "SELECT 1 FROM banned_names WHERE name = $1", {to});
+            if (!okRows(b)) return WriteOutcome::failed;
+            if (PQntuples(b.get()) == 1) return WriteOutcome::refused;
             Result a = run(c, "SELECT password_hash FROM accounts WHERE name = $1", {from});
             if (!okRows(a)) return WriteOutcome::failed;
             if (PQntuples(a.get()) != 1 || *PQgetvalue(a.get(), 0, 0) != '\0') return WriteOutcome::unchanged;
@@ -243,7 +251,10 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
         Lease l(*this);
         pg_conn* c = l.get();
         outcome = transaction(c, [&] {
-            Result a = run(c, "SELECT 1 FROM accounts WHERE name = $1", {name});
+            Result a = run(c,
+                           "SELECT 1 FROM accounts WHERE name = $1"
+                           " AND NOT EXISTS(SELECT 1 FROM banned_names WHERE name = $1)",
+                           {name});
             if (!okRows(a)) return WriteOutcome::failed;
             if (PQntuples(a.get()) != 1) return WriteOutcome::refused;
             Result seq = run(c, "SELECT nextval('score_reached')");

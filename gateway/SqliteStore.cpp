@@ -1,8 +1,12 @@
 // SQLite backend: schema, the reader pool and the group-committing writer thread.
 #include "gateway/SqliteStore.h"
 
+#include "gateway/SqliteModeration.h"
+#include "gateway/SqliteStatement.h"
+
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -12,6 +16,8 @@ namespace {
 
 constexpr int schemaVersion = 1;
 constexpr int busyTimeoutMs = 5000;
+// How often the writer looks for commits of other processes, so that lists show them within a second.
+constexpr std::chrono::milliseconds otherWritersPoll{250};
 
 const char* const schemaSql =
     "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL);"
@@ -21,33 +27,7 @@ const char* const schemaSql =
     " score INTEGER NOT NULL, reached INTEGER NOT NULL, PRIMARY KEY(game_id, name));"
     "CREATE INDEX IF NOT EXISTS scores_rank ON scores(game_id, score DESC, reached);";
 
-// One prepared statement, finalized when it goes out of scope; values are always bound, never spliced.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return stmt_ != nullptr; }
-    Statement& bind(int i, const std::string& s) {
-        sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int i, std::int64_t v) {
-        sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string text(int col) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+using Statement = SqliteStatement;
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -112,7 +92,7 @@ bool SqliteStore::start(std::string& error) {
     sqlite3* db = writer_.get();
     // WAL with a full sync: every commit reaches the disk before its replies leave.
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
-        !exec(db, "PRAGMA foreign_keys=ON") || !exec(db, schemaSql)) {
+        !exec(db, "PRAGMA foreign_keys=ON") || !exec(db, schemaSql) || !exec(db, SqliteModeration::schemaSql)) {
         error = std::string("cannot prepare the database: ") + sqlite3_errmsg(db);
         return false;
     }
@@ -138,6 +118,7 @@ bool SqliteStore::start(std::string& error) {
     }
     Statement last(db, "SELECT COALESCE(MAX(reached), 0) FROM scores");
     if (last.step() == SQLITE_ROW) lastReached_ = last.integer(0);
+    dataVersion_ = dataVersion();
     writerThread_ = std::thread([this] { writerLoop(); });
     return true;
 }
@@ -183,11 +164,14 @@ bool SqliteStore::findAccount(const std::string& name, std::optional<AccountReco
     out.reset();
     ReaderLease r(*this);
     if (!r.get()) return false;
-    Statement s(r.get(), "SELECT password_hash FROM accounts WHERE name = ?1");
+    Statement s(r.get(),
+                "SELECT (SELECT password_hash FROM accounts WHERE name = ?1),"
+                " EXISTS(SELECT 1 FROM banned_names WHERE name = ?1)");
     s.bind(1, name);
-    int rc = s.step();
-    if (rc == SQLITE_ROW) out = AccountRecord{name, s.text(0)};
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (s.step() != SQLITE_ROW) return false;
+    bool banned = s.integer(1) != 0;
+    if (!s.isNull(0) || banned) out = AccountRecord{name, s.text(0), banned};
+    return true;
 }
 
 bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
@@ -195,8 +179,7 @@ bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::
     out.clear();
     ReaderLease r(*this);
     if (!r.get()) return false;
-    Statement s(r.get(),
-                "SELECT name, score FROM scores WHERE game_id = ?1 ORDER BY score DESC, reached LIMIT ?2 OFFSET ?3");
+    Statement s(r.get(), SqliteModeration::listSql);
     s.bind(1, gameId).bind(2, static_cast<std::int64_t>(limit)).bind(3, static_cast<std::int64_t>(offset));
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) out.push_back(ScoreRow{s.text(0), s.integer(1)});
@@ -204,9 +187,10 @@ bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::
 }
 
 bool SqliteStore::changeMark(const std::string& gameId, std::uint64_t& out) {
-    // One process owns the file (the writer is here), so an in-memory counter sees every change.
+    // One gateway serves the file (the writer is here), so an in-memory counter sees its own changes;
+    // a moderator's, made from another process, are seen by the writer's poll of the data version.
     std::lock_guard lock(marksMutex_);
-    out = marks_[gameId];
+    out = marks_[gameId] + otherChanges_;
     return true;
 }
 
@@ -215,7 +199,8 @@ void SqliteStore::createAccount(const std::string& name, const std::string& pass
     enqueue(Job{[name, passwordHash, tokenHash, now](sqlite3* db) {
                     Statement s(db,
                                 "INSERT INTO accounts(name, password_hash, token_hash, created_at)"
-                                " VALUES(?1, ?2, ?3, ?4) ON CONFLICT(name) DO NOTHING");
+                                " SELECT ?1, ?2, ?3, ?4 WHERE NOT EXISTS(SELECT 1 FROM banned_names WHERE name = ?1)"
+                                " ON CONFLICT(name) DO NOTHING");
                     s.bind(1, name).bind(2, passwordHash).bind(3, tokenHash).bind(4, now);
                     if (s.step() != SQLITE_DONE) return WriteOutcome::failed;
                     return sqlite3_changes(db) == 1 ? WriteOutcome::stored : WriteOutcome::refused;
@@ -226,6 +211,9 @@ void SqliteStore::createAccount(const std::string& name, const std::string& pass
 void SqliteStore::linkScores(const std::string& gameId, const std::string& from, const std::string& to,
                              WriteDone done) {
     enqueue(Job{[gameId, from, to](sqlite3* db) {
+                    Statement b(db, "SELECT 1 FROM banned_names WHERE name = ?1");
+                    b.bind(1, to);
+                    if (b.step() == SQLITE_ROW) return WriteOutcome::refused;
                     if (from == to) return WriteOutcome::unchanged;
                     Statement a(db, "SELECT password_hash FROM accounts WHERE name = ?1");
                     a.bind(1, from);
@@ -250,7 +238,9 @@ void SqliteStore::linkScores(const std::string& gameId, const std::string& from,
 
 void SqliteStore::setBest(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
     enqueue(Job{[this, gameId, name, score](sqlite3* db) {
-                    Statement a(db, "SELECT 1 FROM accounts WHERE name = ?1");
+                    Statement a(db,
+                                "SELECT 1 FROM accounts WHERE name = ?1"
+                                " AND NOT EXISTS(SELECT 1 FROM banned_names WHERE name = ?1)");
                     a.bind(1, name);
                     int rc = a.step();
                     if (rc == SQLITE_DONE) return WriteOutcome::refused;
@@ -277,12 +267,28 @@ void SqliteStore::writerLoop() {
         std::deque<Job> round;
         {
             std::unique_lock lock(queueMutex_);
-            queueReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
+            // Woken by a write, or at the latest after a while to look for writes of other processes.
+            queueReady_.wait_for(lock, otherWritersPoll, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_ && queue_.empty()) return;
             round.swap(queue_);
         }
-        runRound(round);
+        if (!round.empty()) runRound(round);
+        noticeOtherWriters();
     }
+}
+
+std::int64_t SqliteStore::dataVersion() {
+    Statement v(writer_.get(), "PRAGMA data_version");
+    return v.step() == SQLITE_ROW ? v.integer(0) : dataVersion_;
+}
+
+void SqliteStore::noticeOtherWriters() {
+    // The file's data version moves only with commits of other connections: `nubo-gateway admin`.
+    std::int64_t now = dataVersion();
+    if (now == dataVersion_) return;
+    dataVersion_ = now;
+    std::lock_guard lock(marksMutex_);
+    ++otherChanges_;
 }
 
 void SqliteStore::runRound(std::deque<Job>& round) {
