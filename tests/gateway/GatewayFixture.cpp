@@ -2,6 +2,7 @@
 #include "GatewayFixture.h"
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cctype>
@@ -53,6 +54,19 @@ std::string readFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string sqliteIntegrity(const std::string& path) {
+    sqlite3* file = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(file, "PRAGMA integrity_check", -1, &s, nullptr);
+        verdict = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "no row";
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(file);
+    return verdict;
 }
 
 std::string clusterUrl() {
@@ -147,6 +161,39 @@ int GatewayFixture::sync(const GatewayProcess& g, const Account& random, const s
     int status = v.get("status", -1).asInt();
     if (status == 1 && linked) *linked = Account{name, v.get("user_token", "").asString()};
     return status;
+}
+
+GatewayFixture::PushLoad::PushLoad(const GatewayProcess& g, std::string game, const std::vector<Account>& accounts) {
+    running_ = static_cast<int>(accounts.size());
+    for (const Account& account : accounts) {
+        threads_.emplace_back([this, &g, game, account] {
+            for (long long score = 1; !stopping_; ++score) {
+                if (push(g, game, account, score) != 1) break;
+                std::lock_guard lock(mutex_);
+                answered_[account.name] = score;
+                ++acks_;
+            }
+            --running_;
+        });
+    }
+}
+
+GatewayFixture::PushLoad::~PushLoad() { stop(); }
+
+int GatewayFixture::PushLoad::waitForAcks(int n) const {
+    while (acks_ < n && running_ > 0) std::this_thread::yield();
+    return acks_;
+}
+
+std::map<std::string, long long> GatewayFixture::PushLoad::answered() const {
+    std::lock_guard lock(mutex_);
+    return answered_;
+}
+
+void GatewayFixture::PushLoad::stop() {
+    stopping_ = true;
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 }  // namespace gatewaytest
