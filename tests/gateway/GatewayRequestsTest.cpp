@@ -154,8 +154,9 @@ TEST_P(GatewayRequestsTest, TwoLoginsToOneNewNameAtOnceAreDecidedByThePassword) 
 TEST_P(GatewayRequestsTest, TheLeaderboardPagesShowTheTopScoresWithNamesAsText) {
     auto g = start();
     const std::string name = "<b>Zed</b>";
-    ASSERT_EQ(sync(*g, "", name, "pw", normal), 1);
-    ASSERT_EQ(push(*g, normal, name, 70), 1);
+    Account zed;
+    ASSERT_EQ(sync(*g, {}, name, "pw", normal, &zed), 1);
+    ASSERT_EQ(push(*g, normal, zed, 70), 1);
     for (const char* target : {"/", "/leaderboard/normal"}) {
         HttpReply r = g->get(target);
         ASSERT_EQ(r.status, 200) << target;
