@@ -3,6 +3,7 @@
 
 #include "gateway/DatabaseAddress.h"
 #include "gateway/GatewayOptions.h"
+#include "gateway/NameRules.h"
 #include "gateway/PostgresModeration.h"
 #include "gateway/SqliteModeration.h"
 #include "protocol/GatewayNames.h"
@@ -131,6 +132,12 @@ int AdminCommand::run(const std::vector<std::string>& args) {
     std::string game;
     if (action == "remove" && (game = listId(a[1])).empty()) return badArguments("remove wants normal or endless first");
 
+    // Names as the gateway keeps them (NFC), so a name typed in another form still finds its account.
+    for (std::size_t i = action == "remove" || action == "list" ? 2 : 1; i < a.size() && action != "list"; ++i) {
+        std::string kept;
+        if (!NameRules::normalise(a[i], kept)) return badArguments("'" + a[i] + "' is not a name the gateway takes");
+        a[i] = kept;
+    }
     std::string error;
     auto store = openStore(db, error);
     if (!store) {

@@ -1,6 +1,7 @@
 // The moderator's statements on PostgreSQL.
 #include "gateway/PostgresModeration.h"
 
+#include "gateway/NameRules.h"
 #include "gateway/PostgresCall.h"
 #include "protocol/GatewayNames.h"
 
@@ -150,22 +151,32 @@ bool PostgresModeration::unban(const std::string& name, const ModerationNote& no
 
 bool PostgresModeration::rename(const std::string& from, const std::string& to, const ModerationNote& note,
                                 Change& out) {
+    std::string skeleton = NameRules::skeleton(to);
+    if (skeleton.empty()) {
+        error_ = "cannot make the new name's skeleton";
+        return false;
+    }
     return change(note, bothLists, out, [&](Change& c) {
         std::vector<std::vector<std::string>> rows;
-        // A login making `to` at this moment makes the copy below fail on the key, and the rename with it.
+        // The same lock as a login making a name of this skeleton, so that neither slips past the other.
+        if (!run("SELECT pg_advisory_xact_lock(hashtext($1)::bigint)", {skeleton}, &rows)) return false;
+        // The new name must be free, unbanned, and look like no other account's name.
         if (!run("SELECT (SELECT COUNT(*) FROM accounts WHERE name = $1),"
-                 " (SELECT COUNT(*) FROM accounts WHERE name = $2) + (SELECT COUNT(*) FROM banned_names WHERE name = $2)",
-                 {from, to}, &rows))
+                 " (SELECT COUNT(*) FROM accounts WHERE (name = $2 OR skeleton = $3) AND name <> $1) +"
+                 " (SELECT COUNT(*) FROM banned_names WHERE name = $2)",
+                 {from, to, skeleton}, &rows))
             return false;
         c = rows[0][0] == "0"                  ? Change::nothing
             : rows[0][1] != "0" || from == to  ? Change::refused
                                                : Change::done;
         if (c != Change::done) return true;
-        // The account row is copied under the new name, the scores follow it, then the old row goes:
-        // the references hold after every statement.
-        return run("INSERT INTO accounts SELECT $2, password_hash, token_hash, created_at FROM accounts WHERE name = $1",
-                   {from, to}, nullptr) &&
+        // The account row is copied under the new name, the rows naming it follow, then the old row
+        // goes: the references hold after every statement.
+        return run("INSERT INTO accounts(name, password_hash, token_hash, created_at, skeleton)"
+                   " SELECT $2, password_hash, token_hash, created_at, $3 FROM accounts WHERE name = $1",
+                   {from, to, skeleton}, nullptr) &&
                run("UPDATE scores SET name = $2 WHERE name = $1", {from, to}, nullptr) &&
+               run("UPDATE tokens SET name = $2 WHERE name = $1", {from, to}, nullptr) &&
                run("DELETE FROM accounts WHERE name = $1", {from}, nullptr);
     });
 }

@@ -1,6 +1,7 @@
 // The moderator's statements on SQLite.
 #include "gateway/SqliteModeration.h"
 
+#include "gateway/NameRules.h"
 #include "gateway/SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -138,22 +139,27 @@ bool SqliteModeration::unban(const std::string& name, const ModerationNote& note
 
 bool SqliteModeration::rename(const std::string& from, const std::string& to, const ModerationNote& note,
                               Change& out) {
+    std::string skeleton = NameRules::skeleton(to);
+    if (skeleton.empty()) return fail("cannot make the new name's skeleton");
     return change(note, out, [&](Change& c) {
+        // The new name must be free, unbanned, and look like no other account's name.
         SqliteStatement taken(db_,
                               "SELECT (SELECT COUNT(*) FROM accounts WHERE name = ?1),"
-                              " (SELECT COUNT(*) FROM accounts WHERE name = ?2) + "
+                              " (SELECT COUNT(*) FROM accounts WHERE (name = ?2 OR skeleton = ?3) AND name <> ?1) +"
                               " (SELECT COUNT(*) FROM banned_names WHERE name = ?2)");
-        taken.bind(1, from).bind(2, to);
+        taken.bind(1, from).bind(2, to).bind(3, skeleton);
         if (taken.step() != SQLITE_ROW) return false;
-        c = taken.integer(0) == 0                       ? Change::nothing
-            : taken.integer(1) != 0 || from == to       ? Change::refused
-                                                        : Change::done;
+        c = taken.integer(0) == 0                  ? Change::nothing
+            : taken.integer(1) != 0 || from == to  ? Change::refused
+                                                   : Change::done;
         if (c != Change::done) return true;
         // Every row that names the account changes in this transaction; the references are checked at
         // its commit, when they agree again.
         if (!exec(db_, "PRAGMA defer_foreign_keys=ON")) return false;
-        for (const char* sql : {"UPDATE accounts SET name = ?2 WHERE name = ?1",
-                                "UPDATE scores SET name = ?2 WHERE name = ?1"}) {
+        SqliteStatement account(db_, "UPDATE accounts SET name = ?2, skeleton = ?3 WHERE name = ?1");
+        account.bind(1, from).bind(2, to).bind(3, skeleton);
+        if (changed(db_, account) != 1) return false;
+        for (const char* sql : {"UPDATE scores SET name = ?2 WHERE name = ?1", "UPDATE tokens SET name = ?2 WHERE name = ?1"}) {
             SqliteStatement u(db_, sql);
             u.bind(1, from).bind(2, to);
             if (changed(db_, u) < 0) return false;

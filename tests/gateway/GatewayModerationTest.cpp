@@ -77,13 +77,15 @@ protected:
 
 TEST_P(GatewayModerationTest, AModeratorsChangesReachTheRunningGatewayAndAreRecorded) {
     auto g = start();
-    ASSERT_EQ(sync(*g, "", "Cheat", "cheat-pw", normal), 1);
-    ASSERT_EQ(sync(*g, "", "Fair", "fair-pw", normal), 1);
-    std::string random = newAccount(*g);
-    ASSERT_EQ(push(*g, normal, "Cheat", 999999), 1);
-    ASSERT_EQ(push(*g, endless, "Cheat", 5000), 1);
-    ASSERT_EQ(push(*g, normal, "Fair", 300), 1);
-    ASSERT_EQ(push(*g, normal, random, 200), 1);
+    Account cheat, fair;
+    ASSERT_EQ(sync(*g, {}, "Cheat", "cheat-pw", normal, &cheat), 1);
+    ASSERT_EQ(sync(*g, {}, "Fair", "fair-pw", normal, &fair), 1);
+    Account anon = newAccount(*g);
+    const std::string random = anon.name;
+    ASSERT_EQ(push(*g, normal, cheat, 999999), 1);
+    ASSERT_EQ(push(*g, endless, cheat, 5000), 1);
+    ASSERT_EQ(push(*g, normal, fair, 300), 1);
+    ASSERT_EQ(push(*g, normal, anon, 200), 1);
     ASSERT_EQ(list(*g, normal), (Rows{{"Cheat", 999999}, {"Fair", 300}, {random, 200}}));  // now held in memory
 
     Run r = admin({"list", "normal"});
@@ -102,12 +104,12 @@ TEST_P(GatewayModerationTest, AModeratorsChangesReachTheRunningGatewayAndAreReco
     EXPECT_NE(r.err.find("ban Cheat by " + me() + ": done"), std::string::npos) << r.err;
     EXPECT_TRUE(within([&] { return list(*g, normal) == Rows{{"Fair", 300}, {random, 200}}; })) << readFile(logFile());
     EXPECT_TRUE(list(*g, endless).empty());
-    EXPECT_EQ(push(*g, normal, "Cheat", 1000000), 0);
-    EXPECT_EQ(sync(*g, "", "Cheat", "cheat-pw", endless), 0);
+    EXPECT_EQ(push(*g, normal, cheat, 1000000), -403);
+    EXPECT_EQ(sync(*g, {}, "Cheat", "cheat-pw", endless), 0);
     EXPECT_NE(admin({"show", "Cheat"}).out.find("banned: yes"), std::string::npos);
     // A name banned before anyone took it cannot be made.
     EXPECT_EQ(admin({"ban", "Rude"}).status, 0);
-    EXPECT_EQ(sync(*g, "", "Rude", "pw", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "Rude", "pw", normal), 0);
 
     r = admin({"unban", "Cheat"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -123,9 +125,11 @@ TEST_P(GatewayModerationTest, AModeratorsChangesReachTheRunningGatewayAndAreReco
     r = admin({"rename", "Fair", "Polite"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(within([&] { return list(*g, normal) == Rows{{"Polite", 300}, {random, 200}}; }));
-    EXPECT_EQ(push(*g, normal, "Fair", 400), 0);  // no such account any more
-    EXPECT_EQ(sync(*g, "", "Polite", "fair-pw", normal), 1);
-    EXPECT_EQ(push(*g, normal, "Polite", 400), 1);
+    EXPECT_EQ(push(*g, normal, fair, 400), -403);  // no such account any more
+    Account polite;
+    EXPECT_EQ(sync(*g, {}, "Polite", "fair-pw", normal, &polite), 1);
+    EXPECT_EQ(push(*g, normal, polite, 400), 1);
+    EXPECT_EQ(push(*g, normal, Account{"Polite", fair.token}, 401), 1);  // the device's token came along
 
     struct Refusal {
         std::vector<std::string> action;
