@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace nubo::gateway {
 
@@ -106,6 +107,9 @@ SqliteStore::Connection SqliteStore::openConnection(bool readOnly, std::string& 
 bool SqliteStore::start(std::string& error) {
     writer_ = openConnection(false, error);
     if (!writer_) return false;
+    // The file holds password hashes: owner only. SQLite gives the -wal and -shm files it makes the
+    // mode of the database file, and ones left by an earlier run are closed here too.
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((path_ + suffix).c_str(), S_IRUSR | S_IWUSR);
     sqlite3* db = writer_.get();
     // SQLite opens a file it may not write read-only without a word, and reads a damaged one until a
     // query meets the damage: both would serve reads and fail every push. Refuse them at start.

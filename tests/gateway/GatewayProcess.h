@@ -53,6 +53,7 @@ public:
 
     bool ok() const { return port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     HttpReply get(const std::string& target) const { return httpGet(port_, target); }
 
     // Sends `sig` and waits: the exit status, or 128 + signal when a signal ended it.
