@@ -60,6 +60,8 @@ TEST(SqliteFileTest, AReadOnlyFileIsRefusedAtStart) {
     if (::geteuid() == 0) {
         fs::permissions(d.path(), fs::perms::all);
         fs::permissions(d.file("db"), fs::perms::all);
+        for (const auto& e : fs::directory_iterator(d.file("db")))
+            if (e.path() != fs::path(file)) fs::permissions(e.path(), fs::perms::all);  // the lock file
         wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
     EXPECT_EQ(GatewayProcess::runToEnd({"--db", "sqlite:" + file}, d.file("err"), "", wrapper), 1);
