@@ -6,6 +6,9 @@ if(NOT rc EQUAL 0)
 endif()
 execute_process(COMMAND ${PROGRAM} --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE "^nubo-connect " "" version "${version}")
+# The page's date: SOURCE_DATE_EPOCH when set (string(TIMESTAMP) honours it), so two package builds
+# of one commit write the same page.
+string(TIMESTAMP date "%Y-%m-%d" UTC)
 
 # roff takes a leading dot or quote as a request and a backslash as an escape.
 string(REPLACE "\\" "\\e" help "${help}")
@@ -36,7 +39,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-file(WRITE ${OUTPUT} ".TH NUBO\\-CONNECT 6 \"\" \"nubo\\-connect ${version}\" \"Games\"
+file(WRITE ${OUTPUT} ".TH NUBO\\-CONNECT 6 ${date} \"nubo\\-connect ${version}\" \"Games\"
 .SH NAME
 nubo\\-connect \\- a tile\\-matching connect puzzle
 .SH SYNOPSIS

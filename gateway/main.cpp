@@ -1,5 +1,6 @@
 // nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
 #include "gateway/Content.h"
+#include "gateway/ContentFolder.h"
 #include "gateway/Credentials.h"
 #include "gateway/Gateway.h"
 #include "gateway/GatewayOptions.h"
@@ -27,7 +28,7 @@ std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& er
 }  // namespace
 
 int main(int argc, char** argv) {
-    GatewayOptions o = GatewayOptions::parse(std::vector<std::string>(argv + 1, argv + argc), NUBO_GATEWAY_CONTENT_DIR);
+    GatewayOptions o = GatewayOptions::parse(std::vector<std::string>(argv + 1, argv + argc), ContentFolder::find());
     if (o.help) {
         std::fputs(GatewayOptions::usage(), stdout);
         return 0;

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdg-utils xdotool
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
   libboost-dev libsodium-dev libpq-dev postgresql-15 wrk libcpp-httplib-dev
-  appstream dpkg-dev file man-db
+  appstream dpkg-dev file man-db lintian help2man desktop-file-utils mandoc curl
   time valgrind
 )
 
