@@ -1,9 +1,9 @@
 # Writes the man page of nubo-gateway with help2man from its own --help, the sections of
-# nubo-gateway.h2m added: cmake -DPROGRAM=... -DINCLUDE=nubo-gateway.h2m -DVERSION=1.0.0
-# -DOUTPUT=nubo-gateway.8 -P GatewayManPage.cmake
+# nubo-gateway.h2m added and the version from its --version:
+# cmake -DPROGRAM=... -DINCLUDE=nubo-gateway.h2m -DOUTPUT=nubo-gateway.8 -P GatewayManPage.cmake
 find_program(HELP2MAN help2man REQUIRED)
 execute_process(
-  COMMAND ${HELP2MAN} --no-info --section=8 --include=${INCLUDE} --version-string=${VERSION}
+  COMMAND ${HELP2MAN} --no-info --section=8 --include=${INCLUDE}
           --manual=System\ Administration --output=${OUTPUT} ${PROGRAM}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
