@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace nubo::gateway {
 
@@ -105,6 +106,9 @@ SqliteStore::Connection SqliteStore::openConnection(bool readOnly, std::string& 
 bool SqliteStore::start(std::string& error) {
     writer_ = openConnection(false, error);
     if (!writer_) return false;
+    // The file holds password hashes: owner only. SQLite gives the -wal and -shm files it makes the
+    // mode of the database file, and ones left by an earlier run are closed here too.
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((path_ + suffix).c_str(), S_IRUSR | S_IWUSR);
     sqlite3* db = writer_.get();
     // WAL with a full sync: every commit reaches the disk before its replies leave.
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||

@@ -2,6 +2,7 @@
 #include "GatewayFixture.h"
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cctype>
@@ -53,6 +54,19 @@ std::string readFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string sqliteIntegrity(const std::string& path) {
+    sqlite3* file = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(file, "PRAGMA integrity_check", -1, &s, nullptr);
+        verdict = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "no row";
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(file);
+    return verdict;
 }
 
 std::string clusterUrl() {
@@ -135,6 +149,39 @@ int GatewayFixture::sync(const GatewayProcess& g, const std::string& random, con
                         "&gameID=" + game);
     if (r.status != 200) return -r.status;
     return parseJson(r.body).get("status", -1).asInt();
+}
+
+GatewayFixture::PushLoad::PushLoad(const GatewayProcess& g, std::string game, const std::vector<std::string>& names) {
+    running_ = static_cast<int>(names.size());
+    for (const std::string& name : names) {
+        threads_.emplace_back([this, &g, game, name] {
+            for (long long score = 1; !stopping_; ++score) {
+                if (push(g, game, name, score) != 1) break;
+                std::lock_guard lock(mutex_);
+                answered_[name] = score;
+                ++acks_;
+            }
+            --running_;
+        });
+    }
+}
+
+GatewayFixture::PushLoad::~PushLoad() { stop(); }
+
+int GatewayFixture::PushLoad::waitForAcks(int n) const {
+    while (acks_ < n && running_ > 0) std::this_thread::yield();
+    return acks_;
+}
+
+std::map<std::string, long long> GatewayFixture::PushLoad::answered() const {
+    std::lock_guard lock(mutex_);
+    return answered_;
+}
+
+void GatewayFixture::PushLoad::stop() {
+    stopping_ = true;
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 }  // namespace gatewaytest

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +26,8 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 std::string clusterUrl();
 Json::Value parseJson(const std::string& text);
 std::string readFile(const std::string& path);
+// SQLite's "PRAGMA integrity_check" of a file: "ok" when it is sound.
+std::string sqliteIntegrity(const std::string& path);
 
 class GatewayFixture : public ::testing::TestWithParam<Backend> {
 protected:
@@ -41,6 +47,28 @@ protected:
                                                                int limit = 100, int page = 1);
     static int sync(const GatewayProcess& g, const std::string& random, const std::string& name,
                     const std::string& password, const std::string& game);
+
+    // One thread per name pushing 1, 2, 3, ... to `game` until stopped or refused, each keeping the
+    // best it saw acknowledged. The destructor stops and joins them.
+    class PushLoad {
+    public:
+        PushLoad(const GatewayProcess& g, std::string game, const std::vector<std::string>& names);
+        ~PushLoad();
+        PushLoad(const PushLoad&) = delete;
+        PushLoad& operator=(const PushLoad&) = delete;
+        // Waits until `n` pushes were acknowledged or every pusher ended; gives the count.
+        int waitForAcks(int n) const;
+        std::map<std::string, long long> answered() const;
+        void stop();
+
+    private:
+        mutable std::mutex mutex_;
+        std::map<std::string, long long> answered_;
+        std::atomic<int> acks_{0};
+        std::atomic<int> running_{0};
+        std::atomic<bool> stopping_{false};
+        std::vector<std::thread> threads_;
+    };
 
     testsupport::TempDir dir_;
 

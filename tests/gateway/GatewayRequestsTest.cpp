@@ -1,6 +1,7 @@
 // Every request form of the gateway and its refusals, over real HTTP, on both stores.
 #include "GatewayFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -376,12 +377,36 @@ TEST(GatewayCommandLineTest, BadOptionsExitTwoWithAMessage) {
         {{"--db", "mysql://x"}, "--db wants sqlite:PATH or postgresql://"},
         {{"--threads", "0"}, "--threads wants a number from 1 to 256"},
         {{"--threads", "many"}, "--threads wants a number"},
+        {{"--threads=many"}, "--threads wants a number"},
+        {{"--listen="}, "--listen needs a value"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--no-access-log=yes"}, "--no-access-log takes no value"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--", "--threads"}, "unexpected argument '--threads'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GatewayProcess::runToEnd(c.args, d.file("err")), 2);
-        EXPECT_NE(readFile(d.file("err")).find(c.message), std::string::npos) << readFile(d.file("err"));
+        const std::string err = readFile(d.file("err"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // One line saying what is wrong, one pointing at the help: no wall of usage.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_NE(err.find("Try 'nubo-gateway --help'"), std::string::npos) << err;
     }
-    EXPECT_EQ(GatewayProcess::runToEnd({"--help"}, d.file("err")), 0);
+    EXPECT_EQ(GatewayProcess::runToEnd({"--help"}, d.file("err"), d.file("out")), 0);
+    EXPECT_NE(readFile(d.file("out")).find("--listen HOST:PORT"), std::string::npos);
+    for (const char* v : {"--version", "-V"}) {
+        EXPECT_EQ(GatewayProcess::runToEnd({v}, d.file("err"), d.file("out")), 0);
+        EXPECT_EQ(readFile(d.file("out")), std::string("nubo-gateway ") + NUBO_VERSION + "\n");
+    }
+}
+
+TEST(GatewayCommandLineTest, ValuesAfterAnEqualsSignServe) {
+    testsupport::TempDir d;
+    GatewayProcess g({"--db=sqlite:" + d.file("g.sqlite"), "--threads=2", "--no-access-log"}, d.file("log"));
+    ASSERT_TRUE(g.ok()) << readFile(d.file("log"));
+    EXPECT_EQ(g.get("/healthz").status, 200);
+    EXPECT_EQ(g.stop(SIGTERM), 0);
 }
 
 }  // namespace gatewaytest
