@@ -30,6 +30,7 @@
 #include "play/PlayPopups.h"
 #include "play/PlayRules.h"
 #include "play/RunPlayback.h"
+#include "play/ReplayStore.h"
 #include "play/RunRecorder.h"
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
@@ -142,7 +143,10 @@ Replay PlayNormal::runHeader() const {
 
 void PlayNormal::endRun(int outcome) {
     if (recorder_) {
-        if (auto replay = recorder_->finish(outcome, score)) recorded_ = std::move(replay);
+        if (auto replay = recorder_->finish(outcome, score)) {
+            recorded_ = std::move(replay);
+            ReplayStore::inWritablePath().keep(*recorded_);
+        }
     }
     if (playback_) playback_->finish(outcome, score);
 }
@@ -219,7 +223,7 @@ void PlayNormal::placeBoard() {
     if (s > kMaxBoardScale) s = kMaxBoardScale;
     engine::logDebug("scaleTable final--------- %f", s);
     holder->setScale(s);
-    DailyReward::system();
+    if (!replaySource_) DailyReward::system();  // a playback asks the gateway nothing
 }
 
 void PlayNormal::startSequence() {
