@@ -106,6 +106,7 @@ void PlayNormal::initScene() {
     seed_ = fixedSeed_ ? *fixedSeed_ : engine::TimeSource::now();
     level = mapId;
     engine::logDebug("play map %d", mapId);
+    GlobalManager::setLastPlayMode(playMode);
     computeLevelParameters();
     if (!playback) trackScreen();
     score = 0;
