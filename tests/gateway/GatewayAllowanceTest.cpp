@@ -121,6 +121,11 @@ TEST(GatewayAllowanceTest, AFileOfTheFirstSchemaKeepsItsTokensAndGainsSkeletons)
         EXPECT_EQ(r.status, 200) << r.body;
         EXPECT_EQ(replyStatus(r), r.api == "SHighScore.set" ? 1 : 0) << r.api << " " << r.body;
     }
+    bool held = false;
+    ASSERT_TRUE(store->hasToken("OldOtter1234", Credentials::tokenHash("the old token"), held));
+    EXPECT_TRUE(held);
+    ASSERT_TRUE(store->hasToken("OldOtter1234", Credentials::tokenHash("another token"), held));
+    EXPECT_FALSE(held);
     std::vector<ScoreRow> rows;
     ASSERT_TRUE(store->topScores("NuboNewNormal", 0, 10, rows));
     ASSERT_EQ(rows.size(), 1u);
