@@ -48,7 +48,8 @@ class GatewayStore {
 public:
     virtual ~GatewayStore() = default;
 
-    // True when the database answers a trivial query.
+    // True when the database answers a trivial query and writes can succeed (the last ones did, or
+    // nothing says they cannot): what /healthz reports.
     virtual bool ping() = 0;
     // Fills `out` (nullopt when there is no such account and the name is not banned); false when the
     // database failed. A banned name's writes are refused and it is in no list.

@@ -2,6 +2,7 @@
 #include "gateway/AdminCommand.h"
 #include "gateway/BackupCommand.h"
 #include "gateway/Content.h"
+#include "gateway/ContentFolder.h"
 #include "gateway/Credentials.h"
 #include "gateway/DatabaseAddress.h"
 #include "gateway/DatabaseLock.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
     if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "admin") return AdminCommand::run({args.begin() + 1, args.end()});
-    GatewayOptions o = GatewayOptions::parse(args, NUBO_GATEWAY_CONTENT_DIR);
+    GatewayOptions o = GatewayOptions::parse(args, ContentFolder::find());
     if (!o.error.empty()) {
         std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
         return 2;
