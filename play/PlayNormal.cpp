@@ -480,10 +480,10 @@ void PlayNormal::flyBonusLabel(int index, const engine::Vec2& from, const engine
 
 void PlayNormal::winLevel() {
     endLevel(kWon);
-    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live);
+    int stars = playMode == kNormalMode ? PlayRules::starsFor(hud.starMarkers()) : 0;
+    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live, stars);
     level = win.level;
     levelType = win.levelType;
-    int stars = playMode == kNormalMode ? PlayRules::starsFor(hud.starMarkers()) : 0;
     showEndScreen(true, stars);
     if (playMode == kNormalMode) LevelProgress::saveMapStars(mapId, stars);
     playSound("sound/music-win");
