@@ -29,6 +29,8 @@ LevelProgress::Win LevelProgress::saveWin(int playMode, int level, int levelType
     // One save for the whole win: the gems, the next level and the stars earned, so that a kill at
     // any moment keeps all of them or none (and then the level is simply won again).
     UserData::setLive(live);
+    // The best score of the mode is the best a level reached, won or lost.
+    UserData::setHighScore(score, playMode);
     if (playMode == kNormalMode) DataManager::getInstance().keepStarsToWrite(level, stars);
     Win win{level, levelType, false};
     if (level == UserData::getLevel(playMode)) {
