@@ -68,7 +68,7 @@ TEST_F(LevelProgressTest, AWonLevelsScoreRaisesTheBestOfItsModeAndNeverLowersIt)
     UserData::setHighScore(400, 1);
     UserData::save();
     for (const Case& c : cases) {
-        LevelProgress::saveWin(0, c.level, c.level, c.score, 10);
+        LevelProgress::saveWin(0, c.level, c.level, c.score, 10, 2);
         restartStore();
         EXPECT_EQ(UserData::getHighScore(0), c.best) << c.level;
     }
