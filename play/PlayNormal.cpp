@@ -589,7 +589,7 @@ void PlayNormal::winLevel() {
         endRun(kWon);
         return;
     }
-    LevelProgress::Win win = saveWin();
+    LevelProgress::Win win = saveWin(stars);
     level = win.level;
     levelType = win.levelType;
     showEndScreen(true, stars);
@@ -615,8 +615,8 @@ void PlayNormal::failedLevel() {
     playSound("sound/music-lose");
 }
 
-LevelProgress::Win PlayNormal::saveWin() {
-    if (!daily_) return LevelProgress::saveWin(playMode, level, levelType, score, live);
+LevelProgress::Win PlayNormal::saveWin(int stars) {
+    if (!daily_) return LevelProgress::saveWin(playMode, level, levelType, score, live, stars);
     UserData::setLive(live);
     UserData::save();
     if (countedDaily_) DailyChallenge::recordScore(engine::UserDefault::getInstance(), day_, score);

@@ -188,7 +188,7 @@ private:
     void endRun(int outcome);
     // What a won or lost level saves to the record (the daily challenge keeps only its gems and its
     // counted score).
-    LevelProgress::Win saveWin();
+    LevelProgress::Win saveWin(int stars);
     void saveLoss();
 
     int playMode = 0;
