@@ -242,12 +242,14 @@ TEST_P(GatewayServerTest, MetricsAreValidPrometheusTextWithEveryFamily) {
              std::string("nubo_gateway_rate_limit_refusals_total{api=\"SUser.getrandom\"} 1"),
              std::string("nubo_gateway_failed_logins_total{} 1"),
              std::string("nubo_gateway_hashing_queue_length{} 0"),
-             std::string("nubo_gateway_open_connections{} 1"),
              std::string("# nubo_gateway_database_duration_seconds histogram"),
              std::string("# nubo_gateway_request_duration_seconds histogram"),
              std::string("# nubo_gateway_requests counter"),
          })
         EXPECT_NE(parsed.find(want + "\n"), std::string::npos) << want << "\n" << parsed;
+    // This request's connection at least (earlier ones may still be closing).
+    EXPECT_NE(parsed.find("nubo_gateway_open_connections{} "), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("nubo_gateway_open_connections{} 0\n"), std::string::npos) << parsed;
     // The lists were read once (nothing new since), and the database was asked.
     EXPECT_NE(parsed.find("nubo_gateway_toplist_renewals_total{} 1\n"), std::string::npos) << parsed;
     EXPECT_EQ(parsed.find("nubo_gateway_database_duration_seconds_count{kind=\"read\"} 0\n"), std::string::npos);
