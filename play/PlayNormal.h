@@ -176,6 +176,8 @@ private:
     engine::WeakRef<engine::Layer> baseLayer;
     engine::WeakRef<engine::Layer> topLayer;
     bool enableUseItem = true;
+    bool startSequenceOver = false;  // the "READY!"/"Go" sequence has ended
+    bool pauseAfterStart = false;    // P during that sequence: pause when it ends
 };
 
 }  // namespace nubo

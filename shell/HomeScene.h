@@ -28,6 +28,7 @@ public:
 
     // The buttons, for tests and the autoplayer.
     MenuItemSpriteScale* getPlayButton() const { return playButton_.get(); }
+    engine::Node* keyboardMainButton() override { return playButton_.get(); }
     MenuItemSpriteScale* getPromoButton() const { return promoButton_.get(); }
     engine::MenuItemToggle* getVolumeButton() const { return volumeButton_.get(); }
 
