@@ -4,6 +4,7 @@
 #include "gateway/Credentials.h"
 #include "protocol/GatewayNames.h"
 #include "gateway/JsonText.h"
+#include "gateway/LeaderboardPage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +95,7 @@ void Gateway::handle(std::string_view target, const std::string& client, ReplyDo
     if (!rate_.allow(client, clock_.steadySeconds())) return refuse(reply, 429, "too many requests", done);
     if (!p.ok) return refuse(reply, 400, p.reason, done);
     if (p.path == names::apiPath) return api(p, client, std::move(reply), std::move(done));
+    if (p.path == "/" || p.path.starts_with("/leaderboard/")) return leaderboard(p.path, std::move(reply), std::move(done));
     if (p.path.starts_with(names::picturePrefix))
         return picture(p.path.substr(names::picturePrefix.size()), std::move(reply), std::move(done));
     refuse(reply, 404, "not found", done);
@@ -127,6 +129,33 @@ void Gateway::api(const Params& p, const std::string& client, GatewayReply reply
     for (const char* needed : {"game_name", "platform", "publisher"})
         if (!p.find(needed)) return refuse(reply, 400, std::string("missing ") + needed, done);
     finish(reply, 200, c->promotionsReply(), done);
+}
+
+void Gateway::leaderboard(const std::string& path, GatewayReply reply, ReplyDone done) {
+    const bool both = path == "/";
+    const bool normal = path == "/leaderboard/normal";
+    if (!both && !normal && path != "/leaderboard/endless") return refuse(reply, 404, "not found", done);
+    reply.api = "leaderboard";
+    std::vector<ScoreRow> normalRows, endlessRows;
+    std::vector<LeaderboardPage::List> lists;
+    std::string normalId(names::gameNormal), endlessId(names::gameEndless);
+    if (both || normal) {
+        if (!lists_.rows(normalId, LeaderboardPage::rowsShown, normalRows))
+            return refuse(reply, 503, "database unavailable", done);
+        lists.push_back({"Normal", &normalRows});
+    }
+    if (!normal) {
+        if (!lists_.rows(endlessId, LeaderboardPage::rowsShown, endlessRows))
+            return refuse(reply, 503, "database unavailable", done);
+        lists.push_back({"Endless", &endlessRows});
+    }
+    reply.contentType = "text/html; charset=utf-8";
+    // Short enough that a new best shows soon, long enough that a front or a browser absorbs a rush.
+    reply.cacheControl = "public, max-age=10";
+    reply.headers = {{"Content-Security-Policy", LeaderboardPage::contentSecurityPolicy()},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"Referrer-Policy", "no-referrer"}};
+    finish(reply, 200, LeaderboardPage::render(lists), done);
 }
 
 void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nubo::gateway {
 
@@ -21,6 +23,8 @@ struct GatewayReply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::string cacheControl = "no-store";
+    std::vector<std::pair<std::string, std::string>> headers;  // further response headers
     // What the access log may show: the api and gameID only when they are known names, else "-".
     std::string api = "-";
     std::string gameId = "-";
@@ -76,6 +80,7 @@ private:
     void loginToTakenName(const std::shared_ptr<Login>& login);
     void linkScores(Login& login);
     void picture(const std::string& rest, GatewayReply reply, ReplyDone done);
+    void leaderboard(const std::string& path, GatewayReply reply, ReplyDone done);
     std::shared_ptr<const Content> content();
 
     GatewayStore& store_;

@@ -54,6 +54,16 @@ if(TARGET nubo_gateway)
                                   ENVIRONMENT "NUBO_TEST_PG_URL_FILE=${_pg_dir}/url")
 endif()
 
+# The public leaderboard page in a real headless Chromium (Debian's chromium, chromium-driver and
+# python3-selenium, tools/install-deps.sh); its screenshot is kept in the build's artifacts/ folder.
+find_program(NUBO_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(TARGET nubo-gateway AND NUBO_DEBIAN_PYTHON)
+  add_test(NAME gateway_leaderboard_page
+           COMMAND ${NUBO_DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gateway/browser/leaderboard_page.py
+                   $<TARGET_FILE:nubo-gateway> ${NUBO_ROOT}/gateway/content ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(gateway_leaderboard_page PROPERTIES TIMEOUT 180)
+endif()
+
 # The headless game against a freshly started gateway (tools/gateway-e2e.sh says what it checks).
 if(TARGET nubo-gateway AND TARGET nubo-connect)
   add_test(NAME gateway_game_end_to_end

@@ -146,6 +146,24 @@ TEST_P(GatewayRequestsTest, TwoLoginsToOneNewNameAtOnceAreDecidedByThePassword) 
     EXPECT_EQ(list(*g, endless), (Rows{{"kim", 40}}));
 }
 
+TEST_P(GatewayRequestsTest, TheLeaderboardPagesShowTheTopScoresWithNamesAsText) {
+    auto g = start();
+    const std::string name = "<b>Zed</b>";
+    ASSERT_EQ(sync(*g, "", name, "pw", normal), 1);
+    ASSERT_EQ(push(*g, normal, name, 70), 1);
+    for (const char* target : {"/", "/leaderboard/normal"}) {
+        HttpReply r = g->get(target);
+        ASSERT_EQ(r.status, 200) << target;
+        EXPECT_EQ(r.contentType, "text/html; charset=utf-8");
+        EXPECT_NE(r.body.find("<td class=\"name\">&lt;b&gt;Zed&lt;/b&gt;</td><td>70</td>"), std::string::npos) << r.body;
+        EXPECT_EQ(r.body.find(name), std::string::npos) << target;
+    }
+    EXPECT_NE(g->get("/leaderboard/endless").body.find("No scores yet."), std::string::npos);
+    EXPECT_EQ(g->get("/").body.find("No scores yet.") != std::string::npos, true);  // endless, beside normal
+    for (const char* target : {"/leaderboard", "/leaderboard/", "/leaderboard/daily", "/index.html"})
+        EXPECT_EQ(g->get(target).status, 404) << target;
+}
+
 TEST_P(GatewayRequestsTest, AdsAndPromotionsComeFromTheContentFolder) {
     auto g = start();
     HttpReply ads = g->get(api + "SAds.get&app_name=NuboConnect_android");
