@@ -99,6 +99,11 @@ int GameLauncher::prepare() {
             return 2;
         }
         script_->setShotHandler([this](const std::string& name) { saveShot(name); });
+        // Plugged in before the game reads its controllers, so the first pad line counts.
+        if (script_->hasPadEvents() && !script_->plugInGamepad()) {
+            std::fprintf(stderr, "nubo-connect: the script's pad lines need SDL's game controllers\n");
+            return 1;
+        }
     }
     return 0;
 }
@@ -120,6 +125,7 @@ int GameLauncher::run() {
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     config.fixedDt = static_cast<float>(options_.dt);
     config.title = GameNames::kWindowTitle;
+    config.gamepads = script_ && script_->hasPadEvents();
     if (options_.frames >= 0) {
         config.maxFrames = static_cast<uint64_t>(options_.frames);
     } else if (options_.autoplay) {

@@ -76,6 +76,7 @@ int Application::run(const AppConfig& config) {
     initGLContextAttrs();
     backend_ = Backend::create(config.backend);
     BackendOptions options{config.frameSize, config.title, config.vsync, getGLContextAttrs()};
+    options.gamepads = config.gamepads;
     if (!backend_ || !backend_->open(options)) {
         log("application: cannot open the %s backend", headless ? "headless" : "sdl");
         backend_.reset();

@@ -36,6 +36,7 @@ struct BackendOptions {
     std::string title;          // the window's title; the game hands in its own
     bool vsync = true;          // sdl: wait for the display's refresh when presenting
     GLContextAttrs contextAttrs;
+    bool gamepads = false;      // headless: game controllers too (the window always reads them)
 };
 
 // What the window tells the application about itself.

@@ -24,6 +24,8 @@ public:
 
     void play(engine::Ref* sender);
     void shopButtonHander(engine::Ref* sender);
+    // Besides the back key: the shop key (the gamepad's Y) opens the shop when nothing is over home.
+    void onKeyReleased(engine::KeyCode key) override;
     void promoButtonHandler(engine::Ref* sender);
 
     // The buttons, for tests and the autoplayer.
@@ -42,6 +44,7 @@ private:
     engine::WeakRef<ShopScene> shop_;  // the shop while it is open
 
     engine::WeakRef<MenuItemSpriteScale> playButton_;
+    engine::WeakRef<MenuItemSpriteScale> shopButton_;
     engine::WeakRef<MenuItemSpriteScale> promoButton_;
     engine::WeakRef<engine::MenuItemToggle> volumeButton_;
 };

@@ -56,6 +56,7 @@ void SdlBackend::writeFullscreenSetting(bool on) {
 
 void SdlBackend::close() {
     MessageBox::setPresenter(nullptr);
+    gamepads_.close();
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     sdlRenderer_ = nullptr;
@@ -111,6 +112,7 @@ bool SdlBackend::open(const BackendOptions& options) {
     if (readFullscreenSetting()) applyFullscreen(true);
     followDrawableSize();
     SDL_StartTextInput();
+    gamepads_.open();  // no controllers is no reason to stop: the game plays without them
     SDL_Window* window = window_;
     MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
@@ -236,35 +238,43 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window, BackendListener* li
     }
 }
 
+void SdlBackend::handleEvent(const SDL_Event& e, BackendListener* listener, bool& open) {
+    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT: handleWindow(e.window, listener); break;
+        case SDL_KEYDOWN: handleKey(e.key, true); break;
+        case SDL_KEYUP: handleKey(e.key, false); break;
+        case SDL_TEXTINPUT: dispatcher.textInput(e.text.text); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                dispatcher.touchBegan(0, toDesign(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                dispatcher.touchEnded(0, toDesign(e.button.x, e.button.y));
+            }
+            break;
+        default: break;
+    }
+}
+
 bool SdlBackend::pollEvents(BackendListener* listener) {
     if (!window_) return false;
-    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    // The controllers' events first (Gamepads pumps SDL's queue and takes only those), then the rest
+    // in order; what arrives meanwhile waits for the next frame.
+    gamepads_.poll();
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: open = false; break;
-            case SDL_WINDOWEVENT: handleWindow(e.window, listener); break;
-            case SDL_KEYDOWN: handleKey(e.key, true); break;
-            case SDL_KEYUP: handleKey(e.key, false); break;
-            case SDL_TEXTINPUT: dispatcher.textInput(e.text.text); break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
-                    mouseDown_ = true;
-                    dispatcher.touchBegan(0, toDesign(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (mouseDown_) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                    mouseDown_ = false;
-                    dispatcher.touchEnded(0, toDesign(e.button.x, e.button.y));
-                }
-                break;
-            default: break;
-        }
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_CONTROLLERAXISMOTION - 1) > 0 ||
+           SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERSENSORUPDATE + 1, SDL_LASTEVENT) > 0) {
+        handleEvent(e, listener, open);
     }
     return open;
 }

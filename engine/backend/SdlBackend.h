@@ -10,7 +10,8 @@
 // typed text; focus loss or minimising as going to the background, focus or restore as coming back;
 // closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
 // the player: the frame loop pauses meanwhile and the next frame time is capped).
-// Does not: touch screens as multi-touch (they arrive as the mouse), game controllers, sound.
+// game controllers (engine/Gamepads.h: hot-plug, the d-pad and left stick as arrows, A, B, Start, Y);
+// Does not: touch screens as multi-touch (they arrive as the mouse), sound.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "engine/Backend.h"
+#include "engine/Gamepads.h"
 #include "engine/backend/SdlRenderer.h"
 
 namespace engine {
@@ -52,6 +54,7 @@ private:
     void followDrawableSize();
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void handleWindow(const SDL_WindowEvent& window, BackendListener* listener);
+    void handleEvent(const SDL_Event& e, BackendListener* listener, bool& open);
     void enterBackground(BackendListener* listener);
     void leaveBackground(BackendListener* listener);
     Vec2 toDesign(int windowX, int windowY) const;
@@ -59,6 +62,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
+    Gamepads gamepads_;
     bool videoStarted_ = false;
     bool mouseDown_ = false;
     bool background_ = false;

@@ -13,13 +13,16 @@
 #include "app/ScriptPlayer.h"
 #include "board/Card.h"
 #include "board/MapNubo.h"
+#include "engine/Gamepads.h"
 #include "engine/KeyboardFocus.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/TextureCache.h"
 #include "engine/UIFocusFrame.h"
+#include "engine/VirtualGamepad.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/HomeScene.h"
+#include "shell/ui/ShopScene.h"
 #include "shell/ui/KeyboardNavigator.h"
 #include "store/UserData.h"
 #include "support/ShellFixture.h"
@@ -31,8 +34,17 @@ using nubo::WordMapScene;
 
 class KeyScriptTest : public testsupport::ShellFixture {
 protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        runner.setAfterFrame([this](uint64_t f) {
+            if (pads.isOpen()) pads.poll();  // as the backends do at the start of each frame
+            if (current) current->onFrame(f);
+        });
+    }
     void TearDown() override {
         runner.setAfterFrame(nullptr);
+        pad->detach();
+        pads.close();
         ShellFixture::TearDown();
     }
 
@@ -72,9 +84,14 @@ protected:
         auto player = nubo::ScriptPlayer::parse(text, error);
         ASSERT_TRUE(player) << error;
         current = std::move(*player);
-        runner.setAfterFrame([this](uint64_t f) { current->onFrame(f); });
+        current->setGamepad(pad);
         runner.stepUntil([this] { return current->finished(); }, static_cast<int>(lines.size()) * 2 + 2);
-        step();
+        step(3);  // a pad's button is seen held a frame later and let go the frame after
+    }
+    void buttons(std::initializer_list<const char*> names) {
+        std::vector<std::string> lines;
+        for (const char* name : names) lines.push_back(std::string("pad ") + name);
+        play(lines);
     }
     void keys(std::initializer_list<const char*> names) {
         std::vector<std::string> lines;
@@ -126,6 +143,8 @@ protected:
     }
 
     nubo::GameApp app;
+    engine::Gamepads pads;  // opened by the tests that play with a pad
+    std::shared_ptr<engine::VirtualGamepad> pad = std::make_shared<engine::VirtualGamepad>();
     std::optional<nubo::ScriptPlayer> current;
     std::string script;  // every line played so far, for a failure's message
 };
@@ -276,4 +295,69 @@ TEST_F(KeyScriptTest, EscapeClosesTheHomePopupsWithACloseButton) {
     keys({"back"});
     EXPECT_EQ(home->getOpenPopup(), nullptr);
     EXPECT_NE(running<nubo::HomeScene>(), nullptr) << "closing it did not leave the game";
+}
+
+TEST_F(KeyScriptTest, AGamepadPlaysAsTheKeysDoAndMayBePluggedInAndOutAtAnyTime) {
+    ASSERT_TRUE(pads.open());
+    nubo::HomeScene* home = launch();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(pad->attach());
+    step(2);
+    EXPECT_EQ(pads.connectedCount(), 1);
+
+    auto shopOpen = [&] {
+        for (const auto& child : home->getChildren())
+            if (dynamic_cast<nubo::ShopScene*>(child.get())) return true;
+        return false;
+    };
+    buttons({"y"});
+    ASSERT_TRUE(shopOpen()) << "Y opens the shop on the home screen";
+    advance(1.0);
+    buttons({"b"});
+    step();
+    EXPECT_FALSE(shopOpen()) << "B is the back key: the shop closes";
+
+    buttons({"down"});
+    EXPECT_EQ(framed(), home->getPlayButton()) << "the d-pad shows the focus where the keys would";
+    // Unplugged and plugged in again: the next press still counts.
+    pad->detach();
+    step(2);
+    EXPECT_EQ(pads.connectedCount(), 0);
+    ASSERT_TRUE(pad->attach());
+    step(2);
+    EXPECT_EQ(pads.connectedCount(), 1);
+    buttons({"a"});
+    WordMapScene* map = waitFor<WordMapScene>();
+    ASSERT_NE(map, nullptr) << script;
+    buttons({"right"});
+    EXPECT_EQ(framed(), map->getMapButton(0));
+    buttons({"a"});
+    PlayNormal* level = waitFor<PlayNormal>();
+    ASSERT_NE(level, nullptr) << script;
+    ASSERT_TRUE(runner.stepUntil([&] { return level->getStatusPlay() == nubo::kPlaying; }, 60 * 5));
+
+    buttons({"start"});
+    ASSERT_NE(level->getCurrentPopup(), nullptr);
+    EXPECT_EQ(level->getCurrentPopup()->getName(), "pause-popup") << "Start pauses";
+    buttons({"start"});
+    EXPECT_EQ(level->getCurrentPopup(), nullptr) << "and resumes";
+
+    // The left stick steers the board's cursor as the arrows do.
+    nubo::MapNubo* board = level->getBoard();
+    pad->setLeftStick(30000, 0);
+    step(2);
+    pad->setLeftStick(0, 0);
+    step(2);
+    ASSERT_TRUE(board->hasCursor());
+    const MapPosition start = board->getCursor();
+    pad->setLeftStick(30000, 0);
+    step(2);
+    pad->setLeftStick(12000, 0);  // past a quarter: still held, no new move
+    step(2);
+    pad->setLeftStick(0, 0);
+    step(2);
+    EXPECT_EQ(board->getCursor().x, start.x + 1) << "one move to the right per push";
+    EXPECT_EQ(board->getCursor().y, start.y);
+    buttons({"a"});
+    EXPECT_NE(board->getSelectedTile(), nullptr) << "A picks the tile under the cursor";
 }
