@@ -12,7 +12,7 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdg-utils xdotool
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
-  libboost-dev libsodium-dev libpq-dev postgresql-15 wrk libcpp-httplib-dev
+  libboost-dev libsodium-dev libpq-dev libicu-dev postgresql-15 wrk libcpp-httplib-dev
   chromium chromium-driver python3-selenium nginx-light
   appstream dpkg-dev file man-db
   time valgrind

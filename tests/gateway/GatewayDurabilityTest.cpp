@@ -14,7 +14,7 @@ using GatewayDurabilityTest = GatewayFixture;
 
 TEST_P(GatewayDurabilityTest, EveryAnsweredPushSurvivesKillNine) {
     constexpr int pushers = 8;
-    std::vector<std::string> names;
+    std::vector<Account> names;
     {
         auto g = start();
         for (int i = 0; i < pushers; ++i) names.push_back(newAccount(*g));
@@ -48,14 +48,16 @@ TEST_P(GatewayTwoProcessTest, AScorePushedThroughOneIsListedByTheOther) {
     auto b = start();
     ASSERT_TRUE(a->ok() && b->ok());
     ASSERT_NE(a->port(), b->port());
-    std::string name = newAccount(*a);
+    Account random = newAccount(*a);
     EXPECT_TRUE(list(*b, "NuboNewEndless").empty());  // b now holds the empty list in memory
-    EXPECT_EQ(push(*a, "NuboNewEndless", name, 321), 1);
+    EXPECT_EQ(push(*a, "NuboNewEndless", random, 321), 1);
     using Rows = std::vector<std::pair<std::string, long long>>;
-    EXPECT_EQ(list(*b, "NuboNewEndless"), (Rows{{name, 321}}));
-    EXPECT_EQ(sync(*b, name, "hank", "pw", "NuboNewEndless"), 1);
+    EXPECT_EQ(list(*b, "NuboNewEndless"), (Rows{{random.name, 321}}));
+    Account hank;
+    EXPECT_EQ(sync(*b, random, "hank", "pw", "NuboNewEndless", &hank), 1);
     EXPECT_EQ(list(*a, "NuboNewEndless"), (Rows{{"hank", 321}}));
-    EXPECT_EQ(sync(*a, "", "hank", "nope", "NuboNewNormal"), 0);  // the account made through b
+    EXPECT_EQ(sync(*a, {}, "hank", "nope", "NuboNewNormal"), 0);  // the account made through b
+    EXPECT_EQ(push(*a, "NuboNewEndless", hank, 400), 1);          // a token handed out by b holds on a
 }
 
 // Two processes share a database only on PostgreSQL; one SQLite file has one writing gateway.

@@ -117,16 +117,18 @@ std::unique_ptr<GatewayProcess> GatewayFixture::start(const std::vector<std::str
     return g;
 }
 
-std::string GatewayFixture::newAccount(const GatewayProcess& g) {
+Account GatewayFixture::newAccount(const GatewayProcess& g) {
     HttpReply r = g.get("/api/gateway.php?api=SUser.getrandom");
     Json::Value v = parseJson(r.body);
     EXPECT_EQ(v.get("status", 0).asInt(), 1) << r.body;
-    return v.get("user_name", "").asString();
+    return Account{v.get("user_name", "").asString(), v.get("user_token", "").asString()};
 }
 
-int GatewayFixture::push(const GatewayProcess& g, const std::string& game, const std::string& name, long long score) {
-    HttpReply r = g.get("/api/gateway.php?api=SHighScore.set&gameID=" + game + "&username=" + percentEncode(name) +
-                        "&time=1366338649&score=" + std::to_string(score));
+int GatewayFixture::push(const GatewayProcess& g, const std::string& game, const Account& account, long long score) {
+    std::string target = "/api/gateway.php?api=SHighScore.set&gameID=" + game + "&username=" +
+                         percentEncode(account.name) + "&time=1366338649&score=" + std::to_string(score);
+    if (!account.token.empty()) target += "&user_token=" + percentEncode(account.token);
+    HttpReply r = g.get(target);
     if (r.status != 200) return -r.status;
     return parseJson(r.body).get("status", -1).asInt();
 }
@@ -142,23 +144,33 @@ std::vector<std::pair<std::string, long long>> GatewayFixture::list(const Gatewa
     return rows;
 }
 
-int GatewayFixture::sync(const GatewayProcess& g, const std::string& random, const std::string& name,
-                         const std::string& password, const std::string& game) {
-    HttpReply r = g.get("/api/gateway.php?api=SUser.synch&user_random=" + percentEncode(random) +
-                        "&username=" + percentEncode(name) + "&password=" + percentEncode(password) +
-                        "&gameID=" + game);
-    if (r.status != 200) return -r.status;
-    return parseJson(r.body).get("status", -1).asInt();
+std::string GatewayFixture::synchTarget(const Account& random, const std::string& name, const std::string& password,
+                                        const std::string& game) {
+    std::string target = "/api/gateway.php?api=SUser.synch&user_random=" + percentEncode(random.name) +
+                         "&username=" + percentEncode(name) + "&password=" + percentEncode(password) +
+                         "&gameID=" + game;
+    if (!random.token.empty()) target += "&user_token=" + percentEncode(random.token);
+    return target;
 }
 
-GatewayFixture::PushLoad::PushLoad(const GatewayProcess& g, std::string game, const std::vector<std::string>& names) {
-    running_ = static_cast<int>(names.size());
-    for (const std::string& name : names) {
-        threads_.emplace_back([this, &g, game, name] {
+int GatewayFixture::sync(const GatewayProcess& g, const Account& random, const std::string& name,
+                         const std::string& password, const std::string& game, Account* linked) {
+    HttpReply r = g.get(synchTarget(random, name, password, game));
+    if (r.status != 200) return -r.status;
+    Json::Value v = parseJson(r.body);
+    int status = v.get("status", -1).asInt();
+    if (status == 1 && linked) *linked = Account{name, v.get("user_token", "").asString()};
+    return status;
+}
+
+GatewayFixture::PushLoad::PushLoad(const GatewayProcess& g, std::string game, const std::vector<Account>& accounts) {
+    running_ = static_cast<int>(accounts.size());
+    for (const Account& account : accounts) {
+        threads_.emplace_back([this, &g, game, account] {
             for (long long score = 1; !stopping_; ++score) {
-                if (push(g, game, name, score) != 1) break;
+                if (push(g, game, account, score) != 1) break;
                 std::lock_guard lock(mutex_);
-                answered_[name] = score;
+                answered_[account.name] = score;
                 ++acks_;
             }
             --running_;

@@ -25,7 +25,7 @@ using GatewayOperatorTest = GatewayFixture;
 TEST_P(GatewayOperatorTest, ASecondGatewayOnOneSqliteFileRefusesToStart) {
     auto first = start();
     ASSERT_TRUE(first->ok());
-    std::string name = newAccount(*first);
+    Account name = newAccount(*first);
     const std::string err = dir_.file("second.log");
     // The same file, also under another spelling of its path.
     for (const std::string& db : {db(), "sqlite:" + dir_.path() + "./gateway.sqlite"}) {
@@ -55,14 +55,14 @@ TEST_P(GatewayOperatorTest, TheDatabaseAndItsSideFilesAreTheOwnersAlone) {
         ::chmod(file.c_str(), 0644);
     }
     auto g = start();
-    std::string name = newAccount(*g);
+    Account name = newAccount(*g);
     ASSERT_EQ(push(*g, "NuboNewEndless", name, 5), 1);
     for (const std::string& path : {file, file + "-wal", file + "-shm", file + ".lock"})
         EXPECT_EQ(modeOf(path), 0600u) << path;
 }
 
 TEST_P(GatewayOperatorTest, ABackupTakenWhilePushesRunHoldsEveryAcknowledgedScore) {
-    std::vector<std::string> names;
+    std::vector<Account> names;
     auto g = start({"--threads", "8"});
     for (int i = 0; i < 8; ++i) names.push_back(newAccount(*g));
     const std::string copy = dir_.file("backup.sqlite");

@@ -50,7 +50,7 @@ class Gateway:
         assert made.get("status") == 1, (name, made)
         for game, score in (("NuboNewNormal", normal), ("NuboNewEndless", endless)):
             pushed = self.api(api="SHighScore.set", gameID=game, username=name, time="1366338649",
-                              score=str(score))
+                              score=str(score), user_token=made["user_token"])
             assert pushed.get("status") == 1, (name, pushed)
 
     def stop(self):
