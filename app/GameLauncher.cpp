@@ -17,6 +17,7 @@
 #include "app/GameApp.h"
 #include "app/GameNames.h"
 #include "app/ResourceFolder.h"
+#include "app/SettingsFolders.h"
 #include "shell/ui/GlobalManager.h"
 
 namespace nubo {
@@ -77,6 +78,7 @@ int GameLauncher::prepare() {
         return 1;
     }
     files.setWritablePath(fs::absolute(data).string());
+    SettingsFolders::choose(!namedDataFolder(options_).empty() || !demoDir_.empty());
     engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
     if (!options_.lang.empty()) {
         std::string lang = options_.lang;
@@ -90,6 +92,11 @@ int GameLauncher::prepare() {
         std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
         return 2;
     }
+    // A player who set up no gateway is not told that the built-in local one does not answer; one
+    // they named still warns, once.
+    const char* namedGateway = std::getenv("NUBO_GATEWAY");
+    const bool gatewayNamed = !options_.gateway.empty() || (namedGateway && *namedGateway);
+    engine::HttpClient::getInstance().setQuietServer(gatewayNamed ? "" : GameSettings::DEFAULT_GATEWAY_BASE);
     if (options_.now) engine::TimeSource::setFixed(*options_.now);
     if (!options_.scriptFile.empty()) {
         std::string error;
@@ -125,6 +132,8 @@ int GameLauncher::run() {
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     config.fixedDt = static_cast<float>(options_.dt);
     config.title = GameNames::kWindowTitle;
+    config.windowClass = GameNames::kAppId;
+    config.iconFile = engine::FileUtils::getInstance().fullPathForFilename(GameNames::kWindowIcon);
     config.gamepads = script_ && script_->hasPadEvents();
     if (options_.frames >= 0) {
         config.maxFrames = static_cast<uint64_t>(options_.frames);

@@ -32,6 +32,8 @@ struct AppConfig {
     uint64_t maxFrames = 0;          // stop after this many frames; 0: until the game ends
     float fixedDt = 1.0f / 60.0f;    // headless frame time
     bool gamepads = false;           // headless: read game controllers too (scripted pads); the window always does
+    std::string iconFile;            // the window's icon (a picture file)
+    std::string windowClass;         // the window's class: the desktop entry's id
     // After each frame is drawn, before it is shown: scripted input, screenshots. Gets the frame's
     // number (from 1).
     std::function<void(uint64_t frame)> afterFrame;

@@ -339,6 +339,15 @@ void PlayNormal::onKeyReleased(engine::KeyCode key) {
     actionGamePause(nullptr);
 }
 
+void PlayNormal::onWindowFocusLost() {
+    if (currentPopup || isLevelOver()) return;
+    if (statusPlay == kWaiting) {
+        if (!startSequenceOver) pauseAfterStart = true;
+        return;
+    }
+    actionGamePause(nullptr);
+}
+
 KeyboardBoard* PlayNormal::keyboardBoard() { return board.get() && !currentPopup ? this : nullptr; }
 
 void PlayNormal::moveBoardCursor(engine::KeyCode arrow) {

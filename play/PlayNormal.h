@@ -115,6 +115,8 @@ public:
     MapNubo* getBoard() const { return board.get(); }
     // False while any tile is turning or moving (the level-start turn above all).
     bool isSettledForDialog() const override;
+    // A level left for another window opens the pause popup, so coming back never finds the clock running.
+    void onWindowFocusLost() override;
     // The keyboard: the arrows move the board's cursor; Enter or Space picks at it; P pauses.
     KeyboardBoard* keyboardBoard() override;
     void moveBoardCursor(engine::KeyCode arrow) override;

@@ -7,7 +7,9 @@
 // display, so the window fills it even where no window manager carries out the request (a bare X
 // server) or the request is refused; vsync when the display offers it; the left mouse button as touch 0
 // (down / drag / up as began / moved / ended, in design points); keys as KeyCode (Escape is Back),
-// typed text; focus loss or minimising as going to the background, focus or restore as coming back;
+// typed text; the title, the icon and the window class (X11 WM_CLASS) the game hands in; the windowed
+// size and place kept with the fullscreen choice and taken back at the next start when they still fit
+// a display; focus loss or minimising as going to the background, focus or restore as coming back;
 // closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
 // the player: the frame loop pauses meanwhile and the next frame time is capped).
 // game controllers (engine/Gamepads.h: hot-plug, the d-pad and left stick as arrows, A, B, Start, Y);
@@ -42,13 +44,22 @@ public:
     bool isFullscreen() const;
     void setFullscreen(bool on);
 
-    // Where the fullscreen choice is kept, in the writable folder.
+    // Where the fullscreen choice and the windowed place are kept, in the settings folder:
+    // "fullscreen=0|1" and "window=X Y W H" lines.
     static constexpr const char* kSettingsFile = "window-settings.txt";
-    static bool readFullscreenSetting();
-    static void writeFullscreenSetting(bool on);
+    struct WindowSettings {
+        bool fullscreen = false;
+        bool hasPlace = false;
+        SDL_Rect place{0, 0, 0, 0};  // the windowed rectangle, window points
+    };
+    static WindowSettings readSettings();
+    static void writeSettings(const WindowSettings& settings);
+    static bool readFullscreenSetting() { return readSettings().fullscreen; }
 
 private:
     void close();
+    void saveSettings();
+    SDL_Rect windowedPlace() const;
     void applyFullscreen(bool on);
     void coverDisplay();
     void followDrawableSize();

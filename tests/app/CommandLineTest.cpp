@@ -123,6 +123,11 @@ TEST_F(CommandLineTest, ANormalStartIsQuietAndVerboseShowsTheGamesLines) {
     EXPECT_THAT(env.err, HasSubstr("------frameSize-------"));
     EXPECT_EQ(run(headless("env") + " --frames 10", "NUBO_LOG=loud").status, 2);
 
+    // No gateway set up at all: the built-in local address that does not answer is no news.
+    Outcome unset = run(headless("unset") + " --frames 400", "NUBO_GATEWAY=");
+    EXPECT_EQ(unset.status, 0);
+    EXPECT_EQ(unset.err, "");
+
     Outcome french = run(headless("fr") + " --frames 10 --lang fr");
     EXPECT_EQ(french.status, 0);
     EXPECT_EQ(french.err, "--lang fr: the game has no such language; playing in English\n");

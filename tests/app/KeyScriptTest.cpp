@@ -361,3 +361,19 @@ TEST_F(KeyScriptTest, AGamepadPlaysAsTheKeysDoAndMayBePluggedInAndOutAtAnyTime) 
     buttons({"a"});
     EXPECT_NE(board->getSelectedTile(), nullptr) << "A picks the tile under the cursor";
 }
+
+TEST_F(KeyScriptLevelTest, LosingTheWindowsFocusOpensThePause) {
+    PlayNormal* level = enterLevelOne();
+    ASSERT_NE(level, nullptr) << script;
+    ASSERT_TRUE(runner.stepUntil([&] { return level->getStatusPlay() == nubo::kPlaying; }, 60 * 5));
+    app.onEnterBackground();
+    app.onEnterForeground();
+    step();
+    EXPECT_EQ(popupName(level), "pause-popup") << "back from another window, the level waits for the player";
+    const float clock = level->getTimeLeft();
+    advance(1.0);
+    EXPECT_FLOAT_EQ(level->getTimeLeft(), clock);
+    app.onEnterBackground();  // with the pause open: nothing more
+    app.onEnterForeground();
+    EXPECT_EQ(popupName(level), "pause-popup");
+}
