@@ -34,6 +34,7 @@ struct AppConfig {
     bool gamepads = false;           // headless: read game controllers too (scripted pads); the window always does
     std::string iconFile;            // the window's icon (a picture file)
     std::string windowClass;         // the window's class: the desktop entry's id
+    bool draw = true;                // false: frames are stepped, never drawn (a check of a replay)
     // After each frame is drawn, before it is shown: scripted input, screenshots. Gets the frame's
     // number (from 1).
     std::function<void(uint64_t frame)> afterFrame;

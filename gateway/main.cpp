@@ -1,6 +1,7 @@
 // nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
 #include "gateway/BackupCommand.h"
 #include "gateway/Content.h"
+#include "gateway/ContentFolder.h"
 #include "gateway/Credentials.h"
 #include "gateway/DatabaseAddress.h"
 #include "gateway/DatabaseLock.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     // Out of the process list once copied; libpq's password file keeps it off the command line at all.
     for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
     if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
-    GatewayOptions o = GatewayOptions::parse(args, NUBO_GATEWAY_CONTENT_DIR);
+    GatewayOptions o = GatewayOptions::parse(args, ContentFolder::find());
     if (!o.error.empty()) {
         std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
         return 2;

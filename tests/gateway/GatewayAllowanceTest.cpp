@@ -1,5 +1,5 @@
 // The handler in this process over a real SQLite file: what spends the hourly allowance of new
-// accounts, and a file of the first schema opened by this gateway.
+// accounts; and the store's own token look-up on a file of the first schema.
 #include "gateway/Credentials.h"
 #include "gateway/Gateway.h"
 #include "gateway/SqliteStore.h"
@@ -85,7 +85,7 @@ TEST(GatewayAllowanceTest, LoginsRefusedAsBusySpendNoNewAccount) {
     EXPECT_EQ(made, 3) << busy << " busy";
 }
 
-TEST(GatewayAllowanceTest, AFileOfTheFirstSchemaKeepsItsTokensAndGainsSkeletons) {
+TEST(GatewayAllowanceTest, AMigratedTokenIsOneTheStoreHolds) {
     ASSERT_TRUE(Credentials::init());
     testsupport::TempDir dir;
     const std::string path = dir.file("old.sqlite");
@@ -107,22 +107,11 @@ TEST(GatewayAllowanceTest, AFileOfTheFirstSchemaKeepsItsTokensAndGainsSkeletons)
     std::string error;
     auto store = SqliteStore::open(path, error);
     ASSERT_TRUE(store) << error;
-    Gateway gateway(*store, GatewayLimits{}, fixedClock());
-    Replies replies;
-    gateway.handle("/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=OldOtter1234&score=50"
-                   "&user_token=the%20old%20token",
-                   "10.0.0.1", replies.collector());
-    // A look-alike of the old name (a digit one for the small l) is refused: the old name has its skeleton.
-    gateway.handle("/api/gateway.php?api=SUser.synch&user_random=&username=O1dOtter1234&password=pw"
-                   "&gameID=NuboNewNormal",
-                   "10.0.0.1", replies.collector());
-    replies.waitFor(2);
-    for (const GatewayReply& r : replies.all) {
-        EXPECT_EQ(r.status, 200) << r.body;
-        EXPECT_EQ(replyStatus(r), r.api == "SHighScore.set" ? 1 : 0) << r.api << " " << r.body;
-    }
-    std::vector<ScoreRow> rows;
-    ASSERT_TRUE(store->topScores("NuboNewNormal", 0, 10, rows));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].score, 50);
+    bool held = false;
+    ASSERT_TRUE(store->hasToken("OldOtter1234", Credentials::tokenHash("the old token"), held));
+    EXPECT_TRUE(held);
+    ASSERT_TRUE(store->hasToken("OldOtter1234", Credentials::tokenHash("another token"), held));
+    EXPECT_FALSE(held);
+    ASSERT_TRUE(store->hasToken("NobodyByThisName", Credentials::tokenHash("the old token"), held));
+    EXPECT_FALSE(held);
 }

@@ -2,6 +2,13 @@
 // refused. Over real HTTP, on both stores.
 #include "GatewayFixture.h"
 
+#include "gateway/Credentials.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <csignal>
+
 namespace gatewaytest {
 
 namespace {
@@ -21,9 +28,57 @@ std::string repeat(const std::string& piece, int times) {
     return out;
 }
 
+// Runs statements on a test database directly, as the gateway of the first schema left it.
+bool execOn(Backend backend, const std::string& db, const std::string& sql) {
+    if (backend == Backend::sqlite) {
+        sqlite3* file = nullptr;
+        bool ok = sqlite3_open(db.substr(7).c_str(), &file) == SQLITE_OK &&
+                  sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(file);
+        return ok;
+    }
+    PGconn* c = PQconnectdb(db.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+        PGresult* r = PQexec(c, sql.c_str());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
+}
+
 }  // namespace
 
 using GatewayTokensTest = GatewayFixture;
+
+TEST_P(GatewayTokensTest, ADatabaseOfTheFirstSchemaKeepsItsTokensAndGainsSkeletons) {
+    const bool pg = GetParam() == Backend::postgresql;
+    const std::string big = pg ? "bigint" : "INTEGER";
+    std::string sql =
+        "CREATE TABLE schema_version(version integer NOT NULL); INSERT INTO schema_version VALUES(1);"
+        "CREATE TABLE accounts(name text PRIMARY KEY, password_hash text NOT NULL, token_hash text NOT NULL,"
+        " created_at " + big + " NOT NULL);"
+        "CREATE TABLE scores(game_id text NOT NULL, name text NOT NULL REFERENCES accounts(name),"
+        " score " + big + " NOT NULL, reached " + big + " NOT NULL, PRIMARY KEY(game_id, name));"
+        "CREATE INDEX scores_rank ON scores(game_id, score DESC, reached);"
+        "INSERT INTO accounts VALUES('OldOtter1234', '', '" + nubo::gateway::Credentials::tokenHash("the old token") +
+        "', 5);"
+        "INSERT INTO scores VALUES('NuboNewNormal', 'OldOtter1234', 40, 1);";
+    if (pg) sql += "CREATE TABLE score_marks(game_id text PRIMARY KEY, mark bigint NOT NULL); CREATE SEQUENCE score_reached;";
+    ASSERT_TRUE(execOn(GetParam(), db(), sql));
+    auto g = start();
+    EXPECT_EQ(list(*g, normal), (Rows{{"OldOtter1234", 40}}));
+    EXPECT_EQ(push(*g, normal, {"OldOtter1234", "the old token"}, 50), 1);
+    EXPECT_EQ(push(*g, normal, {"OldOtter1234", "another token"}, 60), -403);
+    EXPECT_EQ(sync(*g, {}, "O1dOtter1234", "pw", normal), 0);  // the old name has its skeleton now
+    Account linked;
+    EXPECT_EQ(sync(*g, {"OldOtter1234", "the old token"}, "Heir", "pw", normal, &linked), 1);
+    EXPECT_EQ(list(*g, normal), (Rows{{"Heir", 50}}));
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    auto again = start();  // a second start finds the schema current
+    EXPECT_EQ(push(*again, normal, linked, 55), 1);
+}
 
 TEST_P(GatewayTokensTest, WritesAndLinksWithoutTheAccountsTokenAreRefusedAndStoreNothing) {
     auto g = start();
