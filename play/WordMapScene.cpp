@@ -195,7 +195,7 @@ void WordMapScene::addWatchButton(engine::ui::Layout* page, int mapId, const eng
     auto watch = engine::ui::Button::create("pop-pause-play.png", "pop-pause-play.png");
     watch->setScale(0.4f);
     watch->setName("watch");
-    watch->setTag(mapId);
+    watch->setTag(-mapId);  // bubbles are tagged with their record (0 and up): never one of theirs
     watch->setPosition({bubble.x + size.width * 0.36f, bubble.y - size.height * 0.3f});
     watch->setTouchEnabled(true);
     watch->addTouchEventListener([this, mapId](engine::Ref*, engine::ui::Widget::TouchEventType t) {

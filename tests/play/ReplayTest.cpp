@@ -346,7 +346,9 @@ TEST_F(WatchBestRunTest, TheMapsBubbleOffersItsKeptRunAndPlaysItBack) {
     step(2);
     const std::vector<engine::Node*> buttons = watchButtons(map.get());
     ASSERT_EQ(buttons.size(), 1u) << "only map 1 has a kept run";
-    EXPECT_EQ(buttons[0]->getTag(), 1);
+    EXPECT_EQ(buttons[0]->getTag(), -1) << "map 1's";
+    EXPECT_EQ(map->getMapButton(0)->getTag(), 0);
+    EXPECT_EQ(map->getMapButton(1)->getTag(), 1);
     tapAndStep(buttons[0]);
     PlayNormal* watched = playbackRunning();
     ASSERT_NE(watched, nullptr);
