@@ -67,6 +67,15 @@ if(TARGET nubo-gateway AND NUBO_DEBIAN_PYTHON)
   set_tests_properties(gateway_leaderboard_page PROPERTIES TIMEOUT 180)
 endif()
 
+# Two gateways on a throwaway PostgreSQL behind a real nginx with deploy/nginx/'s proxy settings
+# (tests/gateway/front/nginx-front.sh says what it checks); skipped without nginx or PostgreSQL.
+if(TARGET nubo-gateway)
+  add_test(NAME gateway_nginx_front
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gateway/front/nginx-front.sh $<TARGET_FILE:nubo-gateway>
+                   ${NUBO_ROOT}/gateway/content)
+  set_tests_properties(gateway_nginx_front PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
+
 # The headless game against a freshly started gateway (tools/gateway-e2e.sh says what it checks).
 if(TARGET nubo-gateway AND TARGET nubo-connect)
   add_test(NAME gateway_game_end_to_end
