@@ -39,7 +39,7 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::GLView* view = director.getOpenGLView();
     const engine::Size frame = view->getFrameSize();
     engine::logDebug("------frameSize-------%f %f ", frame.width, frame.height);
-    const engine::Size design = designSizeFor(frame);
+    const engine::Size design = designSize_ ? *designSize_ : designSizeFor(frame);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
     engine::FileUtils::getInstance().setSearchPaths({"iphone-hd", "Sound"});
     loadResources();

@@ -104,7 +104,7 @@ int Application::run(const AppConfig& config) {
         last = now;
         if (headless) TextureCache::getInstance().finishDecodes();
         director.mainLoop(static_cast<float>(dt));
-        backend_->drawFrame();
+        if (config.draw) backend_->drawFrame();
         ++frames_;
         if (config.afterFrame) config.afterFrame(frames_);
         backend_->present();
