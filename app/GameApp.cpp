@@ -84,6 +84,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kNormalMode, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kEndlessMode, map)); });
+    gm->registerScene(Kind::BestRun, [](int mode) { return engine::RefPtr<engine::Scene>(PlayNormal::bestRunScene(mode, 0)); });
     HighScore::registerBoard();
     QuitPopup::install(*PromoSystem::system());
 }

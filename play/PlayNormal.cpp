@@ -35,6 +35,7 @@
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ShopScene.h"
+#include "shell/ui/ToastSystem.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -80,6 +81,19 @@ engine::RefPtr<PlayNormal> PlayNormal::replayScene(const Replay& replay) {
     scene->fixedSeed_ = replay.seed;
     scene->replaySource_ = std::make_unique<Replay>(replay);
     scene->initScene();
+    return scene;
+}
+
+engine::RefPtr<PlayNormal> PlayNormal::bestRunScene(int mode, int level) {
+    const ReplayStore store = ReplayStore::inWritablePath();
+    std::optional<Replay> best = level > 0 ? store.best(mode, level) : store.bestOfMode(mode);
+    if (!best) return nullptr;
+    engine::RefPtr<PlayNormal> scene = replayScene(*best);
+    RunPlayback* playback = scene->getPlayback();
+    playback->setBackCallback([] { GlobalManager::getInstance()->enterWorldMapScene(); });
+    playback->setDoneCallback([](const RunPlayback::Result& result) {
+        if (!result.verified) ToastSystem::system()->showText(kRunWentOtherwise);
+    });
     return scene;
 }
 

@@ -54,6 +54,11 @@ public:
     // A recorded run played back: the recording's seed, gems and input; nothing is saved, sent or
     // counted. The playback reports to its done callback when the run ends or goes otherwise.
     static engine::RefPtr<PlayNormal> replayScene(const Replay& replay);
+    // The kept best run of a level (level 0: of the whole mode) played back for the player to watch:
+    // Back leads to the world map, and a run that no longer plays as recorded is told in a toast.
+    // nullptr when no such run is kept.
+    static engine::RefPtr<PlayNormal> bestRunScene(int mode, int level);
+    static constexpr const char* kRunWentOtherwise = "This run no longer plays as it was recorded";
     ~PlayNormal() override;
 
     void initScene();

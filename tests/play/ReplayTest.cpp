@@ -19,7 +19,10 @@
 #include "play/Replay.h"
 #include "play/RunPlayback.h"
 #include "play/RunRecorder.h"
+#include "play/WordMapScene.h"
 #include "shell/ui/DailyReward.h"
+#include "shell/ui/GlobalManager.h"
+#include "shell/ui/ToastSystem.h"
 #include "engine/TimeSource.h"
 #include "store/UserData.h"
 
@@ -297,6 +300,78 @@ TEST_F(ReplayTamperTest, ReadingRefusesWhatIsNotAWholeReplay) {
     EXPECT_TRUE(refused([](Replay& r) { r.designWidth = std::numeric_limits<float>::infinity(); }));
     EXPECT_TRUE(refused([](Replay& r) { r.frames[1].events.assign(Replay::kMaxEventsPerFrame + 1, {}); }));
     EXPECT_TRUE(refused([](Replay& r) { r.checks.back().frame = static_cast<uint32_t>(r.frames.size()); }));
+}
+
+}  // namespace
+
+namespace {
+
+class WatchBestRunTest : public playtest::PlayTestEnv {
+protected:
+    void SetUp() override {
+        PlayTestEnv::SetUp();
+        auto* gm = nubo::GlobalManager::getInstance();
+        gm->registerScene(nubo::GlobalManager::SceneKind::WorldMap,
+                          [](int) { return engine::RefPtr<engine::Scene>(nubo::WordMapScene::create()); });
+        gm->registerScene(nubo::GlobalManager::SceneKind::BestRun, [](int mode) {
+            return engine::RefPtr<engine::Scene>(PlayNormal::bestRunScene(mode, 0));
+        });
+    }
+    // Wins level 1 as a fresh player: its replay becomes the level's best.
+    int winLevelOne() {
+        PlayNormal* scene = startLevel(nubo::kNormalMode, 1);
+        EXPECT_TRUE(stepUntil([&] { return scene->getStatusPlay() == nubo::kPlaying; }, 600));
+        EXPECT_TRUE(clearBoard());
+        EXPECT_TRUE(stepUntil([&] { return scene->getRecordedReplay().has_value(); }, 60 * 30));
+        return scene->getScore();
+    }
+    static std::vector<engine::Node*> watchButtons(const engine::Node* root) {
+        std::vector<engine::Node*> found;
+        std::function<void(const engine::Node*)> walk = [&](const engine::Node* n) {
+            for (const auto& child : n->getChildren()) {
+                if (child->getName() == "watch") found.push_back(child.get());
+                walk(child.get());
+            }
+        };
+        walk(root);
+        return found;
+    }
+    PlayNormal* playbackRunning() { return dynamic_cast<PlayNormal*>(director.getRunningScene()); }
+};
+
+TEST_F(WatchBestRunTest, TheMapsBubbleOffersItsKeptRunAndPlaysItBack) {
+    const int score = winLevelOne();
+    auto map = nubo::WordMapScene::create();
+    director.replaceScene(map);
+    step(2);
+    const std::vector<engine::Node*> buttons = watchButtons(map.get());
+    ASSERT_EQ(buttons.size(), 1u) << "only map 1 has a kept run";
+    EXPECT_EQ(buttons[0]->getTag(), -1) << "map 1's";
+    EXPECT_EQ(map->getMapButton(0)->getTag(), 0);
+    EXPECT_EQ(map->getMapButton(1)->getTag(), 1);
+    tapAndStep(buttons[0]);
+    PlayNormal* watched = playbackRunning();
+    ASSERT_NE(watched, nullptr);
+    ASSERT_TRUE(watched->isPlayback());
+    const int liveBefore = UserData::getLive();
+    tapJoinablePair();  // the watcher's taps do not reach the run
+    ASSERT_TRUE(stepUntil([&] { return watched->getPlayback()->isDone(); }, 60 * 120));
+    EXPECT_TRUE(watched->getPlayback()->getResult()->verified);
+    EXPECT_EQ(watched->getScore(), score);
+    EXPECT_EQ(UserData::getLive(), liveBefore);
+}
+
+TEST_F(WatchBestRunTest, TheBoardsWatchButtonPlaysTheModesBestOrSaysThereIsNone) {
+    nubo::GlobalManager::getInstance()->watchBestRun(nubo::kEndlessMode);
+    ASSERT_NE(nubo::ToastSystem::system()->getToastLabel(), nullptr);
+    EXPECT_EQ(nubo::ToastSystem::system()->getToastLabel()->getString(), nubo::GlobalManager::kNoRunKept);
+
+    winLevelOne();
+    nubo::GlobalManager::getInstance()->watchBestRun(nubo::kNormalMode);
+    ASSERT_TRUE(stepUntil([&] { return playbackRunning() && playbackRunning()->isPlayback(); }, 60));
+    step(30);
+    pressBack();  // leaves for the world map
+    ASSERT_TRUE(stepUntil([&] { return dynamic_cast<nubo::WordMapScene*>(director.getRunningScene()) != nullptr; }, 60));
 }
 
 }  // namespace
