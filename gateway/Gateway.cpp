@@ -20,6 +20,7 @@ constexpr std::int64_t maxScore = 1000000000;
 constexpr std::size_t maxListRows = 100;
 constexpr std::int64_t maxPage = 1000000;
 constexpr int randomNameAttempts = 5;
+constexpr std::string_view nameBanned = "name not allowed";
 
 void finish(GatewayReply& reply, int httpStatus, std::string body, ReplyDone& done) {
     reply.status = httpStatus;
@@ -241,6 +242,11 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
                                                client, std::move(reply), std::move(done)});
     std::optional<AccountRecord> found;
     if (!store_.findAccount(account, found)) return refuseLogin(*login, 503, "database unavailable");
+    // A banned name takes no login, new or old: refused before any hashing.
+    if (found && found->banned) {
+        Credentials::wipe(login->password);
+        return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
+    }
     if (found) return checkTakenName(login, found->passwordHash);
     makeFreeName(login);
 }
@@ -314,12 +320,13 @@ void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
     bool posted = hashing_.tryPost([this, login] {
         std::optional<AccountRecord> account;
         bool read = store_.findAccount(login->name, account);
-        if (read && account) return checkPassword(*login, account->passwordHash);
+        if (read && account && !account->banned) return checkPassword(*login, account->passwordHash);
         uncount(*login);
         if (!read) return refuseLogin(*login, 503, "database unavailable");
-        // Not this name but one that looks the same to a reader was taken first.
         Credentials::wipe(login->password);
-        finish(login->reply, 200, JsonText::status(0, "a name that looks the same is taken"), login->done);
+        // Banned meanwhile, or not this name but one that looks the same to a reader was taken first.
+        finish(login->reply, 200, JsonText::status(0, account ? nameBanned : "a name that looks the same is taken"),
+               login->done);
     });
     if (posted) return;
     uncount(*login);
