@@ -571,7 +571,7 @@ void PlayNormal::winLevel() {
         endRun(kWon);
         return;
     }
-    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live);
+    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live, stars);
     level = win.level;
     levelType = win.levelType;
     showEndScreen(true, stars);
