@@ -1,6 +1,9 @@
 // The HTTP side: an event-driven server (Boost.Beast over Asio) in front of the Gateway handler.
 #pragma once
 
+#include "gateway/GatewayLog.h"
+#include "gateway/NetworkRanges.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,9 @@ struct ServerLimits {
     int readTimeoutSeconds = 30;     // also how long an idle keep-alive connection stays open
     int writeTimeoutSeconds = 30;
     bool accessLog = true;           // one line per request on standard error
+    GatewayLog::Format logFormat = GatewayLog::Format::text;
+    // Peers whose X-Forwarded-For or Forwarded header names the client (see ClientAddress).
+    NetworkRanges trustedProxies;
     // Open connections at most (0: as many as the descriptor limit leaves room for, with a margin).
     // At the cap a new connection closes the one that has waited longest for its next request.
     std::size_t maxConnections = 0;

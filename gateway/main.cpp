@@ -77,29 +77,36 @@ int main(int argc, char** argv) {
     limits.requestsPerSecond = o.rateLimit;
     limits.requestBurst = 2 * o.rateLimit;
     limits.accountsPerHour = o.accountsPerHour;
+    limits.failedLoginsPerName = o.failedLoginsPerName;
+    limits.failedLoginsPerAddress = o.failedLoginsPerAddress;
     Gateway gateway(*store, limits, GatewayClock::system());
     gateway.setContent(content);
 
     ServerLimits serverLimits;
     serverLimits.accessLog = o.accessLog;
+    serverLimits.logFormat = o.logFormat;
+    serverLimits.trustedProxies = o.trustedProxies;
     HttpServer server(gateway, serverLimits, o.threads);
     if (!server.listen(o.listen, error)) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;
     }
+    const GatewayLog log(o.logFormat, o.accessLog);
+    const std::string version = GatewayOptions::version();
+    log.event("start", version, "listening on http://" + server.boundAddress());
     std::printf("listening on http://%s\n", server.boundAddress().c_str());
     std::fflush(stdout);
     server.run([&] {
         std::string why;
         if (auto fresh = Content::load(o.content, why)) {
             gateway.setContent(std::move(fresh));
-            std::fprintf(stderr, "nubo-gateway: content reloaded\n");
+            log.event("reload", version, "");
         } else {
-            std::fprintf(stderr, "nubo-gateway: content kept, reload failed: %s\n", why.c_str());
+            log.event("reload failed", version, why);
         }
     });
     // The store's destructor finishes queued writes and closes the database.
     store.reset();
-    std::fprintf(stderr, "nubo-gateway: stopped\n");
+    log.event("stop", version, "");
     return 0;
 }

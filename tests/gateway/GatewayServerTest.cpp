@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -102,5 +103,100 @@ TEST_P(GatewayServerTest, IdleConnectionsPastTheCapCloseOldestFirstAndServingGoe
 
 INSTANTIATE_TEST_SUITE_P(Stores, GatewayServerTest, ::testing::Values(Backend::sqlite, Backend::postgresql),
                          backendName);
+
+}  // namespace gatewaytest
+
+namespace gatewaytest {
+
+namespace {
+
+const std::string normal = "NuboNewNormal";
+
+// SUser.getrandom as a front would send it, with `header` ("Name: value") added when not empty.
+int randomThrough(const GatewayProcess& g, const std::string& header) {
+    std::string req = "GET /api/gateway.php?api=SUser.getrandom HTTP/1.1\r\nHost: h\r\nConnection: close\r\n";
+    if (!header.empty()) req += header + "\r\n";
+    return rawRequest(g.port(), req + "\r\n").status;
+}
+
+}  // namespace
+
+TEST_P(GatewayServerTest, ATrustedFrontsForwardedClientIsWhomTheLimitsCount) {
+    // One new account per address and hour: the second from the same client is refused.
+    auto g = start({"--accounts-per-hour", "1", "--trusted-proxy", "127.0.0.0/8"});
+    struct Case {
+        std::string header;
+        int status;
+    };
+    const Case cases[] = {
+        {"X-Forwarded-For: 198.51.100.7", 200},
+        {"X-Forwarded-For: 198.51.100.7", 429},
+        {"X-Forwarded-For: 198.51.100.8", 200},
+        {"X-Forwarded-For: 6.6.6.6, 198.51.100.8", 429},  // the left part is whatever the client wrote
+        {"X-Forwarded-For: 198.51.100.8, 127.0.0.9", 429},  // a second trusted hop vouches for .8
+        {"Forwarded: for=198.51.100.9;proto=https", 200},
+        {"Forwarded: for=198.51.100.9", 429},
+        {"X-Forwarded-For: 2001:db8:1:2::1", 200},
+        {"X-Forwarded-For: 2001:db8:1:2:ffff::9", 429},  // the same /64
+        {"X-Forwarded-For: 2001:db8:1:3::1", 200},
+        {"", 200},  // the front itself
+        {"", 429},
+    };
+    for (const auto& c : cases) EXPECT_EQ(randomThrough(*g, c.header), c.status) << c.header;
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    const std::string log = readFile(logFile());
+    EXPECT_NE(log.find(" 198.51.100.7 GET SUser.getrandom - 200 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" 2001:db8:1:3::1 GET SUser.getrandom - 200 "), std::string::npos) << log;
+
+    // Without --trusted-proxy the header is anyone's word: ignored.
+    auto plain = start({"--accounts-per-hour", "1"});
+    EXPECT_EQ(randomThrough(*plain, "X-Forwarded-For: 198.51.100.20"), 200);
+    EXPECT_EQ(randomThrough(*plain, "X-Forwarded-For: 198.51.100.21"), 429);
+    EXPECT_EQ(plain->stop(SIGTERM), 0);
+    // Nor from a peer outside the trusted ranges.
+    auto other = start({"--accounts-per-hour", "1", "--trusted-proxy", "10.0.0.0/8"});
+    EXPECT_EQ(randomThrough(*other, "X-Forwarded-For: 198.51.100.22"), 200);
+    EXPECT_EQ(randomThrough(*other, "X-Forwarded-For: 198.51.100.23"), 429);
+}
+
+TEST_P(GatewayServerTest, EachLoginLimitHasItsOwnOption) {
+    auto g = start({"--failed-logins-per-name", "2", "--failed-logins-per-address", "3"});
+    ASSERT_EQ(sync(*g, {}, "hana", "right", normal), 1);
+    ASSERT_EQ(sync(*g, {}, "ivo", "right", normal), 1);
+    EXPECT_EQ(sync(*g, {}, "hana", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "hana", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "hana", "right", normal), -429) << "two wrong for the name";
+    EXPECT_EQ(sync(*g, {}, "ivo", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "ivo", "right", normal), -429) << "three wrong from the address";
+}
+
+TEST_P(GatewayServerTest, JsonLogHasOneObjectPerLineWithTheVersionOnStartReloadAndStop) {
+    auto g = start({"--log-format=json"});
+    EXPECT_EQ(g->get("/healthz").status, 200);
+    EXPECT_EQ(g->get("/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=1&page=1").status, 200);
+    g->signal(SIGHUP);
+    for (int i = 0; i < 500 && readFile(logFile()).find("\"reload\"") == std::string::npos; ++i) g->get("/healthz");
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    std::vector<std::string> events;
+    int requests = 0;
+    std::istringstream lines(readFile(logFile()));
+    for (std::string line; std::getline(lines, line);) {
+        Json::Value v = parseJson(line);
+        ASSERT_TRUE(v.isObject()) << line;
+        EXPECT_EQ(v["time"].asString().size(), 20u) << line;
+        if (v.isMember("event")) {
+            events.push_back(v["event"].asString());
+            EXPECT_EQ(v["version"].asString(), NUBO_VERSION) << line;
+        } else {
+            ++requests;
+            EXPECT_TRUE(v["status"].isInt() && v["ms"].isNumeric() && v["client"] == "127.0.0.1") << line;
+            if (v["api"] == "SHighScore.get") {
+                EXPECT_EQ(v["game"], "NuboNewNormal") << line;
+            }
+        }
+    }
+    EXPECT_GE(requests, 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "reload", "stop"}));
+}
 
 }  // namespace gatewaytest
