@@ -20,6 +20,7 @@ constexpr std::int64_t maxScore = 1000000000;
 constexpr std::size_t maxListRows = 100;
 constexpr std::int64_t maxPage = 1000000;
 constexpr int randomNameAttempts = 5;
+constexpr std::string_view nameBanned = "name not allowed";
 
 void finish(GatewayReply& reply, int httpStatus, std::string body, ReplyDone& done) {
     reply.status = httpStatus;
@@ -245,6 +246,11 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
         Credentials::wipe(login->password);
         return refuse(login->reply, 503, "database unavailable", login->done);
     }
+    // A banned name takes no login, new or old: refused before any hashing.
+    if (found && found->banned) {
+        Credentials::wipe(login->password);
+        return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
+    }
     if (found) {
         // Counted as failed before it is checked, in the same step as the limit test, so a burst of
         // guesses sent at once stops at the limit like one sent in a row; a right password takes its
@@ -328,6 +334,11 @@ void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
             if (!read) return refuse(login->reply, 503, "database unavailable", login->done);
             // Not this name but one that looks the same to a reader was taken first.
             return finish(login->reply, 200, JsonText::status(0, "a name that looks the same is taken"), login->done);
+        }
+        if (account->banned) {
+            uncount(*login);
+            Credentials::wipe(login->password);
+            return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
         }
         checkPassword(*login, account->passwordHash);
     });

@@ -1,4 +1,5 @@
 // nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
+#include "gateway/AdminCommand.h"
 #include "gateway/BackupCommand.h"
 #include "gateway/Content.h"
 #include "gateway/ContentFolder.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     // Out of the process list once copied; libpq's password file keeps it off the command line at all.
     for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
     if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "admin") return AdminCommand::run({args.begin() + 1, args.end()});
     GatewayOptions o = GatewayOptions::parse(args, ContentFolder::find());
     if (!o.error.empty()) {
         std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
