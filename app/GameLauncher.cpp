@@ -12,7 +12,9 @@
 #include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
+#include "host/DesktopHost.h"
 #include "host/GameSettings.h"
+#include "host/HostBridge.h"
 #include "app/AutoPlayer.h"
 #include "app/GameApp.h"
 #include "app/GameNames.h"
@@ -81,6 +83,11 @@ int GameLauncher::prepare() {
         return 1;
     }
     files.setWritablePath(fs::absolute(data).string());
+    if (options_.headless) {
+        // Without a screen no browser may start: the desktop host logs the links instead.
+        if (auto desktop = std::dynamic_pointer_cast<DesktopHost>(HostBridge::current()))
+            desktop->setLauncher(DesktopHost::linkLogger());
+    }
     engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
     if (!options_.lang.empty()) {
         std::string lang = options_.lang;
