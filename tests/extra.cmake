@@ -41,7 +41,8 @@ if(TARGET nubo_gateway)
   add_executable(gateway_tests ${_gateway_test_srcs})
   target_link_libraries(gateway_tests PRIVATE nubo_gateway nubo_test_support GTest::gtest_main)
   target_compile_definitions(gateway_tests PRIVATE NUBO_GATEWAY_BIN="$<TARGET_FILE:nubo-gateway>"
-                             NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content" NUBO_VERSION="${PROJECT_VERSION}")
+                             NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content" NUBO_VERSION="${PROJECT_VERSION}"
+                             NUBO_GATEWAY_TESTS="${CMAKE_CURRENT_SOURCE_DIR}/gateway")
   add_dependencies(gateway_tests nubo-gateway)
 
   set(_pg_dir ${CMAKE_CURRENT_BINARY_DIR}/pg-cluster)
