@@ -290,7 +290,10 @@ void Gateway::uncount(const Login& login) {
 void Gateway::checkPassword(Login& login, const std::string& hash) {
     bool right = Credentials::verifyPassword(hash, login.password);
     Credentials::wipe(login.password);
-    if (!right) return finish(login.reply, 200, JsonText::status(0), login.done);
+    if (!right) {
+        failedLogins_.fetch_add(1, std::memory_order_relaxed);
+        return finish(login.reply, 200, JsonText::status(0), login.done);
+    }
     uncount(login);
     link(login);
 }

@@ -4,6 +4,7 @@
 #include "gateway/ClientAddress.h"
 #include "gateway/Gateway.h"
 #include "gateway/JsonText.h"
+#include "gateway/Metrics.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -56,7 +57,8 @@ class Session;
 struct HttpServer::Impl {
     using Guard = net::executor_work_guard<net::io_context::executor_type>;
 
-    Impl(Gateway& g, ServerLimits l, int threads) : gateway(g), limits(l), log(l.logFormat, l.accessLog) {
+    Impl(Gateway& g, ServerLimits l, int threads, Metrics* m)
+        : gateway(g), limits(l), log(l.logFormat, l.accessLog), metrics(m) {
         for (int i = 0; i < std::max(threads, 1); ++i) {
             contexts.push_back(std::make_unique<net::io_context>(1));
             guards.push_back(net::make_work_guard(*contexts.back()));
@@ -78,6 +80,7 @@ struct HttpServer::Impl {
     Gateway& gateway;
     ServerLimits limits;
     GatewayLog log;
+    Metrics* metrics;
     // One event loop per thread, each with its own connections: no loop is shared between threads, so
     // a busy connection never waits on another thread's lock of the loop.
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -222,13 +225,36 @@ private:
     void onRead(beast::error_code ec) {
         if (ec) return refuseMalformed(400, "malformed request", method_);
         auto& req = parser_->get();
-        auto work = net::make_work_guard(stream_.get_executor());
         std::string target(req.target());
+        if (server_.metrics && (target == "/metrics" || target.starts_with("/metrics?"))) return metricsPage();
+        auto work = net::make_work_guard(stream_.get_executor());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
             net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
                 self->write(std::move(r), self->method_);
             });
         });
+    }
+
+    // Only for the clients of --metrics-from (the forwarded client behind a trusted front).
+    void metricsPage() {
+        GatewayReply r;
+        r.api = "metrics";
+        if (!server_.limits.metricsFrom.contains(client_)) {
+            r.status = 403;
+            r.body = JsonText::status(0, "forbidden");
+            return write(std::move(r), method_);
+        }
+        Metrics::Readings now;
+        {
+            std::lock_guard lock(server_.sessionsMutex);
+            now.openConnections = static_cast<double>(server_.sessions.size());
+        }
+        now.hashQueueLength = static_cast<double>(server_.gateway.hashQueueLength());
+        now.failedLogins = server_.gateway.failedLogins();
+        now.topListRenewals = server_.gateway.topListRenewals();
+        r.contentType = Metrics::contentType;
+        r.body = server_.metrics->render(now);
+        write(std::move(r), method_);
     }
 
     void write(GatewayReply r, const std::string& method) {
@@ -246,6 +272,7 @@ private:
         if (!head_) res_.body() = std::move(r.body);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
         server_.log.request(client_, method, r, ms);
+        if (server_.metrics) server_.metrics->request(r.api, r.status, ms / 1000);
         stream_.expires_after(std::chrono::seconds(server_.limits.writeTimeoutSeconds));
         serializer_.emplace(res_);
         http::async_write(stream_, *serializer_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
@@ -369,8 +396,8 @@ void HttpServer::Impl::waitSignal(const std::function<void()>& onReload) {
     });
 }
 
-HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads)
-    : impl_(std::make_unique<Impl>(gateway, limits, threads)) {}
+HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics)
+    : impl_(std::make_unique<Impl>(gateway, limits, threads, metrics)) {}
 
 HttpServer::~HttpServer() = default;
 

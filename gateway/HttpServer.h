@@ -11,6 +11,7 @@
 namespace nubo::gateway {
 
 class Gateway;
+class Metrics;
 
 struct ServerLimits {
     std::size_t headerBytes = 8192;  // request line and headers together
@@ -20,6 +21,8 @@ struct ServerLimits {
     GatewayLog::Format logFormat = GatewayLog::Format::text;
     // Peers whose X-Forwarded-For or Forwarded header names the client (see ClientAddress).
     NetworkRanges trustedProxies;
+    // Clients that may read GET /metrics (others get 403).
+    NetworkRanges metricsFrom = NetworkRanges::loopback();
     // Open connections at most (0: as many as the descriptor limit leaves room for, with a margin).
     // At the cap a new connection closes the one that has waited longest for its next request.
     std::size_t maxConnections = 0;
@@ -31,7 +34,8 @@ struct ServerLimits {
 // handler finishes on another thread (a write after its commit) is posted back to its connection.
 class HttpServer {
 public:
-    HttpServer(Gateway& gateway, ServerLimits limits, int threads);
+    // `metrics` (may be null) counts every request and renders GET /metrics.
+    HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics = nullptr);
     ~HttpServer();
 
     // Binds and listens on HOST:PORT (port 0 picks a free one); false with `error` on failure.

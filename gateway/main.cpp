@@ -9,6 +9,8 @@
 #include "gateway/Gateway.h"
 #include "gateway/GatewayOptions.h"
 #include "gateway/HttpServer.h"
+#include "gateway/Metrics.h"
+#include "gateway/TimedStore.h"
 #include "gateway/PostgresStore.h"
 #include "gateway/SqliteStore.h"
 
@@ -81,14 +83,17 @@ int main(int argc, char** argv) {
     limits.accountsPerHour = o.accountsPerHour;
     limits.failedLoginsPerName = o.failedLoginsPerName;
     limits.failedLoginsPerAddress = o.failedLoginsPerAddress;
-    Gateway gateway(*store, limits, GatewayClock::system());
+    Metrics metrics(GatewayOptions::version());
+    TimedStore timed(*store, metrics);
+    Gateway gateway(timed, limits, GatewayClock::system());
     gateway.setContent(content);
 
     ServerLimits serverLimits;
     serverLimits.accessLog = o.accessLog;
     serverLimits.logFormat = o.logFormat;
     serverLimits.trustedProxies = o.trustedProxies;
-    HttpServer server(gateway, serverLimits, o.threads);
+    serverLimits.metricsFrom = o.metricsFrom;
+    HttpServer server(gateway, serverLimits, o.threads, &metrics);
     if (!server.listen(o.listen, error)) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -197,6 +199,76 @@ TEST_P(GatewayServerTest, JsonLogHasOneObjectPerLineWithTheVersionOnStartReloadA
     }
     EXPECT_GE(requests, 2);
     EXPECT_EQ(events, (std::vector<std::string>{"start", "reload", "stop"}));
+}
+
+namespace {
+
+// The page read by the Prometheus client library's parser: one line per sample, or "" when it did not
+// parse (the parser's complaint then goes to the test's output).
+std::string parsedMetrics(const std::string& page, const testsupport::TempDir& d) {
+    std::ofstream(d.file("metrics.txt")) << page;
+    const std::string cmd = std::string("/usr/bin/python3 ") + NUBO_GATEWAY_TESTS + "/check_metrics.py " +
+                            d.file("metrics.txt") + " > " + d.file("parsed.txt") + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::string parsed = readFile(d.file("parsed.txt"));
+    if (rc != 0) {
+        ADD_FAILURE() << "the metrics page does not parse:\n" << parsed << "\n" << page;
+        return "";
+    }
+    return parsed;
+}
+
+}  // namespace
+
+TEST_P(GatewayServerTest, MetricsAreValidPrometheusTextWithEveryFamily) {
+    auto g = start({"--accounts-per-hour", "1", "--failed-logins-per-name", "1"});
+    ASSERT_EQ(sync(*g, {}, "jana", "right", normal), 1);
+    EXPECT_EQ(sync(*g, {}, "jana", "wrong", normal), 0);
+    EXPECT_EQ(g->get("/api/gateway.php?api=SUser.getrandom").status, 429);  // the account made above counted
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(g->get("/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=5&page=1").status, 200);
+    EXPECT_EQ(g->get("/nothing-here").status, 404);
+    HttpReply page = g->get("/metrics");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(page.contentType, "text/plain; version=0.0.4; charset=utf-8");
+    std::string parsed = parsedMetrics(page.body, dir_);
+    for (const std::string& want : {
+             std::string("nubo_gateway_build_info{version=\"") + NUBO_VERSION + "\"} 1",
+             std::string("nubo_gateway_requests_total{api=\"SHighScore.get\",status=\"200\"} 3"),
+             std::string("nubo_gateway_requests_total{api=\"SUser.getrandom\",status=\"429\"} 1"),
+             std::string("nubo_gateway_requests_total{api=\"-\",status=\"404\"} 1"),
+             std::string("nubo_gateway_request_duration_seconds_count{api=\"SHighScore.get\"} 3"),
+             std::string("nubo_gateway_request_duration_seconds_bucket{api=\"SHighScore.get\",le=\"+Inf\"} 3"),
+             std::string("nubo_gateway_rate_limit_refusals_total{api=\"SUser.getrandom\"} 1"),
+             std::string("nubo_gateway_failed_logins_total{} 1"),
+             std::string("nubo_gateway_hashing_queue_length{} 0"),
+             std::string("# nubo_gateway_database_duration_seconds histogram"),
+             std::string("# nubo_gateway_request_duration_seconds histogram"),
+             std::string("# nubo_gateway_requests counter"),
+         })
+        EXPECT_NE(parsed.find(want + "\n"), std::string::npos) << want << "\n" << parsed;
+    // This request's connection at least (earlier ones may still be closing).
+    EXPECT_NE(parsed.find("nubo_gateway_open_connections{} "), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("nubo_gateway_open_connections{} 0\n"), std::string::npos) << parsed;
+    // The lists were read once (nothing new since), and the database was asked.
+    EXPECT_NE(parsed.find("nubo_gateway_toplist_renewals_total{} 1\n"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("nubo_gateway_database_duration_seconds_count{kind=\"read\"} 0\n"), std::string::npos);
+    EXPECT_EQ(parsed.find("nubo_gateway_database_duration_seconds_count{kind=\"write\"} 0\n"), std::string::npos);
+}
+
+TEST_P(GatewayServerTest, MetricsOnlyForTheirAddressesAndBehindAFrontForTheRealClient) {
+    auto far = start({"--metrics-from", "10.0.0.0/8"});
+    EXPECT_EQ(far->get("/metrics").status, 403);
+    EXPECT_EQ(far->stop(SIGTERM), 0);
+    // Behind a trusted front on loopback, the client it forwards decides, not the front.
+    auto front = start({"--trusted-proxy", "127.0.0.1", "--metrics-from", "127.0.0.0/8,10.0.0.0/8"});
+    auto through = [&](const std::string& from) {
+        return rawRequest(front->port(), "GET /metrics HTTP/1.1\r\nHost: h\r\nConnection: close\r\nX-Forwarded-For: " +
+                                             from + "\r\n\r\n").status;
+    };
+    EXPECT_EQ(through("198.51.100.1"), 403);
+    EXPECT_EQ(through("10.4.5.6"), 200);
+    EXPECT_EQ(front->get("/metrics").status, 200);
 }
 
 }  // namespace gatewaytest
