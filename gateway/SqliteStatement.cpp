@@ -1,13 +1,27 @@
 // Thin RAII over sqlite3_stmt.
 #include "gateway/SqliteStatement.h"
 
+#include "gateway/SqliteStatementCache.h"
+
 #include <sqlite3.h>
 
 namespace nubo::gateway {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::SqliteStatement(SqliteStatementCache& cache, const char* sql) : stmt_(cache.borrow(sql)) {
+    if (stmt_)
+        lender_ = &cache;
+    else
+        sqlite3_prepare_v2(cache.db(), sql, -1, &stmt_, nullptr);
+}
+
+SqliteStatement::~SqliteStatement() {
+    if (lender_)
+        lender_->giveBack(stmt_);
+    else
+        sqlite3_finalize(stmt_);
+}
 
 SqliteStatement& SqliteStatement::bind(int i, const std::string& s) {
     sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);

@@ -9,10 +9,15 @@ struct sqlite3_stmt;
 
 namespace nubo::gateway {
 
+class SqliteStatementCache;
+
 // Values are always bound, never spliced into the text.
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const char* sql);
+    // Borrows the cache's kept statement for `sql` and hands it back reset (one of its own when the
+    // kept one is in use).
+    SqliteStatement(SqliteStatementCache& cache, const char* sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -28,6 +33,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    SqliteStatementCache* lender_ = nullptr;  // set while the statement is borrowed
 };
 
 }  // namespace nubo::gateway

@@ -4,6 +4,7 @@
 #include "gateway/NameRules.h"
 #include "gateway/SqliteModeration.h"
 #include "gateway/SqliteStatement.h"
+#include "gateway/SqliteStatementCache.h"
 
 #include <sqlite3.h>
 
@@ -45,8 +46,11 @@ using Statement = SqliteStatement;
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// One statement without rows, kept by the connection for the next time.
+bool exec(SqliteStatementCache& db, const char* sql) { return Statement(db, sql).step() == SQLITE_DONE; }
+
 // Keeps the better of an inserted score and the one already there; gives the number of rows changed.
-int upsertBest(sqlite3* db, const std::string& gameId, const std::string& name, std::int64_t score,
+int upsertBest(SqliteStatementCache& db, const std::string& gameId, const std::string& name, std::int64_t score,
                std::int64_t reached) {
     Statement s(db,
                 "INSERT INTO scores(game_id, name, score, reached) VALUES(?1, ?2, ?3, ?4)"
@@ -54,11 +58,11 @@ int upsertBest(sqlite3* db, const std::string& gameId, const std::string& name, 
                 " WHERE scores.score < excluded.score");
     s.bind(1, gameId).bind(2, name).bind(3, score).bind(4, reached);
     if (s.step() != SQLITE_DONE) return -1;
-    return sqlite3_changes(db);
+    return sqlite3_changes(db.db());
 }
 
 // Whether `tokenHash` is one of `name`'s tokens; nullopt when the statement failed.
-std::optional<bool> holdsToken(sqlite3* db, const std::string& name, const std::string& tokenHash) {
+std::optional<bool> holdsToken(SqliteStatementCache& db, const std::string& name, const std::string& tokenHash) {
     if (tokenHash.empty()) return false;
     Statement s(db, "SELECT 1 FROM tokens WHERE name = ?1 AND token_hash = ?2");
     s.bind(1, name).bind(2, tokenHash);
@@ -69,7 +73,7 @@ std::optional<bool> holdsToken(sqlite3* db, const std::string& name, const std::
 }
 
 // Whether a moderator banned `name`; nullopt when the statement failed.
-std::optional<bool> isBanned(sqlite3* db, const std::string& name) {
+std::optional<bool> isBanned(SqliteStatementCache& db, const std::string& name) {
     Statement s(db, "SELECT 1 FROM banned_names WHERE name = ?1");
     s.bind(1, name);
     int rc = s.step();
@@ -79,7 +83,7 @@ std::optional<bool> isBanned(sqlite3* db, const std::string& name) {
 }
 
 // Adds a token and drops the oldest past the per-account bound.
-bool issueToken(sqlite3* db, const std::string& name, const std::string& tokenHash, std::int64_t now) {
+bool issueToken(SqliteStatementCache& db, const std::string& name, const std::string& tokenHash, std::int64_t now) {
     Statement ins(db, "INSERT INTO tokens(name, token_hash, issued_at) VALUES(?1, ?2, ?3)");
     ins.bind(1, name).bind(2, tokenHash).bind(3, now);
     if (ins.step() != SQLITE_DONE) return false;
@@ -91,7 +95,7 @@ bool issueToken(sqlite3* db, const std::string& name, const std::string& tokenHa
 }
 
 // Moves the random account's score of a list to `to`; refused without the random account's token.
-WriteOutcome moveRandomScore(sqlite3* db, const LinkRequest& r) {
+WriteOutcome moveRandomScore(SqliteStatementCache& db, const LinkRequest& r) {
     if (r.from.empty() || r.from == r.to) return WriteOutcome::unchanged;
     Statement a(db, "SELECT password_hash FROM accounts WHERE name = ?1");
     a.bind(1, r.from);
@@ -196,6 +200,7 @@ bool SqliteStore::start(std::string& error) {
     }
     Statement last(db, "SELECT COALESCE(MAX(reached), 0) FROM scores");
     if (last.step() == SQLITE_ROW) lastReached_ = last.integer(0);
+    writerStatements_ = std::make_unique<SqliteStatementCache>(db);
     dataVersion_ = dataVersion();
     writerThread_ = std::thread([this] { writerLoop(); });
     return true;
@@ -267,17 +272,18 @@ bool SqliteStore::ping() {
         // Look again with one real write; until it commits the answer stays no.
         bool expected = false;
         if (probing_.compare_exchange_strong(expected, true))
-            enqueue(Job{[](sqlite3* db) {
+            enqueue(Job{[](SqliteStatementCache& db) {
                             return exec(db, "UPDATE schema_version SET version = version") ? WriteOutcome::stored
                                                                                              : WriteOutcome::failed;
                         },
                         [this](WriteOutcome) { probing_ = false; }, ""});
         return false;
     }
+    // Writes commit (the writer says so after every round) and a reader can be had. Nothing is run on
+    // the reader: a statement without a table never touches the file, so preparing one on every probe
+    // would cost the probe most of its time and tell nothing more.
     ReaderLease r(*this);
-    if (!r.get()) return false;
-    Statement s(r.get(), "SELECT 1");
-    return s.step() == SQLITE_ROW;
+    return r.get() != nullptr;
 }
 
 bool SqliteStore::checkIntegrity(sqlite3* db, std::string& error) const {
@@ -307,7 +313,8 @@ bool SqliteStore::hasToken(const std::string& name, const std::string& tokenHash
     out = false;
     ReaderLease r(*this);
     if (!r.get()) return false;
-    std::optional<bool> held = holdsToken(r.get(), name, tokenHash);
+    SqliteStatementCache statements(r.get());  // readers keep no statements yet
+    std::optional<bool> held = holdsToken(statements, name, tokenHash);
     if (held) out = *held;
     return held.has_value();
 }
@@ -334,7 +341,7 @@ bool SqliteStore::changeMark(const std::string& gameId, std::uint64_t& out) {
 
 void SqliteStore::createAccount(const std::string& name, const std::string& passwordHash,
                                 const std::string& tokenHash, std::int64_t now, WriteDone done) {
-    enqueue(Job{[name, passwordHash, tokenHash, now](sqlite3* db) {
+    enqueue(Job{[name, passwordHash, tokenHash, now](SqliteStatementCache& db) {
                     std::string skeleton = NameRules::skeleton(name);
                     if (skeleton.empty()) return WriteOutcome::failed;
                     Statement alike(db,
@@ -356,7 +363,7 @@ void SqliteStore::createAccount(const std::string& name, const std::string& pass
 }
 
 void SqliteStore::link(const LinkRequest& request, WriteDone done) {
-    enqueue(Job{[request](sqlite3* db) {
+    enqueue(Job{[request](SqliteStatementCache& db) {
                     std::optional<bool> banned = isBanned(db, request.to);
                     if (!banned) return WriteOutcome::failed;
                     if (*banned) return WriteOutcome::refused;
@@ -370,7 +377,7 @@ void SqliteStore::link(const LinkRequest& request, WriteDone done) {
 
 void SqliteStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                           std::int64_t score, WriteDone done) {
-    enqueue(Job{[this, gameId, name, tokenHash, score](sqlite3* db) {
+    enqueue(Job{[this, gameId, name, tokenHash, score](SqliteStatementCache& db) {
                     std::optional<bool> owned = holdsToken(db, name, tokenHash);
                     std::optional<bool> banned = isBanned(db, name);
                     if (!owned || !banned) return WriteOutcome::failed;
@@ -408,7 +415,7 @@ void SqliteStore::writerLoop() {
 }
 
 std::int64_t SqliteStore::dataVersion() {
-    Statement v(writer_.get(), "PRAGMA data_version");
+    Statement v(*writerStatements_, "PRAGMA data_version");
     return v.step() == SQLITE_ROW ? v.integer(0) : dataVersion_;
 }
 
@@ -422,7 +429,7 @@ void SqliteStore::noticeOtherWriters() {
 }
 
 void SqliteStore::runRound(std::deque<Job>& round) {
-    sqlite3* db = writer_.get();
+    SqliteStatementCache& db = *writerStatements_;
     std::vector<WriteOutcome> outcomes(round.size(), WriteOutcome::failed);
     std::int64_t reachedBefore = lastReached_;
     bool committed = false;
@@ -436,11 +443,11 @@ void SqliteStore::runRound(std::deque<Job>& round) {
         }
         committed = exec(db, "COMMIT");
         if (!committed) {
-            std::fprintf(stderr, "nubo-gateway: commit failed: %s\n", sqlite3_errmsg(db));
+            std::fprintf(stderr, "nubo-gateway: commit failed: %s\n", sqlite3_errmsg(db.db()));
             exec(db, "ROLLBACK");
         }
     } else {
-        std::fprintf(stderr, "nubo-gateway: cannot begin a write: %s\n", sqlite3_errmsg(db));
+        std::fprintf(stderr, "nubo-gateway: cannot begin a write: %s\n", sqlite3_errmsg(db.db()));
     }
     if (!committed) {
         lastReached_ = reachedBefore;

@@ -15,6 +15,8 @@ struct sqlite3;
 
 namespace nubo::gateway {
 
+class SqliteStatementCache;
+
 // Writes queue up for the writer thread, which runs every write waiting at the start of a round in
 // one transaction (each in its own savepoint, so one bad write spoils no other) and commits once with
 // a full sync: many pushes share one fsync, and each `done` runs only after that commit. Reads use a
@@ -46,7 +48,7 @@ private:
     };
     using Connection = std::unique_ptr<sqlite3, Closer>;
     struct Job {
-        std::function<WriteOutcome(sqlite3*)> run;
+        std::function<WriteOutcome(SqliteStatementCache&)> run;
         WriteDone done;
         std::string changes;  // the list whose mark moves when the job stored something ("" for none)
     };
@@ -68,6 +70,9 @@ private:
 
     std::string path_;
     Connection writer_;
+    // The writer's statements, prepared once: a round repeats the same few for every write. Declared
+    // after the connection so that it goes first.
+    std::unique_ptr<SqliteStatementCache> writerStatements_;
     std::int64_t lastReached_ = 0;  // writer thread only: the order in which scores were reached
     std::int64_t dataVersion_ = 0;  // writer thread only: the file's data version last seen
 
