@@ -133,7 +133,12 @@ int GameLauncher::run() {
     }
     config.afterFrame = [this](uint64_t frame) { afterFrame(frame); };
 
-    int status = app_->run(config);
+    // The bot's outcome is told once the loop is over (in a browser, from inside its last frame).
+    config.onEnd = [this](int status) { return report(status); };
+    return app_->run(config);
+}
+
+int GameLauncher::report(int status) {
     if (status == 0 && bot_) {
         const bool endlessPlayed = bot_->playedEndless() && (bot_->reachedGoal() || bot_->getStage() == "level");
         if (endlessPlayed) {

@@ -37,6 +37,8 @@ public:
 private:
     int prepare();  // 0, or the exit status
     void afterFrame(uint64_t frame);
+    // What the game loop's end status becomes: the bot's outcome is printed and decides it.
+    int report(int status);
     // Saves the frame just drawn as DIR/NAME.png and prints where it went.
     void saveShot(const std::string& name);
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nubo::gateway {
 
@@ -24,6 +26,7 @@ struct GatewayReply {
     // What the access log may show: the api and gameID only when they are known names, else "-".
     std::string api = "-";
     std::string gameId = "-";
+    std::vector<std::pair<std::string, std::string>> headers;  // further header fields (replace defaults)
 };
 using ReplyDone = std::function<void(GatewayReply)>;
 

@@ -37,6 +37,7 @@ const char* GatewayOptions::usage() {
            "                           $XDG_DATA_HOME/nubo-gateway/gateway.sqlite)\n"
            "  --db postgresql://...    a PostgreSQL database (a libpq connection URI)\n"
            "  --content DIR            ads.json, promotions.json, hd/ and sd/ (default: the shipped folder)\n"
+           "  --web DIR                also serve the browser build's site folder (index.html at /)\n"
            "  --threads N              worker threads (default: one per core, at most 16)\n"
            "  --rate-limit N           requests a second per client address, 0 for none (default 100)\n"
            "  --accounts-per-hour N    new accounts per client address and hour (default 20)\n"
@@ -73,6 +74,8 @@ GatewayOptions GatewayOptions::parse(const std::vector<std::string>& args, const
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--web") {
+            value(o.web);
         } else if (a == "--listen") {
             if (value(v)) {
                 if (!validListen(v))

@@ -3,6 +3,7 @@
 
 #include "gateway/Gateway.h"
 #include "gateway/JsonText.h"
+#include "gateway/StaticSite.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -62,6 +63,7 @@ struct HttpServer::Impl {
 
     Gateway& gateway;
     ServerLimits limits;
+    std::shared_ptr<const StaticSite> site;  // the browser build's files, when served
     // One event loop per thread, each with its own connections: no loop is shared between threads, so
     // a busy connection never waits on another thread's lock of the loop.
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -136,8 +138,22 @@ private:
             r.body = JsonText::status(0, "only GET");
             return write(std::move(r), method_);
         }
-        auto work = net::make_work_guard(stream_.get_executor());
         std::string target(req.target());
+        if (server_.site) {
+            std::string_view path(target);
+            path = path.substr(0, path.find('?'));
+            auto encoding = req[http::field::accept_encoding];
+            if (auto page = server_.site->serve(path, std::string_view(encoding.data(), encoding.size()))) {
+                GatewayReply r;
+                r.status = page->status;
+                r.contentType = std::move(page->contentType);
+                r.body = std::move(page->body);
+                r.headers = std::move(page->headers);
+                r.api = "web";
+                return write(std::move(r), method_);
+            }
+        }
+        auto work = net::make_work_guard(stream_.get_executor());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
             net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
                 self->write(std::move(r), self->method_);
@@ -152,6 +168,7 @@ private:
         res_.set(http::field::server, "nubo-gateway");
         res_.set(http::field::content_type, r.contentType);
         res_.set(http::field::cache_control, "no-store");
+        for (auto& [field, value] : r.headers) res_.set(field, value);
         if (r.status == 429) res_.set(http::field::retry_after, "1");
         bool keep = keepAlive_ && !server_.stopping;
         res_.keep_alive(keep);
@@ -238,6 +255,8 @@ HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads)
     : impl_(std::make_unique<Impl>(gateway, limits, threads)) {}
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::setSite(std::shared_ptr<const StaticSite> site) { impl_->site = std::move(site); }
 
 bool HttpServer::listen(const std::string& hostPort, std::string& error) {
     std::size_t colon = hostPort.rfind(':');

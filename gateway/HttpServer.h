@@ -8,6 +8,7 @@
 namespace nubo::gateway {
 
 class Gateway;
+class StaticSite;
 
 struct ServerLimits {
     std::size_t headerBytes = 8192;  // request line and headers together
@@ -25,6 +26,8 @@ public:
     HttpServer(Gateway& gateway, ServerLimits limits, int threads);
     ~HttpServer();
 
+    // Serves the browser build's files ahead of the gateway's answers (before run()).
+    void setSite(std::shared_ptr<const StaticSite> site);
     // Binds and listens on HOST:PORT (port 0 picks a free one); false with `error` on failure.
     bool listen(const std::string& hostPort, std::string& error);
     // "HOST:PORT" with the port actually bound.

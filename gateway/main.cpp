@@ -4,6 +4,7 @@
 #include "gateway/Gateway.h"
 #include "gateway/GatewayOptions.h"
 #include "gateway/HttpServer.h"
+#include "gateway/StaticSite.h"
 #include "gateway/PostgresStore.h"
 #include "gateway/SqliteStore.h"
 
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
     ServerLimits serverLimits;
     serverLimits.accessLog = o.accessLog;
     HttpServer server(gateway, serverLimits, o.threads);
+    if (!o.web.empty()) {
+        auto site = std::make_shared<StaticSite>();
+        if (!site->load(o.web, error)) {
+            std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
+            return 1;
+        }
+        server.setSite(std::move(site));
+    }
     if (!server.listen(o.listen, error)) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;

@@ -10,7 +10,9 @@
 // typed text; focus loss or minimising as going to the background, focus or restore as coming back;
 // closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
 // the player: the frame loop pauses meanwhile and the next frame time is capped).
-// Does not: touch screens as multi-touch (they arrive as the mouse), game controllers, sound.
+// A touch screen's first finger arrives as the mouse; a second finger makes a gesture, which cancels
+// the touch and is ignored until every finger is up.
+// Does not: multi-touch input, game controllers, sound.
 #pragma once
 
 #include <SDL.h>
@@ -55,12 +57,17 @@ private:
     void enterBackground(BackendListener* listener);
     void leaveBackground(BackendListener* listener);
     Vec2 toDesign(int windowX, int windowY) const;
+    void fingerDown();
+    void fingerUp();
+    bool ignoredTouch(Uint32 mouseId) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     bool videoStarted_ = false;
     bool mouseDown_ = false;
+    int fingers_ = 0;       // fingers on a touch screen
+    bool gesture_ = false;  // a second finger came: ignore the touch until every finger is up
     bool background_ = false;
     bool minimised_ = false;
     bool fullscreen_ = false;
