@@ -62,7 +62,8 @@ public:
 
     // Runs the game to its end. 0 on a normal end; 1 when the backend cannot open or the launch fails
     // (both passed through config.onEnd when set). In a browser it hands the frames to the page's
-    // animation loop and never returns (the caller's locals stay alive): onEnd is where it ends.
+    // animation loop and never returns, and the callers' stack frames are gone: the application, and
+    // whatever afterFrame and onEnd use, must live on the heap. onEnd is where the run ends.
     int run(const AppConfig& config);
 
     // While running: the backend, the frame just drawn, screenshots of it.

@@ -11,7 +11,8 @@ public:
     // Calls step() until it returns false, then returns finish(). paced: keep at most one frame per
     // director animation interval (a window without vsync would otherwise race); the browser's frames
     // are always paced by the display. In a browser this never returns: the page calls step() once per
-    // display frame and finish() after the last, and the caller's stack stays as it is meanwhile.
+    // display frame and finish() after the last. The callers' stack frames are gone by then: whatever
+    // step and finish use must live on the heap (or be a singleton).
     static int run(std::function<bool()> step, std::function<int()> finish, bool paced);
 };
 

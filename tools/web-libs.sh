@@ -118,7 +118,8 @@ prefix="$cache/wasm32"
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" "$cache/stamps"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-export CFLAGS="-O2" CXXFLAGS="-O2"
+# C++ libraries throw as the game expects (the JSON reader), so exceptions are on.
+export CFLAGS="-O2" CXXFLAGS="-O2 -fexceptions"
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
@@ -142,6 +143,11 @@ build_libpng1_6() {
   cmake_build "$1" "$1/_wasm" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
 }
+build_libjpeg_turbo() {
+  cmake_build "$1" "$1/_wasm" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
+    -DWITH_JPEG8=OFF -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4  # CMake misreads wasm32 sizes
+}
 build_freetype() {
   cmake_build "$1" "$1/_wasm" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
     -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
@@ -151,25 +157,47 @@ build_libsdl2() {
     -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 }
 sdl_cmake=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
+# The SDL2 add-ons' CMake builds install no pkg-config file for a static library; the game finds them
+# through one.
+write_pc() { # NAME LIB VERSION-SOURCE-TREE "LIBS"
+  local name=$1 lib=$2 tree=$3 libs=$4 version
+  version=$(basename "$tree")
+  version=${version##*-}
+  cat >"$prefix/lib/pkgconfig/$name.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: $name
+Description: $name for wasm32
+Version: $version
+Requires: sdl2
+Libs: -L\${libdir} -l$lib $libs
+Cflags: -I\${includedir}/SDL2
+PC
+}
 build_libsdl2_image() {
   cmake_build "$1" "$1/_wasm" "${sdl_cmake[@]}" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
-    -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF \
+    -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_TIF=OFF \
     -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF \
     -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF \
     -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
     -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
+    -DJPEG_INCLUDE_DIR="$prefix/include" -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
+  write_pc SDL2_image SDL2_image "$1" "-lpng16 -ljpeg -lz"
 }
 build_libsdl2_ttf() {
   cmake_build "$1" "$1/_wasm" "${sdl_cmake[@]}" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF \
     -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2" -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
     -DCMAKE_EXE_LINKER_FLAGS="$prefix/lib/libz.a"
+  write_pc SDL2_ttf SDL2_ttf "$1" "-lfreetype -lz"
 }
 build_libsdl2_mixer() {
   cmake_build "$1" "$1/_wasm" "${sdl_cmake[@]}" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
     -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON \
     -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_WAVE=ON
+  write_pc SDL2_mixer SDL2_mixer "$1" ""
 }
 build_sqlite3() {
   local src=$1 bld=$1/_wasm
@@ -194,7 +222,7 @@ build_openssl() {
   # libcrypto only (the record cipher): portable C, no threads, sockets, engines or apps.
   (cd "$src" && make distclean >/dev/null 2>&1 || true)
   (cd "$src" && CC=emcc AR=emar RANLIB=emranlib ./Configure linux-generic32 no-asm no-threads no-shared no-dso \
-    no-engine no-tests no-apps no-sock no-afalgeng no-ui-console no-secure-memory no-async \
+    no-engine no-tests no-sock no-afalgeng no-ui-console no-secure-memory no-async \
     --prefix="$prefix" --libdir=lib --openssldir="$prefix/ssl" >&2 &&
     make -j "$jobs" build_generated >&2 && make -j "$jobs" libcrypto.a >&2)
   mkdir -p "$prefix/include/openssl"
@@ -203,7 +231,7 @@ build_openssl() {
 }
 
 # Bottom to top: each one finds the ones before it in the prefix.
-packages=(zlib libpng1.6 freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer sqlite3 libjsoncpp tinyxml2 openssl)
+packages=(zlib libpng1.6 libjpeg-turbo freetype libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer sqlite3 libjsoncpp tinyxml2 openssl)
 only=("$@")
 apt_ready=0
 for pkg in "${packages[@]}"; do

@@ -35,6 +35,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
     ap.add_argument("--page", required=True)
+    ap.add_argument("--icon", required=True, help="the page's icon (PNG)")
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
 
@@ -61,8 +62,12 @@ def main():
         style = f.read()
     style_name = hashed_name("style.css", style)
     write(tmp, style_name, style, written)
+    with open(a.icon, "rb") as f:
+        icon = f.read()
+    icon_name = hashed_name("icon.png", icon)
+    write(tmp, icon_name, icon, written)
     with open(os.path.join(a.page, "index.html"), encoding="utf-8") as f:
-        index = f.read().replace("@PAGE@", page_name).replace("@STYLE@", style_name)
+        index = f.read().replace("@PAGE@", page_name).replace("@STYLE@", style_name).replace("@ICON@", icon_name)
     write(tmp, "index.html", index.encode(), written)
 
     shutil.rmtree(a.out, ignore_errors=True)

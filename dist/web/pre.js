@@ -40,6 +40,14 @@ Module['preRun'].push(function () {
   watch('unlink', function (path) { return path; });
   watch('rmdir', function (path) { return path; });
   watch('mkdir', function (path) { return path; });
+  // A screenshot the bot took (--screenshots /shots), as base64 PNG; null when there is none.
+  Module['readShot'] = function (name) {
+    var path = '/shots/' + String(name).replace(/[^A-Za-z0-9_.-]/g, '') + '.png';
+    if (!FS.analyzePath(path).exists) return null;
+    var bytes = FS.readFile(path), text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
   // Whether every change is in IndexedDB (the browser test waits on it before it reloads).
   Module['savesStored'] = function () { return !saving && !timer; };
   // Leaving the page stores what a frame may still hold.

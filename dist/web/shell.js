@@ -21,7 +21,8 @@
     var params = new URLSearchParams(location.search);
     // The data folder is the one kept in IndexedDB (pre.js); the gateway is this page's own server.
     var args = ['--data-dir', '/data', '--gateway', location.origin];
-    if (params.get('autoplay') === '1') args.push('--autoplay');
+    // The bot's screenshots stay in the page's memory (pre.js hands them out).
+    if (params.get('autoplay') === '1') args.push('--autoplay', '--screenshots', '/shots');
     if (params.get('verbose') === '1') args.push('--verbose');
     return args;
   }

@@ -3,7 +3,7 @@
 // transient user activation: a link never opens on its own.
 #include "host/ProcessLauncher.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten.h>
 
 #include "engine/Log.h"
 

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -24,10 +25,11 @@ void frame(void* arg) {
 }  // namespace
 
 int FrameLoop::run(std::function<bool()> step, std::function<int()> finish, bool) {
-    // Lives on this stack, which the simulated infinite loop keeps as it is until the page goes.
-    Loop loop{std::move(step), std::move(finish)};
-    emscripten_set_main_loop_arg(&frame, &loop, 0, true);
-    return 0;  // not reached
+    // On the heap: the simulated infinite loop unwinds this stack (exception handling restores the stack
+    // pointer on the way out), so nothing on it survives. The page keeps the loop until it goes.
+    auto loop = std::make_unique<Loop>(Loop{std::move(step), std::move(finish)});
+    emscripten_set_main_loop_arg(&frame, loop.get(), 0, true);
+    return 0;  // not reached: the pointer above is never freed, as the loop never ends before the page
 }
 
 }  // namespace engine

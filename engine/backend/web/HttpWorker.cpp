@@ -7,7 +7,7 @@
 // redirects. Completions run on the main thread, which is the only thread here; after stop() none run.
 #include "engine/HttpWorker.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten.h>
 #include <emscripten/eventloop.h>
 #include <emscripten/fetch.h>
 
