@@ -146,7 +146,7 @@ int GameLauncher::report(int status) {
                         bot_->reachedGoal() ? "ended" : "played to the frame limit", bot_->getScore(),
                         options_.screenshotDir.empty() ? "(none: no --screenshots folder)" : options_.screenshotDir.c_str());
         } else if (bot_->reachedGoal()) {
-            std::printf("autoplay: level %d won; screenshots in %s\n", bot_->getLevel(),
+            std::printf("autoplay: level %d won with score %d; screenshots in %s\n", bot_->getLevel(), bot_->getScore(),
                         options_.screenshotDir.empty() ? "(none: no --screenshots folder)" : options_.screenshotDir.c_str());
         } else {
             std::fprintf(stderr, "autoplay: stopped at \"%s\" without winning\n", bot_->getStage().c_str());

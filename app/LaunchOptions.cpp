@@ -1,11 +1,14 @@
-// Parsing the game binary's command line, and its usage text.
+// Parsing the game binary's command line (GNU style, through getopt_long), and its usage text.
 #include "app/LaunchOptions.h"
+
+#include <getopt.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <map>
 #include <string>
+#include <vector>
 
 namespace nubo {
 
@@ -31,27 +34,225 @@ bool parseSeconds(const std::string& text, double& out) {
     return true;
 }
 
+// One option of the table below: its long name, its one-letter form (0: none), whether it takes a
+// value, and what it does with it (false and a message when the value is wrong).
+struct OptionSpec {
+    const char* name;
+    char letter;
+    bool takesValue;
+    std::function<bool(LaunchOptions&, const std::string&, std::string&)> apply;
+};
+
+using Apply = std::function<bool(LaunchOptions&, const std::string&, std::string&)>;
+
+Apply flag(bool LaunchOptions::*member) {
+    return [member](LaunchOptions& o, const std::string&, std::string&) {
+        o.*member = true;
+        return true;
+    };
+}
+
+Apply levelNumber(int LaunchOptions::*member, const char* option) {
+    return [member, option](LaunchOptions& o, const std::string& v, std::string& error) {
+        int64_t n = 0;
+        if (!parseInt(v, 1, LaunchOptions::kLastLevel, n)) {
+            error = std::string(option) + " takes a level number from 1 to " + std::to_string(LaunchOptions::kLastLevel);
+            return false;
+        }
+        o.*member = static_cast<int>(n);
+        return true;
+    };
+}
+
+// A value that must not be empty.
+Apply text(std::string LaunchOptions::*member, const char* message) {
+    return [member, message](LaunchOptions& o, const std::string& v, std::string& error) {
+        if (v.empty()) {
+            error = message;
+            return false;
+        }
+        o.*member = v;
+        return true;
+    };
+}
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"headless", 0, false, flag(&LaunchOptions::headless)},
+        {"endless", 0, false, flag(&LaunchOptions::endless)},
+        {"autoplay", 0, false, flag(&LaunchOptions::autoplay)},
+        {"help", 'h', false, flag(&LaunchOptions::help)},
+        {"version", 'V', false, flag(&LaunchOptions::version)},
+        {"verbose", 0, false, flag(&LaunchOptions::verbose)},
+        {"data-dir", 0, true, text(&LaunchOptions::dataDir, "--data-dir takes a folder")},
+        {"lang", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string& error) {
+             if (v.size() < 2) {
+                 error = "--lang takes a language code such as en or vi";
+                 return false;
+             }
+             o.lang = v;
+             return true;
+         }},
+        {"gateway", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string& error) {
+             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                 error = "--gateway takes an http:// or https:// address";
+                 return false;
+             }
+             o.gateway = v;
+             return true;
+         }},
+        {"level", 0, true, levelNumber(&LaunchOptions::level, "--level")},
+        {"board-sandbox", 0, true, levelNumber(&LaunchOptions::boardSandbox, "--board-sandbox")},
+        {"frames", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string& error) {
+             if (!parseInt(v, 0, INT64_MAX, o.frames)) {
+                 error = "--frames takes a whole number of frames";
+                 return false;
+             }
+             return true;
+         }},
+        {"dt", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string& error) {
+             if (!parseSeconds(v, o.dt)) {
+                 error = "--dt takes a frame time in seconds, from 0.0001 to 1";
+                 return false;
+             }
+             return true;
+         }},
+        {"now", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string& error) {
+             int64_t n = 0;
+             if (!parseInt(v, 0, INT64_MAX, n)) {
+                 error = "--now takes whole seconds since the epoch";
+                 return false;
+             }
+             o.now = n;
+             return true;
+         }},
+        {"script", 0, true, text(&LaunchOptions::scriptFile, "--script takes a file")},
+        {"screenshots", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string&) {
+             o.screenshotDir = v;
+             return true;
+         }},
+    };
+    return table;
+}
+
+// The long options that start with what the player typed (getopt_long takes an unambiguous prefix).
+int matchingOptions(const std::string& typed) {
+    std::string name = typed.substr(0, typed.find('='));
+    if (name.rfind("--", 0) != 0) return 0;
+    name.erase(0, 2);
+    int matches = 0;
+    for (const OptionSpec& spec : optionTable()) {
+        if (std::strncmp(spec.name, name.c_str(), name.size()) == 0) ++matches;
+    }
+    return matches;
+}
+
+// getopt_long's own complaints are off (they would go straight to stderr); these say the same.
+std::string complaint(int result, int optopt, const std::string& typed) {
+    const std::string bare = typed.substr(0, typed.find('='));
+    const bool isLong = typed.rfind("--", 0) == 0;
+    if (result == ':') {
+        if (isLong) return "option '" + bare + "' requires an argument";
+        return std::string("option requires an argument -- '") + static_cast<char>(optopt) + "'";
+    }
+    if (isLong) {
+        if (typed.find('=') != std::string::npos && matchingOptions(typed) == 1) {
+            return "option '" + bare + "' doesn't allow an argument";
+        }
+        if (matchingOptions(typed) > 1) return "option '" + bare + "' is ambiguous";
+        return "unrecognized option '" + typed + "'";
+    }
+    return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+}
+
+// getopt_long keeps its place in globals; GNU's resets itself when optind is 0.
+struct GetoptReset {
+    GetoptReset() { optind = 0; opterr = 0; }
+    ~GetoptReset() { optind = 0; }
+};
+
+bool parseArguments(const std::vector<std::string>& args, LaunchOptions& o, std::string& error) {
+    const auto& table = optionTable();
+    std::vector<option> longOptions;
+    std::string shortOptions = ":";  // a leading colon tells a missing value from an unknown option
+    for (size_t i = 0; i < table.size(); ++i) {
+        const OptionSpec& spec = table[i];
+        longOptions.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr,
+                               static_cast<int>(256 + i)});
+        if (spec.letter) {
+            shortOptions += spec.letter;
+            if (spec.takesValue) shortOptions += ':';
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    shortOptions.insert(0, "+");  // stop at the first argument that is not an option, as POSIX does
+
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back("nubo-connect");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
+    GetoptReset reset;
+    for (;;) {
+        const int before = optind == 0 ? 1 : optind;
+        const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (c == -1) break;
+        const std::string typed = before < argc ? storage[before] : "";
+        const OptionSpec* spec = nullptr;
+        if (c >= 256 && c < 256 + static_cast<int>(table.size())) {
+            spec = &table[c - 256];
+        } else {
+            for (const OptionSpec& s : table) {
+                if (s.letter && s.letter == c) spec = &s;
+            }
+        }
+        if (!spec) {
+            error = complaint(c, optopt, typed);
+            return false;
+        }
+        if (!spec->apply(o, optarg ? optarg : "", error)) return false;
+    }
+    if (optind < argc) {
+        error = "unexpected argument '" + storage[optind] + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string LaunchOptions::usage() {
-    return "usage: nubo-connect [options]\n"
+    return "Usage: nubo-connect [OPTION]...\n"
+           "Play Nubo Connect; with --headless, no window and no sound device.\n"
+           "\n"
            "  --headless              no window and no sound device\n"
-           "  --data-dir DIR          the writable directory (also NUBO_DATA_DIR)\n"
-           "  --lang CODE             the language code (default: from the locale)\n"
-           "  --gateway URL           the web gateway's base address (also NUBO_GATEWAY)\n"
-           "  --level N | --endless   start straight in normal level N or an endless run\n"
-           "  --board-sandbox N       a bare board dealt from level N's layout, playable by mouse\n"
-           "  --frames N              stop after N frames (headless)\n"
-           "  --dt SECONDS            fixed frame time (headless; default 1/60)\n"
-           "  --now SECONDS           fix the clock's \"now\" in whole seconds (headless)\n"
-           "  --script FILE           scripted input: \"FRAME tap X Y\", \"FRAME key NAME\", \"FRAME text STRING\"\n"
+           "  --data-dir=DIR          the writable directory (also NUBO_DATA_DIR)\n"
+           "  --lang=CODE             the language code (default: from the locale)\n"
+           "  --gateway=URL           the web gateway's base address (also NUBO_GATEWAY)\n"
+           "  --level=N | --endless   start straight in normal level N or an endless run\n"
+           "  --board-sandbox=N       a bare board dealt from level N's layout, playable by mouse\n"
+           "  --frames=N              stop after N frames (headless)\n"
+           "  --dt=SECONDS            fixed frame time (headless; default 1/60)\n"
+           "  --now=SECONDS           fix the clock's \"now\" in whole seconds (headless)\n"
+           "  --script=FILE           scripted input: \"FRAME tap X Y\", \"FRAME key NAME\", \"FRAME text STRING\"\n"
            "                          (typed into the focused text field), \"FRAME shot NAME\"\n"
            "                          (keys: back, left, right, up, down, enter, space, tab, p, m, f11)\n"
-           "  --screenshots DIR       where shots and --autoplay write PNG files\n"
+           "  --screenshots=DIR       where shots and --autoplay write PNG files\n"
            "  --autoplay              a bot plays\n"
            "  --verbose               the game's debug log lines too (also NUBO_LOG=debug)\n"
-           "  --version               the version\n"
-           "  --help                  this text\n"
+           "  -V, --version           the version\n"
+           "  -h, --help              this text\n"
+           "A value may follow its option as --opt=VALUE or as the next argument; -- ends the options.\n"
            "\n"
            "Keys: the arrow keys move the cursor over the board, to the next tile in the row or the next\n"
            "row with tiles (it jumps over empty cells and stops at the edge), or the focus between a\n"
@@ -59,6 +260,8 @@ std::string LaunchOptions::usage() {
            "or presses the button; Escape goes back; P pauses; M turns the sound off and on; F11 or\n"
            "Alt+Enter switches fullscreen.\n";
 }
+
+std::string LaunchOptions::tryHelp() { return "Try 'nubo-connect --help' for more information."; }
 
 std::string LaunchOptions::versionText() {
 #ifdef NUBO_VERSION
@@ -70,87 +273,7 @@ std::string LaunchOptions::versionText() {
 
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions o;
-    int64_t n = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--endless") {
-            o.endless = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
-            if (o.dataDir.empty()) {
-                error = "--data-dir takes a folder";
-                return std::nullopt;
-            }
-        } else if (a == "--lang") {
-            if (!value(o.lang)) return std::nullopt;
-            if (o.lang.size() < 2) {
-                error = "--lang takes a language code such as en or vi";
-                return std::nullopt;
-            }
-        } else if (a == "--gateway") {
-            if (!value(o.gateway)) return std::nullopt;
-            if (o.gateway.rfind("http://", 0) != 0 && o.gateway.rfind("https://", 0) != 0) {
-                error = "--gateway takes an http:// or https:// address";
-                return std::nullopt;
-            }
-        } else if (a == "--level" || a == "--board-sandbox") {
-            if (!value(v)) return std::nullopt;
-            if (!parseInt(v, 1, kLastLevel, n)) {
-                error = a + " takes a level number from 1 to " + std::to_string(kLastLevel);
-                return std::nullopt;
-            }
-            (a == "--level" ? o.level : o.boardSandbox) = static_cast<int>(n);
-        } else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
-            if (!parseInt(v, 0, INT64_MAX, o.frames)) {
-                error = "--frames takes a whole number of frames";
-                return std::nullopt;
-            }
-        } else if (a == "--dt") {
-            if (!value(v)) return std::nullopt;
-            if (!parseSeconds(v, o.dt)) {
-                error = "--dt takes a frame time in seconds, from 0.0001 to 1";
-                return std::nullopt;
-            }
-        } else if (a == "--now") {
-            if (!value(v)) return std::nullopt;
-            if (!parseInt(v, 0, INT64_MAX, n)) {
-                error = "--now takes whole seconds since the epoch";
-                return std::nullopt;
-            }
-            o.now = n;
-        } else if (a == "--script") {
-            if (!value(o.scriptFile)) return std::nullopt;
-            if (o.scriptFile.empty()) {
-                error = "--script takes a file";
-                return std::nullopt;
-            }
-        } else if (a == "--screenshots") {
-            if (!value(o.screenshotDir)) return std::nullopt;
-        } else {
-            error = "unknown option " + a;
-            return std::nullopt;
-        }
-    }
+    if (!parseArguments(args, o, error)) return std::nullopt;
     int starts = (o.level > 0) + (o.endless ? 1 : 0) + (o.boardSandbox > 0);
     if (starts > 1) {
         error = "--level, --endless and --board-sandbox exclude each other";

@@ -31,9 +31,13 @@ struct LaunchOptions {
     static constexpr int kLastLevel = 160;  // the levels the game ships (CSV/MapInfo.csv)
     static constexpr double kShortestDt = 0.0001;  // a shorter fixed frame time would not step the clocks
 
-    // Parses argv; on a bad option returns nullopt and sets error to a message for the player.
+    // Parses the arguments after the program's name in the GNU style (--opt=VALUE or --opt VALUE,
+    // unambiguous prefixes of long options, -- ends the options); on a bad option returns nullopt and
+    // sets error to one line for the player. Not thread-safe: getopt_long keeps its place in globals.
     static std::optional<LaunchOptions> parse(const std::vector<std::string>& args, std::string& error);
     static std::string usage();
+    // "Try 'nubo-connect --help' for more information.", the line after a bad option's message.
+    static std::string tryHelp();
     // "nubo-connect VERSION".
     static std::string versionText();
 };

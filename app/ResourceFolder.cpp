@@ -1,4 +1,4 @@
-// Finding the game's resources from the environment, the program's own place and the build's folders.
+// Finding the game's resources from the environment, the program's own place and the installed folder.
 #include "app/ResourceFolder.h"
 
 #include <cstdlib>
@@ -9,9 +9,6 @@
 
 #ifndef NUBO_INSTALLED_RESOURCES
 #define NUBO_INSTALLED_RESOURCES ""
-#endif
-#ifndef NUBO_SOURCE_RESOURCES
-#define NUBO_SOURCE_RESOURCES ""
 #endif
 
 namespace nubo {
@@ -36,9 +33,7 @@ std::string ResourceFolder::find() {
             if (dir == dir.parent_path()) break;
         }
     }
-    for (const char* built : {NUBO_INSTALLED_RESOURCES, NUBO_SOURCE_RESOURCES}) {
-        if (holdsResources(built)) return built;
-    }
+    if (holdsResources(NUBO_INSTALLED_RESOURCES)) return NUBO_INSTALLED_RESOURCES;
     return "resources";
 }
 

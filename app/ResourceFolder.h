@@ -10,8 +10,8 @@ class ResourceFolder {
 public:
     // The first folder holding "iphone-hd" of: $NUBO_RESOURCES_DIR (taken as given even without it);
     // "resources" in the program's folder or a folder above it; "share/nubo-connect" beside the
-    // program's bin/ (an installed copy, wherever its prefix); the installed data folder this build
-    // was configured for; the source tree this build was made from. "resources" when none holds it.
+    // program's bin/ or games/ (an installed copy, wherever its prefix); the installed data folder
+    // this build was configured for. "resources" when none holds it.
     static std::string find();
     // Whether a folder holds the game's resources.
     static bool holdsResources(const std::string& dir);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = nubo::LaunchOptions::parse(args, error);
     if (!options) {
-        std::fprintf(stderr, "nubo-connect: %s\n%s", error.c_str(), nubo::LaunchOptions::usage().c_str());
+        std::fprintf(stderr, "nubo-connect: %s\n%s\n", error.c_str(), nubo::LaunchOptions::tryHelp().c_str());
         return 2;
     }
     if (options->help) {

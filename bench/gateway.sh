@@ -74,8 +74,12 @@ python3 - "$db" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.execute("BEGIN")
+import hashlib
 c.executemany("INSERT INTO accounts(name, password_hash, token_hash, created_at) VALUES(?, '', '', 0)",
               (("Seed%d" % i,) for i in range(1, 100001)))
+# Token "tokN" for SeedN, kept as the gateway keeps one: its unkeyed 32-byte BLAKE2b digest in hex.
+c.executemany("INSERT INTO tokens(name, token_hash, issued_at) VALUES(?, ?, 0)",
+              (("Seed%d" % i, hashlib.blake2b(b"tok%d" % i, digest_size=32).hexdigest()) for i in range(1, 100001)))
 c.executemany("INSERT INTO scores(game_id, name, score, reached) VALUES('NuboNewNormal', ?, ?, ?)",
               (("Seed%d" % i, (i * 7919) % 1000003, i) for i in range(1, 100001)))
 c.commit()
@@ -90,8 +94,9 @@ function setup(thread) id = id + 1; thread:set("id", id) end
 function init() counter = id * 10000000 end
 function request()
   counter = counter + 1
+  local seed = counter % 100000 + 1
   return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
-    (counter % 100000 + 1) .. "&time=1366338649&score=" .. (2000000 + counter % 900000000))
+    seed .. "&time=1366338649&score=" .. (2000000 + counter % 900000000) .. "&user_token=tok" .. seed)
 end
 LUA
 top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"

@@ -6,6 +6,9 @@ if(NOT rc EQUAL 0)
 endif()
 execute_process(COMMAND ${PROGRAM} --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE "^nubo-connect " "" version "${version}")
+# The page's date: SOURCE_DATE_EPOCH when set (string(TIMESTAMP) honours it), so two package builds
+# of one commit write the same page.
+string(TIMESTAMP date "%Y-%m-%d" UTC)
 
 # roff takes a leading dot or quote as a request and a backslash as an escape.
 string(REPLACE "\\" "\\e" help "${help}")
@@ -17,7 +20,7 @@ set(options "")
 set(in_paragraph FALSE)
 foreach(line IN LISTS lines)
   string(REPLACE "@SEMICOLON@" ";" line "${line}")
-  if(line MATCHES "^usage:")
+  if(line MATCHES "^[Uu]sage:")
     continue()
   endif()
   if(line MATCHES "^  (\\\\-[^ ].*[^ ]|\\\\-[^ ]+)  +(.*)$")
@@ -28,7 +31,8 @@ foreach(line IN LISTS lines)
   elseif(line STREQUAL "")
     set(in_paragraph FALSE)
   else()
-    if(NOT in_paragraph)
+    # A paragraph break, except right under the section heading (which starts one itself).
+    if(NOT in_paragraph AND NOT options STREQUAL "")
       string(APPEND options ".PP\n")
       set(in_paragraph TRUE)
     endif()
@@ -36,7 +40,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-file(WRITE ${OUTPUT} ".TH NUBO\\-CONNECT 6 \"\" \"nubo\\-connect ${version}\" \"Games\"
+file(WRITE ${OUTPUT} ".TH NUBO\\-CONNECT 6 ${date} \"nubo\\-connect ${version}\" \"Games\"
 .SH NAME
 nubo\\-connect \\- a tile\\-matching connect puzzle
 .SH SYNOPSIS

@@ -2,8 +2,10 @@
 #include "gateway/Gateway.h"
 
 #include "gateway/Credentials.h"
-#include "protocol/GatewayNames.h"
 #include "gateway/JsonText.h"
+#include "gateway/LeaderboardPage.h"
+#include "gateway/NameRules.h"
+#include "protocol/GatewayNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +14,6 @@ namespace nubo::gateway {
 
 namespace {
 
-constexpr std::size_t maxNameBytes = 32;
 constexpr std::size_t maxPasswordBytes = 128;
 constexpr std::int64_t maxScore = 1000000000;
 constexpr std::size_t maxListRows = 100;
@@ -42,9 +43,12 @@ bool parseDecimal(const std::string& s, std::int64_t max, std::int64_t& out) {
     return true;
 }
 
-bool validName(const std::string& s) {
-    return !s.empty() && s.size() <= maxNameBytes && s.front() != ' ' && s.back() != ' ';
+// The hash a sent token is looked up by; "" (which no account holds) when none was sent.
+std::string sentTokenHash(const std::string* token) {
+    return token && !token->empty() ? Credentials::tokenHash(*token) : std::string();
 }
+
+constexpr std::string_view tokenRefused = "user_token missing or not of this account";
 
 }  // namespace
 
@@ -94,6 +98,7 @@ void Gateway::handle(std::string_view target, const std::string& client, ReplyDo
     if (!rate_.allow(client, clock_.steadySeconds())) return refuse(reply, 429, "too many requests", done);
     if (!p.ok) return refuse(reply, 400, p.reason, done);
     if (p.path == names::apiPath) return api(p, client, std::move(reply), std::move(done));
+    if (p.path == "/" || p.path.starts_with("/leaderboard/")) return leaderboard(p.path, std::move(reply), std::move(done));
     if (p.path.starts_with(names::picturePrefix))
         return picture(p.path.substr(names::picturePrefix.size()), std::move(reply), std::move(done));
     refuse(reply, 404, "not found", done);
@@ -129,6 +134,33 @@ void Gateway::api(const Params& p, const std::string& client, GatewayReply reply
     finish(reply, 200, c->promotionsReply(), done);
 }
 
+void Gateway::leaderboard(const std::string& path, GatewayReply reply, ReplyDone done) {
+    const bool both = path == "/";
+    const bool normal = path == "/leaderboard/normal";
+    if (!both && !normal && path != "/leaderboard/endless") return refuse(reply, 404, "not found", done);
+    reply.api = "leaderboard";
+    std::vector<ScoreRow> normalRows, endlessRows;
+    std::vector<LeaderboardPage::List> lists;
+    std::string normalId(names::gameNormal), endlessId(names::gameEndless);
+    if (both || normal) {
+        if (!lists_.rows(normalId, LeaderboardPage::rowsShown, normalRows))
+            return refuse(reply, 503, "database unavailable", done);
+        lists.push_back({"Normal", &normalRows});
+    }
+    if (!normal) {
+        if (!lists_.rows(endlessId, LeaderboardPage::rowsShown, endlessRows))
+            return refuse(reply, 503, "database unavailable", done);
+        lists.push_back({"Endless", &endlessRows});
+    }
+    reply.contentType = "text/html; charset=utf-8";
+    // Short enough that a new best shows soon, long enough that a front or a browser absorbs a rush.
+    reply.cacheControl = "public, max-age=10";
+    reply.headers = {{"Content-Security-Policy", LeaderboardPage::contentSecurityPolicy()},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"Referrer-Policy", "no-referrer"}};
+    finish(reply, 200, LeaderboardPage::render(lists), done);
+}
+
 void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
     const std::string* game = p.find("gameID");
     const std::string* name = p.find("username");
@@ -137,12 +169,15 @@ void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
     if (!names::isScoreGame(*game)) return refuse(reply, 400, "unknown gameID", done);
     std::int64_t score = 0;
     if (!parseDecimal(*scoreText, maxScore, score)) return refuse(reply, 400, "bad score", done);
-    if (!validName(*name)) return refuse(reply, 400, "bad username", done);
-    store_.setBest(*game, *name, score, [reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
-        if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
-        if (o == WriteOutcome::refused) return finish(reply, 200, JsonText::status(0, "unknown account"), done);
-        finish(reply, 200, JsonText::status(1), done);
-    });
+    std::string account;
+    if (!NameRules::normalise(*name, account)) return refuse(reply, 400, "bad username", done);
+    // A write without a token of the account (an earlier client sends none) is refused like a wrong one.
+    store_.setBest(*game, account, sentTokenHash(p.find("user_token")), score,
+                   [reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
+                       if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
+                       if (o == WriteOutcome::refused) return refuse(reply, 403, tokenRefused, done);
+                       finish(reply, 200, JsonText::status(1), done);
+                   });
 }
 
 void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
@@ -173,12 +208,16 @@ void Gateway::randomUser(const std::string& client, GatewayReply reply, ReplyDon
         [this, client, name, token, attempt, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
             if (o == WriteOutcome::refused && attempt < randomNameAttempts)
                 return randomUser(client, std::move(reply), std::move(done), attempt + 1);
-            if (o != WriteOutcome::stored) return refuse(reply, 503, "no account made", done);
+            if (o != WriteOutcome::stored) {
+                accountsByAddress_.forgetOne(client);  // no account was made: the allowance stays
+                return refuse(reply, 503, "no account made", done);
+            }
             std::string body = "{\"status\":1,\"user_name\":";
             JsonText::appendQuoted(body, name);
             body += ",\"user_token\":";
             JsonText::appendQuoted(body, token);
             body += "}";
+            Credentials::wipe(token);
             finish(reply, 200, std::move(body), done);
         });
 }
@@ -190,53 +229,76 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
     const std::string* game = p.find("gameID");
     if (!random || !name || !password || !game) return refuse(reply, 400, "missing parameter", done);
     if (!names::isScoreGame(*game)) return refuse(reply, 400, "unknown gameID", done);
-    if (!validName(*name) || random->size() > maxNameBytes) return refuse(reply, 400, "bad username", done);
+    std::string account, from;
+    if (!NameRules::normalise(*name, account)) return refuse(reply, 400, "bad username", done);
+    if (!random->empty() && !NameRules::normalise(*random, from)) return refuse(reply, 400, "bad user_random", done);
     if (password->empty() || password->size() > maxPasswordBytes) return refuse(reply, 400, "bad password", done);
 
     double now = clock_.steadySeconds();
-    // Checked before any hashing: a burst of guesses costs the server nothing.
-    if (failuresByName_.blocked(*name, now) || failuresByAddress_.blocked(client, now))
-        return refuse(reply, 429, "too many failed logins", done);
-
-    std::optional<AccountRecord> account;
-    if (!store_.findAccount(*name, account)) return refuse(reply, 503, "database unavailable", done);
-    auto login = std::make_shared<Login>(Login{*game, *random, *name, *password, client, std::move(reply), std::move(done)});
-    if (account) {
-        // Counted as failed while it is checked, so a burst of guesses sent at once is stopped at the
-        // limit like one sent in a row; a right password takes its count back.
-        failuresByName_.record(*name, now);
-        failuresByAddress_.record(client, now);
-        if (hashing_.tryPost([this, login, hash = account->passwordHash] { checkPassword(*login, hash); })) return;
-        failuresByName_.forgetOne(*name);
-        failuresByAddress_.forgetOne(client);
+    auto login = std::make_shared<Login>(Login{*game, from, sentTokenHash(p.find("user_token")), account, *password,
+                                               client, std::move(reply), std::move(done)});
+    std::optional<AccountRecord> found;
+    if (!store_.findAccount(account, found)) {
+        Credentials::wipe(login->password);
+        return refuse(login->reply, 503, "database unavailable", login->done);
+    }
+    if (found) {
+        // Counted as failed before it is checked, in the same step as the limit test, so a burst of
+        // guesses sent at once stops at the limit like one sent in a row; a right password takes its
+        // count back. Checked before any hashing: a refused guess costs the server nothing.
+        if (!failuresByName_.admit(account, now)) {
+            Credentials::wipe(login->password);
+            return refuse(login->reply, 429, "too many failed logins", login->done);
+        }
+        if (!failuresByAddress_.admit(client, now)) {
+            failuresByName_.forgetOne(account);
+            Credentials::wipe(login->password);
+            return refuse(login->reply, 429, "too many failed logins", login->done);
+        }
+        if (hashing_.tryPost([this, login, hash = found->passwordHash] { checkPassword(*login, hash); })) return;
+        uncount(*login);
     } else {
-        if (!accountsByAddress_.admit(client, now)) return refuse(login->reply, 429, "too many new accounts", login->done);
+        if (failuresByName_.blocked(account, now) || failuresByAddress_.blocked(client, now)) {
+            Credentials::wipe(login->password);
+            return refuse(login->reply, 429, "too many failed logins", login->done);
+        }
+        if (!accountsByAddress_.admit(client, now)) {
+            Credentials::wipe(login->password);
+            return refuse(login->reply, 429, "too many new accounts", login->done);
+        }
         if (hashing_.tryPost([this, login] { makeAccount(*login); })) return;
+        accountsByAddress_.forgetOne(client);
     }
     Credentials::wipe(login->password);
     refuse(login->reply, 503, "busy, try again", login->done);
+}
+
+void Gateway::uncount(const Login& login) {
+    failuresByName_.forgetOne(login.name);
+    failuresByAddress_.forgetOne(login.client);
 }
 
 void Gateway::checkPassword(Login& login, const std::string& hash) {
     bool right = Credentials::verifyPassword(hash, login.password);
     Credentials::wipe(login.password);
     if (!right) return finish(login.reply, 200, JsonText::status(0), login.done);
-    failuresByName_.clear(login.name);
-    failuresByAddress_.forgetOne(login.client);
-    linkScores(login);
+    uncount(login);
+    link(login);
 }
 
 void Gateway::makeAccount(Login& login) {
     std::string hash = Credentials::hashPassword(login.password);
     if (hash.empty()) {
+        accountsByAddress_.forgetOne(login.client);
         Credentials::wipe(login.password);
         return refuse(login.reply, 503, "cannot hash", login.done);
     }
     auto self = std::make_shared<Login>(std::move(login));
     store_.createAccount(self->name, hash, "", clock_.wallSeconds(), [this, self](WriteOutcome o) {
+        if (o != WriteOutcome::stored) accountsByAddress_.forgetOne(self->client);
         if (o == WriteOutcome::refused) return loginToTakenName(self);
         Credentials::wipe(self->password);
-        if (o == WriteOutcome::stored) return linkScores(*self);
+        if (o == WriteOutcome::stored) return link(*self);
         refuse(self->reply, 503, "database unavailable", self->done);
     });
 }
@@ -245,29 +307,53 @@ void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
     // The name was made between the look-up and the write, most often by the same player's login for
     // the other list sent at the same moment: the password decides, as for any taken name.
     double now = clock_.steadySeconds();
-    failuresByName_.record(login->name, now);
-    failuresByAddress_.record(login->client, now);
+    if (!failuresByName_.admit(login->name, now)) {
+        Credentials::wipe(login->password);
+        return refuse(login->reply, 429, "too many failed logins", login->done);
+    }
+    if (!failuresByAddress_.admit(login->client, now)) {
+        failuresByName_.forgetOne(login->name);
+        Credentials::wipe(login->password);
+        return refuse(login->reply, 429, "too many failed logins", login->done);
+    }
     bool posted = hashing_.tryPost([this, login] {
         std::optional<AccountRecord> account;
-        if (!store_.findAccount(login->name, account) || !account) {
+        bool read = store_.findAccount(login->name, account);
+        if (!read || !account) {
+            uncount(*login);
             Credentials::wipe(login->password);
-            return refuse(login->reply, 503, "database unavailable", login->done);
+            if (!read) return refuse(login->reply, 503, "database unavailable", login->done);
+            // Not this name but one that looks the same to a reader was taken first.
+            return finish(login->reply, 200, JsonText::status(0, "a name that looks the same is taken"), login->done);
         }
         checkPassword(*login, account->passwordHash);
     });
     if (posted) return;
-    failuresByName_.forgetOne(login->name);
-    failuresByAddress_.forgetOne(login->client);
+    uncount(*login);
     Credentials::wipe(login->password);
     refuse(login->reply, 503, "busy, try again", login->done);
 }
 
-void Gateway::linkScores(Login& login) {
-    store_.linkScores(login.game, login.from, login.name,
-                      [reply = std::move(login.reply), done = std::move(login.done)](WriteOutcome o) mutable {
-                          if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
-                          finish(reply, 200, JsonText::status(1), done);
-                      });
+void Gateway::link(Login& login) {
+    std::string token = Credentials::newToken();
+    LinkRequest request{login.game, login.from, login.fromTokenHash, login.name, Credentials::tokenHash(token),
+                        clock_.wallSeconds()};
+    store_.link(request, [token = std::move(token), reply = std::move(login.reply),
+                          done = std::move(login.done)](WriteOutcome o) mutable {
+        if (o == WriteOutcome::failed) {
+            Credentials::wipe(token);
+            return refuse(reply, 503, "database unavailable", done);
+        }
+        if (o == WriteOutcome::refused) {
+            Credentials::wipe(token);
+            return refuse(reply, 403, "user_token missing or not of user_random", done);
+        }
+        std::string body = "{\"status\":1,\"user_token\":";
+        JsonText::appendQuoted(body, token);
+        body += "}";
+        Credentials::wipe(token);
+        finish(reply, 200, std::move(body), done);
+    });
 }
 
 void Gateway::picture(const std::string& rest, GatewayReply reply, ReplyDone done) {

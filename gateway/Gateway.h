@@ -23,10 +23,11 @@ struct GatewayReply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::string cacheControl = "no-store";
+    std::vector<std::pair<std::string, std::string>> headers;  // further response headers
     // What the access log may show: the api and gameID only when they are known names, else "-".
     std::string api = "-";
     std::string gameId = "-";
-    std::vector<std::pair<std::string, std::string>> headers;  // further header fields (replace defaults)
 };
 using ReplyDone = std::function<void(GatewayReply)>;
 
@@ -70,15 +71,18 @@ private:
     void userSync(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
     // The rest of a login, on a hashing thread: a taken name's password checked, a free name made.
     struct Login {
-        std::string game, from, name, password, client;
+        std::string game, from, fromTokenHash, name, password, client;
         GatewayReply reply;
         ReplyDone done;
     };
     void checkPassword(Login& login, const std::string& hash);
     void makeAccount(Login& login);
     void loginToTakenName(const std::shared_ptr<Login>& login);
-    void linkScores(Login& login);
+    void link(Login& login);
+    // Takes back a login's place in the failed-login counts, for a password that was never checked.
+    void uncount(const Login& login);
     void picture(const std::string& rest, GatewayReply reply, ReplyDone done);
+    void leaderboard(const std::string& path, GatewayReply reply, ReplyDone done);
     std::shared_ptr<const Content> content();
 
     GatewayStore& store_;

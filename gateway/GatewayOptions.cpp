@@ -1,6 +1,8 @@
 // Command-line parsing and the defaults of nubo-gateway.
 #include "gateway/GatewayOptions.h"
 
+#include <getopt.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -28,6 +30,90 @@ bool validListen(const std::string& v) {
     return parseInt(v.substr(colon + 1), 0, 65535, port);
 }
 
+// Long options without a short form get values past any character.
+enum Option : int {
+    kListen = 256,
+    kDb,
+    kContent,
+    kThreads,
+    kRateLimit,
+    kAccountsPerHour,
+    kNoAccessLog,
+    kWeb,
+};
+
+const struct option kLongOptions[] = {
+    {"listen", required_argument, nullptr, kListen},
+    {"db", required_argument, nullptr, kDb},
+    {"content", required_argument, nullptr, kContent},
+    {"threads", required_argument, nullptr, kThreads},
+    {"rate-limit", required_argument, nullptr, kRateLimit},
+    {"accounts-per-hour", required_argument, nullptr, kAccountsPerHour},
+    {"no-access-log", no_argument, nullptr, kNoAccessLog},
+    {"web", required_argument, nullptr, kWeb},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "--name" for a long option's value, "-c" for a short one: what the messages call it.
+std::string optionName(int val) {
+    for (const auto* o = kLongOptions; o->name; ++o)
+        if (o->val == val) return std::string("--") + o->name;
+    return std::string("-") + static_cast<char>(val);
+}
+
+// The option as the user wrote it, without any "=value".
+std::string spelled(const char* arg) {
+    std::string a(arg ? arg : "");
+    if (auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) a.resize(eq);
+    return a;
+}
+
+void apply(GatewayOptions& o, int opt, const std::string& v) {
+    const std::string name = optionName(opt);
+    if (v.empty() && opt != kNoAccessLog && opt != 'h' && opt != 'V') {
+        o.error = name + " needs a value";
+        return;
+    }
+    switch (opt) {
+    case 'h': o.help = true; break;
+    case 'V': o.showVersion = true; break;
+    case kListen:
+        if (!validListen(v))
+            o.error = "--listen wants HOST:PORT with a port from 0 to 65535, got '" + v + "'";
+        else
+            o.listen = v;
+        break;
+    case kDb: {
+        bool sqlite = v.starts_with("sqlite:") && v.size() > 7;
+        bool pg = v.starts_with("postgresql://") || v.starts_with("postgres://");
+        if (!sqlite && !pg)
+            o.error = "--db wants sqlite:PATH or postgresql://...";
+        else
+            o.db = v;
+        break;
+    }
+    case kContent: o.content = v; break;
+    case kWeb: o.web = v; break;
+    case kThreads:
+        if (!parseInt(v, 1, 256, o.threads)) o.error = "--threads wants a number from 1 to 256";
+        break;
+    case kRateLimit: {
+        int n = 0;
+        if (!parseInt(v, 0, 1000000, n)) o.error = "--rate-limit wants a number from 0 to 1000000";
+        o.rateLimit = n;
+        break;
+    }
+    case kAccountsPerHour:
+        if (!parseInt(v, 1, 1000000, o.accountsPerHour))
+            o.error = "--accounts-per-hour wants a number from 1 to 1000000";
+        break;
+    case kNoAccessLog: o.accessLog = false; break;
+    default: o.error = "unknown option"; break;
+    }
+}
+
 }  // namespace
 
 const char* GatewayOptions::usage() {
@@ -42,10 +128,14 @@ const char* GatewayOptions::usage() {
            "  --rate-limit N           requests a second per client address, 0 for none (default 100)\n"
            "  --accounts-per-hour N    new accounts per client address and hour (default 20)\n"
            "  --no-access-log          no line per request on standard error\n"
-           "  --help                   this text\n"
+           "  -h, --help               this text\n"
+           "  -V, --version            the version\n"
+           "Options take their value as --opt VALUE or --opt=VALUE; -- ends the options.\n"
            "Prints \"listening on http://HOST:PORT\" when ready. SIGHUP rereads the content folder;\n"
            "SIGTERM or SIGINT finishes the requests in flight and exits 0.\n";
 }
+
+const char* GatewayOptions::version() { return NUBO_VERSION; }
 
 std::string GatewayOptions::defaultDatabase() {
     std::string base;
@@ -61,54 +151,36 @@ std::string GatewayOptions::defaultDatabase() {
 GatewayOptions GatewayOptions::parse(const std::vector<std::string>& args, const std::string& defaultContent) {
     GatewayOptions o;
     o.content = defaultContent;
-    for (std::size_t i = 0; i < args.size() && o.error.empty(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                o.error = a + " needs a value";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--web") {
-            value(o.web);
-        } else if (a == "--listen") {
-            if (value(v)) {
-                if (!validListen(v))
-                    o.error = "--listen wants HOST:PORT with a port from 0 to 65535, got '" + v + "'";
-                else
-                    o.listen = v;
-            }
-        } else if (a == "--db") {
-            if (value(v)) {
-                bool sqlite = v.starts_with("sqlite:") && v.size() > 7;
-                bool pg = v.starts_with("postgresql://") || v.starts_with("postgres://");
-                if (!sqlite && !pg)
-                    o.error = "--db wants sqlite:PATH or postgresql://...";
-                else
-                    o.db = v;
-            }
-        } else if (a == "--content") {
-            value(o.content);
-        } else if (a == "--threads") {
-            if (value(v) && !parseInt(v, 1, 256, o.threads)) o.error = "--threads wants a number from 1 to 256";
-        } else if (a == "--rate-limit") {
-            int n = 0;
-            if (value(v) && !parseInt(v, 0, 1000000, n)) o.error = "--rate-limit wants a number from 0 to 1000000";
-            o.rateLimit = n;
-        } else if (a == "--accounts-per-hour") {
-            if (value(v) && !parseInt(v, 1, 1000000, o.accountsPerHour))
-                o.error = "--accounts-per-hour wants a number from 1 to 1000000";
-        } else if (a == "--no-access-log") {
-            o.accessLog = false;
+    // getopt_long wants a writable argv with the program name first; these copies live for the call.
+    std::vector<std::string> copies;
+    copies.reserve(args.size() + 1);
+    copies.emplace_back("nubo-gateway");
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : copies) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
+    // Our own messages instead of getopt's; optind 0 starts a fresh scan.
+    opterr = 0;
+    optind = 0;
+    int opt;
+    while (o.error.empty() && (opt = getopt_long(argc, argv.data(), "+:hV", kLongOptions, nullptr)) != -1) {
+        if (opt == '?') {
+            const std::string arg = argv[optind - 1] ? argv[optind - 1] : "";
+            if (!arg.starts_with("--"))
+                o.error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+            else if (optopt != 0)
+                o.error = spelled(arg.c_str()) + " takes no value";
+            else
+                o.error = "unknown option '" + spelled(arg.c_str()) + "'";
+        } else if (opt == ':') {
+            o.error = optionName(optopt) + " needs a value";
         } else {
-            o.error = "unknown option '" + a + "'";
+            apply(o, opt, optarg ? optarg : "");
         }
     }
+    if (o.error.empty() && optind < argc) o.error = "unexpected argument '" + copies[optind] + "'";
     if (o.db.empty()) o.db = defaultDatabase();
     if (o.threads == 0) {
         unsigned hw = std::thread::hardware_concurrency();

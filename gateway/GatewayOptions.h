@@ -16,11 +16,14 @@ struct GatewayOptions {
     int accountsPerHour = 20;  // new accounts per client address
     bool accessLog = true;
     bool help = false;
+    bool showVersion = false;  // -V, --version
     std::string error;    // set when the arguments are bad
 
     // Reads `args` (without the program name); `defaultContent` is the shipped folder.
     static GatewayOptions parse(const std::vector<std::string>& args, const std::string& defaultContent);
     static const char* usage();
+    // The program's version, "MAJOR.MINOR.PATCH".
+    static const char* version();
     // The SQLite file used when --db is not given: $XDG_DATA_HOME/nubo-gateway/gateway.sqlite
     // (or ~/.local/share/...).
     static std::string defaultDatabase();

@@ -19,6 +19,21 @@ struct AccountRecord {
     std::string passwordHash;  // empty for a random account, which cannot be logged into
 };
 
+// One login's link: the named account `to` (already made, or its password verified) is handed a new
+// token, and the score of `gameId` held by the random account `from` moves to it, keeping the better
+// of the two. A random account's score moves only with a token of that account.
+struct LinkRequest {
+    std::string gameId;
+    std::string from;           // the random account; "" for none
+    std::string fromTokenHash;  // the hash of the token sent for `from`; "" when none was sent
+    std::string to;
+    std::string newTokenHash;   // the token this link issues to `to`
+    std::int64_t now = 0;
+};
+
+// Tokens an account keeps at once, one per device it logged in on; a new one drops the oldest.
+inline constexpr std::size_t maxTokensPerAccount = 10;
+
 // How a write ended. `stored`: committed and changed something; `unchanged`: committed, nothing to
 // change (a score not above the best); `refused`: the rules said no (name taken, unknown account);
 // `failed`: the database did not take it.
@@ -42,15 +57,22 @@ public:
     // Changes whenever a list may have changed order or content (any process); read before a list.
     virtual bool changeMark(const std::string& gameId, std::uint64_t& out) = 0;
 
-    // A new account; `passwordHash` empty for a random one. Refused when the name is taken.
+    // Sets `out` to whether `tokenHash` is one of the tokens `name` holds; false when the database failed.
+    virtual bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) = 0;
+
+    // A new account (its name already normalised, NameRules); `passwordHash` empty for a random one,
+    // `tokenHash` "" when it starts without a token. Refused when the name is taken or a taken name has
+    // the same confusable skeleton.
     virtual void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                                std::int64_t now, WriteDone done) = 0;
-    // Moves the score of `gameId` from random account `from` to `to`, keeping the better one.
-    // Unchanged when `from` is no random account or has no score there.
-    virtual void linkScores(const std::string& gameId, const std::string& from, const std::string& to,
-                            WriteDone done) = 0;
-    // Raises the best of (gameId, name) to `score`; never lowers it. Refused for an unknown account.
-    virtual void setBest(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) = 0;
+    // The link of a login, in one transaction: stored once the token is issued (whether or not a score
+    // moved); refused, with nothing stored, when `from` is a random account holding a score of `gameId`
+    // and `fromTokenHash` is not one of its tokens.
+    virtual void link(const LinkRequest& request, WriteDone done) = 0;
+    // Raises the best of (gameId, name) to `score`; never lowers it. Refused, with nothing stored, unless
+    // `tokenHash` is a token of `name`.
+    virtual void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
+                         std::int64_t score, WriteDone done) = 0;
 };
 
 }  // namespace nubo::gateway

@@ -167,8 +167,8 @@ private:
         res_.result(static_cast<http::status>(r.status));
         res_.set(http::field::server, "nubo-gateway");
         res_.set(http::field::content_type, r.contentType);
-        res_.set(http::field::cache_control, "no-store");
-        for (auto& [field, value] : r.headers) res_.set(field, value);
+        res_.set(http::field::cache_control, r.cacheControl);
+        for (const auto& [name, value] : r.headers) res_.set(name, value);
         if (r.status == 429) res_.set(http::field::retry_after, "1");
         bool keep = keepAlive_ && !server_.stopping;
         res_.keep_alive(keep);

@@ -1,6 +1,8 @@
 // PostgreSQL backend: pool, schema migration and the same queries as the embedded backend.
 #include "gateway/PostgresStore.h"
 
+#include "gateway/NameRules.h"
+
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -10,7 +12,7 @@ namespace nubo::gateway {
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 constexpr long long migrationLock = 8320;  // advisory lock id held while the schema is made
 
 const char* const schemaSql =
@@ -21,6 +23,18 @@ const char* const schemaSql =
     "CREATE INDEX scores_rank ON scores(game_id, score DESC, reached);"
     "CREATE TABLE score_marks(game_id text PRIMARY KEY, mark bigint NOT NULL);"
     "CREATE SEQUENCE score_reached;";
+
+// Version 2: the tokens of each account, one per device (accounts.token_hash is no longer written; its
+// values moved here), and each name's confusable skeleton.
+const char* const tokensSql =
+    "ALTER TABLE accounts ADD COLUMN skeleton text NOT NULL DEFAULT '';"
+    "CREATE INDEX accounts_skeleton ON accounts(skeleton);"
+    "CREATE TABLE tokens(id bigserial PRIMARY KEY, name text NOT NULL REFERENCES accounts(name) ON DELETE CASCADE,"
+    " token_hash text NOT NULL, issued_at bigint NOT NULL);"
+    "CREATE INDEX tokens_name ON tokens(name, token_hash);"
+    "INSERT INTO tokens(name, token_hash, issued_at) SELECT name, token_hash, created_at FROM accounts"
+    " WHERE token_hash <> '';"
+    "UPDATE accounts SET token_hash = '';";
 
 struct ResultClear {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -75,6 +89,58 @@ std::optional<bool> upsertBest(pg_conn* c, const std::vector<std::string>& gameN
                    gameNameScoreReached);
     if (!okCommand(r)) return std::nullopt;
     return changedOne(r);
+}
+
+// Whether `tokenHash` is one of `name`'s tokens; nullopt when the statement failed.
+std::optional<bool> holdsToken(pg_conn* c, const std::string& name, const std::string& tokenHash) {
+    if (tokenHash.empty()) return false;
+    Result r = run(c, "SELECT 1 FROM tokens WHERE name = $1 AND token_hash = $2", {name, tokenHash});
+    if (!okRows(r)) return std::nullopt;
+    return PQntuples(r.get()) > 0;
+}
+
+// Adds a token and drops the oldest past the per-account bound.
+bool issueToken(pg_conn* c, const std::string& name, const std::string& tokenHash, std::int64_t now) {
+    if (!okCommand(run(c, "INSERT INTO tokens(name, token_hash, issued_at) VALUES($1, $2, $3::bigint)",
+                       {name, tokenHash, std::to_string(now)})))
+        return false;
+    return okCommand(run(c,
+                         "DELETE FROM tokens WHERE name = $1 AND id NOT IN"
+                         " (SELECT id FROM tokens WHERE name = $1 ORDER BY id DESC LIMIT $2::bigint)",
+                         {name, std::to_string(maxTokensPerAccount)}));
+}
+
+// Moves the random account's score of a list to `to`; refused without the random account's token.
+WriteOutcome moveRandomScore(pg_conn* c, const LinkRequest& r) {
+    if (r.from.empty() || r.from == r.to) return WriteOutcome::unchanged;
+    Result a = run(c, "SELECT password_hash FROM accounts WHERE name = $1", {r.from});
+    if (!okRows(a)) return WriteOutcome::failed;
+    if (PQntuples(a.get()) != 1 || *PQgetvalue(a.get(), 0, 0) != '\0') return WriteOutcome::unchanged;
+    Result held = run(c, "SELECT 1 FROM scores WHERE game_id = $1 AND name = $2 FOR UPDATE", {r.gameId, r.from});
+    if (!okRows(held)) return WriteOutcome::failed;
+    if (PQntuples(held.get()) != 1) return WriteOutcome::unchanged;
+    std::optional<bool> owned = holdsToken(c, r.from, r.fromTokenHash);
+    if (!owned) return WriteOutcome::failed;
+    if (!*owned) return WriteOutcome::refused;
+    Result moved = run(c, "DELETE FROM scores WHERE game_id = $1 AND name = $2 RETURNING score, reached",
+                       {r.gameId, r.from});
+    if (!okRows(moved)) return WriteOutcome::failed;
+    if (PQntuples(moved.get()) != 1) return WriteOutcome::unchanged;
+    auto kept = upsertBest(c, {r.gameId, r.to, PQgetvalue(moved.get(), 0, 0), PQgetvalue(moved.get(), 0, 1)});
+    if (!kept || !bumpMark(c, r.gameId)) return WriteOutcome::failed;
+    return WriteOutcome::stored;
+}
+
+// Fills every account's skeleton (made before names had one).
+bool addSkeletons(pg_conn* c) {
+    Result all = run(c, "SELECT name FROM accounts");
+    if (!okRows(all)) return false;
+    for (int i = 0; i < PQntuples(all.get()); ++i) {
+        std::string name = PQgetvalue(all.get(), i, 0);
+        if (!okCommand(run(c, "UPDATE accounts SET skeleton = $1 WHERE name = $2", {NameRules::skeleton(name), name})))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -132,12 +198,12 @@ bool PostgresStore::migrate(pg_conn* c, std::string& error) {
         run(c, "ROLLBACK");
         return false;
     }
-    if (version == 0) {
-        if (!okCommand(Result(PQexec(c, schemaSql)))) return fail("make");
-        if (!okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)",
-                           {std::to_string(schemaVersion)})))
-            return fail("record");
-    }
+    if (version == 0 && !okCommand(Result(PQexec(c, schemaSql)))) return fail("make");
+    if (version < 2 && (!okCommand(Result(PQexec(c, tokensSql))) || !addSkeletons(c))) return fail("add tokens to");
+    if (version < schemaVersion &&
+        (!okCommand(run(c, "DELETE FROM schema_version")) ||
+         !okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)", {std::to_string(schemaVersion)}))))
+        return fail("record");
     if (!okCommand(run(c, "COMMIT"))) return fail("commit");
     return true;
 }
@@ -200,52 +266,72 @@ bool PostgresStore::changeMark(const std::string& gameId, std::uint64_t& out) {
     return true;
 }
 
+bool PostgresStore::hasToken(const std::string& name, const std::string& tokenHash, bool& out) {
+    out = false;
+    Lease l(*this);
+    std::optional<bool> held = holdsToken(l.get(), name, tokenHash);
+    if (!held) {
+        logError(l.get(), "token lookup");
+        return false;
+    }
+    out = *held;
+    return true;
+}
+
 void PostgresStore::createAccount(const std::string& name, const std::string& passwordHash,
                                   const std::string& tokenHash, std::int64_t now, WriteDone done) {
-    WriteOutcome outcome;
-    {
-        Lease l(*this);
-        Result r = run(l.get(),
-                       "INSERT INTO accounts(name, password_hash, token_hash, created_at)"
-                       " VALUES($1, $2, $3, $4::bigint) ON CONFLICT(name) DO NOTHING",
-                       {name, passwordHash, tokenHash, std::to_string(now)});
-        if (!okCommand(r)) logError(l.get(), "new account");
-        outcome = !okCommand(r) ? WriteOutcome::failed : changedOne(r) ? WriteOutcome::stored : WriteOutcome::refused;
-    }
-    done(outcome);
-}
-
-void PostgresStore::linkScores(const std::string& gameId, const std::string& from, const std::string& to,
-                               WriteDone done) {
-    WriteOutcome outcome = WriteOutcome::unchanged;
-    if (from != to) {
+    WriteOutcome outcome = WriteOutcome::failed;
+    std::string skeleton = NameRules::skeleton(name);
+    if (!skeleton.empty()) {
         Lease l(*this);
         pg_conn* c = l.get();
         outcome = transaction(c, [&] {
-            Result a = run(c, "SELECT password_hash FROM accounts WHERE name = $1", {from});
-            if (!okRows(a)) return WriteOutcome::failed;
-            if (PQntuples(a.get()) != 1 || *PQgetvalue(a.get(), 0, 0) != '\0') return WriteOutcome::unchanged;
-            Result moved = run(c, "DELETE FROM scores WHERE game_id = $1 AND name = $2 RETURNING score, reached",
-                               {gameId, from});
-            if (!okRows(moved)) return WriteOutcome::failed;
-            if (PQntuples(moved.get()) != 1) return WriteOutcome::unchanged;
-            auto kept = upsertBest(c, {gameId, to, PQgetvalue(moved.get(), 0, 0), PQgetvalue(moved.get(), 0, 1)});
-            if (!kept || !bumpMark(c, gameId)) return WriteOutcome::failed;
+            // Names that look alike are made one at a time, so two of them cannot both pass the check.
+            if (!okRows(run(c, "SELECT pg_advisory_xact_lock(hashtext($1)::bigint)", {skeleton})))
+                return WriteOutcome::failed;
+            Result alike = run(c, "SELECT 1 FROM accounts WHERE skeleton = $1 OR name = $2", {skeleton, name});
+            if (!okRows(alike)) return WriteOutcome::failed;
+            if (PQntuples(alike.get()) > 0) return WriteOutcome::refused;
+            Result r = run(c,
+                           "INSERT INTO accounts(name, password_hash, token_hash, created_at, skeleton)"
+                           " VALUES($1, $2, '', $3::bigint, $4) ON CONFLICT(name) DO NOTHING",
+                           {name, passwordHash, std::to_string(now), skeleton});
+            if (!okCommand(r)) return WriteOutcome::failed;
+            if (!changedOne(r)) return WriteOutcome::refused;
+            if (!tokenHash.empty() && !issueToken(c, name, tokenHash, now)) return WriteOutcome::failed;
             return WriteOutcome::stored;
         });
+        if (outcome == WriteOutcome::failed) logError(c, "new account");
     }
     done(outcome);
 }
 
-void PostgresStore::setBest(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
+void PostgresStore::link(const LinkRequest& request, WriteDone done) {
     WriteOutcome outcome;
     {
         Lease l(*this);
         pg_conn* c = l.get();
         outcome = transaction(c, [&] {
-            Result a = run(c, "SELECT 1 FROM accounts WHERE name = $1", {name});
-            if (!okRows(a)) return WriteOutcome::failed;
-            if (PQntuples(a.get()) != 1) return WriteOutcome::refused;
+            WriteOutcome moved = moveRandomScore(c, request);
+            if (moved == WriteOutcome::failed || moved == WriteOutcome::refused) return moved;
+            return issueToken(c, request.to, request.newTokenHash, request.now) ? WriteOutcome::stored
+                                                                                : WriteOutcome::failed;
+        });
+        if (outcome == WriteOutcome::failed) logError(c, "link");
+    }
+    done(outcome);
+}
+
+void PostgresStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
+                            std::int64_t score, WriteDone done) {
+    WriteOutcome outcome;
+    {
+        Lease l(*this);
+        pg_conn* c = l.get();
+        outcome = transaction(c, [&] {
+            std::optional<bool> owned = holdsToken(c, name, tokenHash);
+            if (!owned) return WriteOutcome::failed;
+            if (!*owned) return WriteOutcome::refused;
             Result seq = run(c, "SELECT nextval('score_reached')");
             if (!okRows(seq)) return WriteOutcome::failed;
             auto raised = upsertBest(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});

@@ -1,15 +1,18 @@
 // SQLite backend: schema, the reader pool and the group-committing writer thread.
 #include "gateway/SqliteStore.h"
 
+#include "gateway/NameRules.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace nubo::gateway {
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 constexpr int busyTimeoutMs = 5000;
 
 const char* const schemaSql =
@@ -19,6 +22,18 @@ const char* const schemaSql =
     "CREATE TABLE IF NOT EXISTS scores(game_id TEXT NOT NULL, name TEXT NOT NULL REFERENCES accounts(name),"
     " score INTEGER NOT NULL, reached INTEGER NOT NULL, PRIMARY KEY(game_id, name));"
     "CREATE INDEX IF NOT EXISTS scores_rank ON scores(game_id, score DESC, reached);";
+
+// Version 2: the tokens of each account, one per device (accounts.token_hash is no longer written; its
+// values moved here), and each name's confusable skeleton.
+const char* const tokensSql =
+    "ALTER TABLE accounts ADD COLUMN skeleton TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX accounts_skeleton ON accounts(skeleton);"
+    "CREATE TABLE tokens(id INTEGER PRIMARY KEY, name TEXT NOT NULL REFERENCES accounts(name) ON DELETE CASCADE,"
+    " token_hash TEXT NOT NULL, issued_at INTEGER NOT NULL);"
+    "CREATE INDEX tokens_name ON tokens(name, token_hash);"
+    "INSERT INTO tokens(name, token_hash, issued_at) SELECT name, token_hash, created_at FROM accounts"
+    " WHERE token_hash <> '';"
+    "UPDATE accounts SET token_hash = '';";
 
 // One prepared statement, finalized when it goes out of scope; values are always bound, never spliced.
 class Statement {
@@ -60,6 +75,54 @@ int upsertBest(sqlite3* db, const std::string& gameId, const std::string& name, 
     s.bind(1, gameId).bind(2, name).bind(3, score).bind(4, reached);
     if (s.step() != SQLITE_DONE) return -1;
     return sqlite3_changes(db);
+}
+
+// Whether `tokenHash` is one of `name`'s tokens; nullopt when the statement failed.
+std::optional<bool> holdsToken(sqlite3* db, const std::string& name, const std::string& tokenHash) {
+    if (tokenHash.empty()) return false;
+    Statement s(db, "SELECT 1 FROM tokens WHERE name = ?1 AND token_hash = ?2");
+    s.bind(1, name).bind(2, tokenHash);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::nullopt;
+}
+
+// Adds a token and drops the oldest past the per-account bound.
+bool issueToken(sqlite3* db, const std::string& name, const std::string& tokenHash, std::int64_t now) {
+    Statement ins(db, "INSERT INTO tokens(name, token_hash, issued_at) VALUES(?1, ?2, ?3)");
+    ins.bind(1, name).bind(2, tokenHash).bind(3, now);
+    if (ins.step() != SQLITE_DONE) return false;
+    Statement trim(db,
+                   "DELETE FROM tokens WHERE name = ?1 AND id NOT IN"
+                   " (SELECT id FROM tokens WHERE name = ?1 ORDER BY id DESC LIMIT ?2)");
+    trim.bind(1, name).bind(2, static_cast<std::int64_t>(maxTokensPerAccount));
+    return trim.step() == SQLITE_DONE;
+}
+
+// Moves the random account's score of a list to `to`; refused without the random account's token.
+WriteOutcome moveRandomScore(sqlite3* db, const LinkRequest& r) {
+    if (r.from.empty() || r.from == r.to) return WriteOutcome::unchanged;
+    Statement a(db, "SELECT password_hash FROM accounts WHERE name = ?1");
+    a.bind(1, r.from);
+    int rc = a.step();
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && !a.text(0).empty())) return WriteOutcome::unchanged;
+    if (rc != SQLITE_ROW) return WriteOutcome::failed;
+    Statement s(db, "SELECT score, reached FROM scores WHERE game_id = ?1 AND name = ?2");
+    s.bind(1, r.gameId).bind(2, r.from);
+    rc = s.step();
+    if (rc == SQLITE_DONE) return WriteOutcome::unchanged;
+    if (rc != SQLITE_ROW) return WriteOutcome::failed;
+    std::optional<bool> owned = holdsToken(db, r.from, r.fromTokenHash);
+    if (!owned) return WriteOutcome::failed;
+    if (!*owned) return WriteOutcome::refused;
+    std::int64_t score = s.integer(0);
+    std::int64_t reached = s.integer(1);
+    Statement del(db, "DELETE FROM scores WHERE game_id = ?1 AND name = ?2");
+    del.bind(1, r.gameId).bind(2, r.from);
+    if (del.step() != SQLITE_DONE) return WriteOutcome::failed;
+    if (upsertBest(db, r.gameId, r.to, score, reached) < 0) return WriteOutcome::failed;
+    return WriteOutcome::stored;
 }
 
 }  // namespace
@@ -105,6 +168,9 @@ SqliteStore::Connection SqliteStore::openConnection(bool readOnly, std::string& 
 bool SqliteStore::start(std::string& error) {
     writer_ = openConnection(false, error);
     if (!writer_) return false;
+    // The file holds password hashes: owner only. SQLite gives the -wal and -shm files it makes the
+    // mode of the database file, and ones left by an earlier run are closed here too.
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((path_ + suffix).c_str(), S_IRUSR | S_IWUSR);
     sqlite3* db = writer_.get();
     // WAL with a full sync: every commit reaches the disk before its replies leave.
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
@@ -123,18 +189,42 @@ bool SqliteStore::start(std::string& error) {
             error = "the database was made by a newer gateway (schema " + std::to_string(version) + ")";
             return false;
         }
-        if (version == 0) {
-            Statement ins(db, "INSERT INTO schema_version(version) VALUES(?1)");
-            ins.bind(1, static_cast<std::int64_t>(schemaVersion));
-            if (ins.step() != SQLITE_DONE) {
-                error = std::string("cannot write the schema version: ") + sqlite3_errmsg(db);
-                return false;
-            }
-        }
+        if (version < schemaVersion && !migrate(version, error)) return false;
     }
     Statement last(db, "SELECT COALESCE(MAX(reached), 0) FROM scores");
     if (last.step() == SQLITE_ROW) lastReached_ = last.integer(0);
     writerThread_ = std::thread([this] { writerLoop(); });
+    return true;
+}
+
+bool SqliteStore::migrate(std::int64_t version, std::string& error) {
+    sqlite3* db = writer_.get();
+    auto fail = [&](const char* what) {
+        error = std::string("cannot ") + what + " the schema: " + sqlite3_errmsg(db);
+        exec(db, "ROLLBACK");
+        return false;
+    };
+    if (!exec(db, "BEGIN IMMEDIATE")) return fail("lock");
+    if (version < 2) {
+        if (!exec(db, tokensSql)) return fail("add tokens to");
+        std::vector<std::string> names;
+        {
+            Statement all(db, "SELECT name FROM accounts");
+            int rc;
+            while ((rc = all.step()) == SQLITE_ROW) names.push_back(all.text(0));
+            if (rc != SQLITE_DONE) return fail("read");
+        }
+        for (const auto& name : names) {
+            Statement set(db, "UPDATE accounts SET skeleton = ?1 WHERE name = ?2");
+            set.bind(1, NameRules::skeleton(name)).bind(2, name);
+            if (set.step() != SQLITE_DONE) return fail("add skeletons to");
+        }
+    }
+    Statement del(db, "DELETE FROM schema_version");
+    Statement ins(db, "INSERT INTO schema_version(version) VALUES(?1)");
+    ins.bind(1, static_cast<std::int64_t>(schemaVersion));
+    if (del.step() != SQLITE_DONE || ins.step() != SQLITE_DONE) return fail("record");
+    if (!exec(db, "COMMIT")) return fail("commit");
     return true;
 }
 
@@ -186,6 +276,15 @@ bool SqliteStore::findAccount(const std::string& name, std::optional<AccountReco
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
+bool SqliteStore::hasToken(const std::string& name, const std::string& tokenHash, bool& out) {
+    out = false;
+    ReaderLease r(*this);
+    if (!r.get()) return false;
+    std::optional<bool> held = holdsToken(r.get(), name, tokenHash);
+    if (held) out = *held;
+    return held.has_value();
+}
+
 bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
                             std::vector<ScoreRow>& out) {
     out.clear();
@@ -209,48 +308,40 @@ bool SqliteStore::changeMark(const std::string& gameId, std::uint64_t& out) {
 void SqliteStore::createAccount(const std::string& name, const std::string& passwordHash,
                                 const std::string& tokenHash, std::int64_t now, WriteDone done) {
     enqueue(Job{[name, passwordHash, tokenHash, now](sqlite3* db) {
+                    std::string skeleton = NameRules::skeleton(name);
+                    if (skeleton.empty()) return WriteOutcome::failed;
+                    Statement alike(db, "SELECT 1 FROM accounts WHERE skeleton = ?1 OR name = ?2");
+                    alike.bind(1, skeleton).bind(2, name);
+                    int rc = alike.step();
+                    if (rc == SQLITE_ROW) return WriteOutcome::refused;
+                    if (rc != SQLITE_DONE) return WriteOutcome::failed;
                     Statement s(db,
-                                "INSERT INTO accounts(name, password_hash, token_hash, created_at)"
-                                " VALUES(?1, ?2, ?3, ?4) ON CONFLICT(name) DO NOTHING");
-                    s.bind(1, name).bind(2, passwordHash).bind(3, tokenHash).bind(4, now);
+                                "INSERT INTO accounts(name, password_hash, token_hash, created_at, skeleton)"
+                                " VALUES(?1, ?2, '', ?3, ?4)");
+                    s.bind(1, name).bind(2, passwordHash).bind(3, now).bind(4, skeleton);
                     if (s.step() != SQLITE_DONE) return WriteOutcome::failed;
-                    return sqlite3_changes(db) == 1 ? WriteOutcome::stored : WriteOutcome::refused;
+                    if (!tokenHash.empty() && !issueToken(db, name, tokenHash, now)) return WriteOutcome::failed;
+                    return WriteOutcome::stored;
                 },
                 std::move(done), ""});
 }
 
-void SqliteStore::linkScores(const std::string& gameId, const std::string& from, const std::string& to,
-                             WriteDone done) {
-    enqueue(Job{[gameId, from, to](sqlite3* db) {
-                    if (from == to) return WriteOutcome::unchanged;
-                    Statement a(db, "SELECT password_hash FROM accounts WHERE name = ?1");
-                    a.bind(1, from);
-                    int rc = a.step();
-                    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && !a.text(0).empty())) return WriteOutcome::unchanged;
-                    if (rc != SQLITE_ROW) return WriteOutcome::failed;
-                    Statement s(db, "SELECT score, reached FROM scores WHERE game_id = ?1 AND name = ?2");
-                    s.bind(1, gameId).bind(2, from);
-                    rc = s.step();
-                    if (rc == SQLITE_DONE) return WriteOutcome::unchanged;
-                    if (rc != SQLITE_ROW) return WriteOutcome::failed;
-                    std::int64_t score = s.integer(0);
-                    std::int64_t reached = s.integer(1);
-                    Statement del(db, "DELETE FROM scores WHERE game_id = ?1 AND name = ?2");
-                    del.bind(1, gameId).bind(2, from);
-                    if (del.step() != SQLITE_DONE) return WriteOutcome::failed;
-                    if (upsertBest(db, gameId, to, score, reached) < 0) return WriteOutcome::failed;
+void SqliteStore::link(const LinkRequest& request, WriteDone done) {
+    enqueue(Job{[request](sqlite3* db) {
+                    WriteOutcome moved = moveRandomScore(db, request);
+                    if (moved == WriteOutcome::failed || moved == WriteOutcome::refused) return moved;
+                    if (!issueToken(db, request.to, request.newTokenHash, request.now)) return WriteOutcome::failed;
                     return WriteOutcome::stored;
                 },
-                std::move(done), gameId});
+                std::move(done), request.gameId});
 }
 
-void SqliteStore::setBest(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
-    enqueue(Job{[this, gameId, name, score](sqlite3* db) {
-                    Statement a(db, "SELECT 1 FROM accounts WHERE name = ?1");
-                    a.bind(1, name);
-                    int rc = a.step();
-                    if (rc == SQLITE_DONE) return WriteOutcome::refused;
-                    if (rc != SQLITE_ROW) return WriteOutcome::failed;
+void SqliteStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
+                          std::int64_t score, WriteDone done) {
+    enqueue(Job{[this, gameId, name, tokenHash, score](sqlite3* db) {
+                    std::optional<bool> owned = holdsToken(db, name, tokenHash);
+                    if (!owned) return WriteOutcome::failed;
+                    if (!*owned) return WriteOutcome::refused;
                     int changed = upsertBest(db, gameId, name, score, lastReached_ + 1);
                     if (changed < 0) return WriteOutcome::failed;
                     if (changed == 0) return WriteOutcome::unchanged;
@@ -290,7 +381,8 @@ void SqliteStore::runRound(std::deque<Job>& round) {
         for (std::size_t i = 0; i < round.size(); ++i) {
             exec(db, "SAVEPOINT job");
             outcomes[i] = round[i].run(db);
-            if (outcomes[i] == WriteOutcome::failed) exec(db, "ROLLBACK TO job");
+            // A refused write stores nothing either, whatever it did before it saw the refusal.
+            if (outcomes[i] == WriteOutcome::failed || outcomes[i] == WriteOutcome::refused) exec(db, "ROLLBACK TO job");
             exec(db, "RELEASE job");
         }
         committed = exec(db, "COMMIT");

@@ -30,11 +30,12 @@ public:
     bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
                    std::vector<ScoreRow>& out) override;
     bool changeMark(const std::string& gameId, std::uint64_t& out) override;
+    bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) override;
     void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                        std::int64_t now, WriteDone done) override;
-    void linkScores(const std::string& gameId, const std::string& from, const std::string& to,
-                    WriteDone done) override;
-    void setBest(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) override;
+    void link(const LinkRequest& request, WriteDone done) override;
+    void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash, std::int64_t score,
+                 WriteDone done) override;
 
 private:
     struct Closer {
@@ -50,6 +51,7 @@ private:
 
     explicit SqliteStore(std::string path);
     bool start(std::string& error);
+    bool migrate(std::int64_t version, std::string& error);
     void enqueue(Job job);
     void writerLoop();
     void runRound(std::deque<Job>& round);

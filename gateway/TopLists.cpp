@@ -17,6 +17,31 @@ std::string TopLists::renderRows(const std::vector<ScoreRow>& rows, std::size_t 
     return out;
 }
 
+TopLists::Snapshot* TopLists::current(const std::string& gameId, std::uint64_t mark) {
+    Snapshot& list = lists_[gameId];
+    if (!list.loaded || list.mark != mark) {
+        // Rows read after the mark: a write landing in between moves the mark again, so the next read
+        // reloads; a list is never kept under a mark newer than its rows.
+        std::vector<ScoreRow> rows;
+        if (!store_.topScores(gameId, 0, cachedRows, rows)) return nullptr;
+        list.rows = std::move(rows);
+        list.rendered.clear();
+        list.mark = mark;
+        list.loaded = true;
+    }
+    return &list;
+}
+
+bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
+    std::uint64_t mark = 0;
+    if (!store_.changeMark(gameId, mark)) return false;
+    std::lock_guard lock(mutex_);
+    Snapshot* list = current(gameId, mark);
+    if (!list) return false;
+    out.assign(list->rows.begin(), list->rows.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list->rows.size())));
+    return true;
+}
+
 bool TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
     if (offset + limit > cachedRows) {
         std::vector<ScoreRow> rows;
@@ -27,20 +52,12 @@ bool TopLists::render(const std::string& gameId, std::size_t offset, std::size_t
     std::uint64_t mark = 0;
     if (!store_.changeMark(gameId, mark)) return false;
     std::lock_guard lock(mutex_);
-    Snapshot& list = lists_[gameId];
-    if (!list.loaded || list.mark != mark) {
-        // Rows read after the mark: a write landing in between moves the mark again, so the next read
-        // reloads; a list is never kept under a mark newer than its rows.
-        std::vector<ScoreRow> rows;
-        if (!store_.topScores(gameId, 0, cachedRows, rows)) return false;
-        list.rows = std::move(rows);
-        list.rendered.clear();
-        list.mark = mark;
-        list.loaded = true;
-    }
+    Snapshot* list = current(gameId, mark);
+    if (!list) return false;
     auto key = std::make_pair(offset, limit);
-    auto it = list.rendered.find(key);
-    if (it == list.rendered.end()) it = list.rendered.emplace(key, renderRows(list.rows, offset, offset + limit)).first;
+    auto it = list->rendered.find(key);
+    if (it == list->rendered.end())
+        it = list->rendered.emplace(key, renderRows(list->rows, offset, offset + limit)).first;
     out = it->second;
     return true;
 }

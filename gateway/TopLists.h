@@ -24,6 +24,9 @@ public:
     // {"hs_score": decimal text, "hs_username": name}. False when the store failed.
     bool render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
 
+    // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
+    bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
+
     static std::string renderRows(const std::vector<ScoreRow>& rows, std::size_t from, std::size_t to);
 
 private:
@@ -33,6 +36,10 @@ private:
         std::vector<ScoreRow> rows;
         std::map<std::pair<std::size_t, std::size_t>, std::string> rendered;
     };
+
+    // The list's snapshot, reloaded unless it was read under `mark` (read before `mutex_` was taken,
+    // which the caller holds); nullptr when the store failed.
+    Snapshot* current(const std::string& gameId, std::uint64_t mark);
 
     GatewayStore& store_;
     std::mutex mutex_;

@@ -1,47 +1,69 @@
 // nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
+#include "gateway/BackupCommand.h"
 #include "gateway/Content.h"
+#include "gateway/ContentFolder.h"
 #include "gateway/Credentials.h"
+#include "gateway/DatabaseAddress.h"
+#include "gateway/DatabaseLock.h"
 #include "gateway/Gateway.h"
 #include "gateway/GatewayOptions.h"
 #include "gateway/HttpServer.h"
-#include "gateway/StaticSite.h"
 #include "gateway/PostgresStore.h"
 #include "gateway/SqliteStore.h"
+#include "gateway/StaticSite.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace nubo::gateway;
 
 namespace {
 
 std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& error) {
-    if (o.db.starts_with("sqlite:")) {
-        std::filesystem::path file(o.db.substr(7));
-        std::error_code ec;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        return SqliteStore::open(file.string(), error);
-    }
+    if (o.db.starts_with("sqlite:")) return SqliteStore::open(o.db.substr(7), error);
     return PostgresStore::open(o.db, static_cast<std::size_t>(o.threads), error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    GatewayOptions o = GatewayOptions::parse(std::vector<std::string>(argv + 1, argv + argc), NUBO_GATEWAY_CONTENT_DIR);
+    // Everything the gateway writes (the database, its -wal and -shm, backups) is the owner's alone.
+    ::umask(077);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // Out of the process list once copied; libpq's password file keeps it off the command line at all.
+    for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
+    if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
+    GatewayOptions o = GatewayOptions::parse(args, ContentFolder::find());
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
+        return 2;
+    }
     if (o.help) {
         std::fputs(GatewayOptions::usage(), stdout);
         return 0;
     }
-    if (!o.error.empty()) {
-        std::fprintf(stderr, "nubo-gateway: %s\n%s", o.error.c_str(), GatewayOptions::usage());
-        return 2;
+    if (o.showVersion) {
+        std::printf("nubo-gateway %s\n", GatewayOptions::version());
+        return 0;
     }
     if (!Credentials::init()) {
         std::fprintf(stderr, "nubo-gateway: libsodium did not start\n");
         return 1;
     }
     std::string error;
+    std::unique_ptr<DatabaseLock> lock;
+    if (o.db.starts_with("sqlite:")) {
+        std::filesystem::path file(o.db.substr(7));
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        bool busy = false;
+        lock = DatabaseLock::acquire(file.string(), error, busy);
+        if (!lock) {
+            std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
+            return busy ? 2 : 1;
+        }
+    }
     auto content = Content::load(o.content, error);
     if (!content) {
         std::fprintf(stderr, "nubo-gateway: content folder %s: %s\n", o.content.c_str(), error.c_str());

@@ -20,6 +20,9 @@ constexpr float kFieldPadding = 12;
 constexpr engine::Size kButton{180, 56};
 constexpr float kButtonGap = 30;
 constexpr float kButtonBottom = 36;
+constexpr float kMessageY = 118;
+constexpr float kMessageSize = 20;
+constexpr engine::Color4B kMessageColor{255, 170, 120, 255};
 constexpr engine::Color4B kBoxColor{22, 26, 40, 255};
 constexpr engine::Color4B kFocusedBoxColor{52, 64, 98, 255};
 const char* const kFocusKey = "login-focus";
@@ -45,6 +48,10 @@ void LoginForm::build() {
     password_ = buildField(panel, "Password", 144, passwordBox_);
     password_->setMaxLength(kMaxPasswordLetters);
     password_->setPasswordEnabled(true);
+
+    message_ = CardStyle::text("", kMessageSize, kMessageColor);
+    message_->setPosition(kPanel.width / 2, kMessageY);
+    panel->addChild(message_);
 
     engine::WeakRef<LoginForm> self(this);
     cancel_ = CardStyle::button("Cancel", kButton, CardStyle::QUIET_BUTTON, CardStyle::QUIET_BUTTON_PRESSED,
@@ -146,16 +153,30 @@ void LoginForm::focus(engine::ui::TextField* field) {
     field->attachWithIME();
 }
 
+const char* LoginForm::usernameProblem(const std::string& username) {
+    if (username.empty()) return "Enter your user name.";
+    if (username.size() > kMaxUsernameBytes) return "That user name is too long.";
+    if (username.front() == ' ' || username.back() == ' ') return "No space at the start or end of the name.";
+    for (char c : username) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) return "The user name holds a character that cannot be used.";
+    }
+    return nullptr;
+}
+
 void LoginForm::submit() {
     if (answered_) return;
-    if (username_->getStringLength() == 0) {
+    if (const char* problem = usernameProblem(username_->getString())) {
+        message_->setString(problem);
         focus(username_);
         return;
     }
     if (password_->getStringLength() == 0) {
+        message_->setString("Enter your password.");
         focus(password_);
         return;
     }
+    message_->setString("");
     std::string username = username_->getString();
     std::string password = password_->getString();
     answer(1, &username, &password);

@@ -3,8 +3,10 @@
 // keyboard focus first, Tab moves it, Enter in the user name goes to the password, Enter in the password
 // is OK, Back is Cancel.
 //
-// It answers once, after leaving the screen: OK with code 1 and both texts (only when neither is empty;
-// otherwise the first empty field takes the focus), Cancel with code 0 and no texts. The texts are
+// It answers once, after leaving the screen: OK with code 1 and both texts, Cancel with code 0 and no
+// texts. OK with a name the gateway would refuse (not 1 to 32 bytes of UTF-8, a control character, a
+// space at either end) or an empty password does not answer: the form says why under the fields and
+// the field to mend takes the focus. The texts are
 // cleared from the fields before the answer and the form's own copy of the password is wiped after it:
 // the password is passed on and never logged, drawn or kept. A form taken off the screen in any other way
 // (the director's reset) ends without an answer.
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "engine/EventListener.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/LayerColor.h"
 #include "engine/MenuItemSprite.h"
@@ -28,6 +31,10 @@ public:
 
     static constexpr size_t kMaxUsernameLetters = 32;
     static constexpr size_t kMaxPasswordLetters = 64;
+    static constexpr size_t kMaxUsernameBytes = 32;
+
+    // Why the gateway would refuse this user name, as the form says it; nullptr when it would take it.
+    static const char* usernameProblem(const std::string& username);
 
     static engine::RefPtr<LoginForm> create(AnswerHandler onAnswer);
 
@@ -41,6 +48,8 @@ public:
     engine::ui::TextField* getPasswordField() const { return password_.get(); }
     engine::MenuItem* getOkButton() const { return ok_.get(); }
     engine::MenuItem* getCancelButton() const { return cancel_.get(); }
+    // The line under the fields: empty until OK was refused.
+    engine::Label* getMessageLabel() const { return message_.get(); }
     bool hasAnswered() const { return answered_; }
 
 protected:
@@ -64,6 +73,7 @@ private:
     engine::RefPtr<engine::LayerColor> passwordBox_;
     engine::RefPtr<engine::MenuItemSprite> ok_;
     engine::RefPtr<engine::MenuItemSprite> cancel_;
+    engine::RefPtr<engine::Label> message_;
     engine::RefPtr<engine::EventListenerTouchOneByOne> swallow_;
     engine::RefPtr<engine::EventListenerKeyboard> keys_;
 };

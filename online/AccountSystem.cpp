@@ -67,7 +67,7 @@ bool AccountSystem::firstRun() const { return store().getBoolForKey(kFirstRunKey
 bool AccountSystem::isLogin() const { return store().getBoolForKey(kIsLoginKey, false); }
 
 std::optional<std::string> AccountSystem::getAccount() {
-    if (firstRun()) {
+    if (firstRun() || !getToken()) {
         requestCreateAccount();
         return std::nullopt;
     }
@@ -76,14 +76,46 @@ std::optional<std::string> AccountSystem::getAccount() {
     return std::string(account);
 }
 
+std::optional<std::string> AccountSystem::getToken() const {
+    if (firstRun()) return std::nullopt;
+    const char* token = store().getCStringForKey(kUserTokenKey);
+    if (token && *token) return std::string(token);
+    if (isLogin()) return std::nullopt;
+    const char* randomToken = store().getCStringForKey(kTokenKey);
+    if (randomToken && *randomToken) return std::string(randomToken);
+    return std::nullopt;
+}
+
 void AccountSystem::requestCreateAccount() {
+    if (creating_) return;  // one account however many ask for it at once
+    creating_ = true;
+    ++inFlight_;
     engine::RefPtr<AccountSystem> self(this);
     http_.get(GatewayApi::url(GatewayApi::userGetRandom()), std::string(gateway::names::apiRandomUser),
-              [self](const engine::HttpResponse& response) { self->onResponseCreateAccount(response); });
+              [self](const engine::HttpResponse& response) {
+                  self->creating_ = false;
+                  self->onResponseCreateAccount(response);
+                  self->settleOne();
+              });
+}
+
+void AccountSystem::whenSettled(std::function<void()> then) {
+    if (inFlight_ == 0) {
+        then();
+        return;
+    }
+    settledWaiters_.push_back(std::move(then));
+}
+
+void AccountSystem::settleOne() {
+    if (--inFlight_ > 0) return;
+    std::vector<std::function<void()>> waiters;
+    waiters.swap(settledWaiters_);
+    for (auto& then : waiters) then();
 }
 
 void AccountSystem::onResponseCreateAccount(const engine::HttpResponse& response) {
-    if (!firstRun() || !response.succeed) return;
+    if ((!firstRun() && getToken()) || !response.succeed) return;
     Json::Value reply;
     if (!GatewayReply::parse(response.body, reply) || !GatewayReply::isSuccess(reply)) {
         engine::log("account creation refused or not understood");
@@ -91,7 +123,7 @@ void AccountSystem::onResponseCreateAccount(const engine::HttpResponse& response
     }
     std::optional<std::string> name = accountText(reply, "user_name");
     std::optional<std::string> token = accountText(reply, "user_token");
-    if (!name || !token) {
+    if (!name || !token || name->empty() || token->empty()) {
         engine::log("account creation reply is not of the account's form");
         return;
     }
@@ -102,7 +134,9 @@ void AccountSystem::saveAccount(const std::string& account, const std::string& t
     DataEncrypt& s = store();
     s.setStringForKey(kAccountKey, account);
     s.setStringForKey(kTokenKey, token);
+    s.setStringForKey(kUserTokenKey, token);
     s.setBoolForKey(kFirstRunKey, false);
+    s.setBoolForKey(kIsLoginKey, false);
     if (!s.save()) engine::log("account not saved");
 }
 
@@ -138,8 +172,15 @@ bool AccountSystem::requestSyncAccount(const std::string& username, const std::s
     }
     pendingUsername = username;
     engine::RefPtr<AccountSystem> self(this);
-    std::string url = base + GatewayApi::userSynch(randomAccount.value_or(""), username, password, gameId);
-    http_.get(url, gameId, [self](const engine::HttpResponse& response) { self->onResponseSync(response); });
+    // The random account's token goes only with that account: without one its score stays where it is.
+    std::string token = randomAccount ? getToken().value_or("") : "";
+    std::string url = base + GatewayApi::userSynch(randomAccount.value_or(""), username, password, gameId, token);
+    GatewayApi::wipe(token);
+    ++inFlight_;
+    http_.get(url, gameId, [self](const engine::HttpResponse& response) {
+        self->onResponseSync(response);
+        self->settleOne();
+    });
     GatewayApi::wipe(url);
     return true;
 }
@@ -151,14 +192,21 @@ void AccountSystem::onResponseSync(const engine::HttpResponse& response) {
         engine::log("account link refused or not understood");
         return;
     }
+    std::optional<std::string> token = accountText(reply, "user_token");
+    if (!token || token->empty()) {
+        engine::log("account link reply carries no token");
+        return;
+    }
     if (!pendingUsername) return;
-    saveAccountLogin(*pendingUsername);
+    saveAccountLogin(*pendingUsername, *token);
+    GatewayApi::wipe(*token);
     pendingUsername.reset();
 }
 
-void AccountSystem::saveAccountLogin(const std::string& username) {
+void AccountSystem::saveAccountLogin(const std::string& username, const std::string& token) {
     DataEncrypt& s = store();
     s.setStringForKey(kAccountKey, username);
+    s.setStringForKey(kUserTokenKey, token);
     s.setBoolForKey(kFirstRunKey, false);
     s.setBoolForKey(kIsLoginKey, true);
     if (!s.save()) engine::log("account not saved");

@@ -1,6 +1,12 @@
 // The player's name on the gateway: a random account asked for on first need and kept in the enciphered
-// store ("account", "token", "first_run", "is_login"), and the link of that account with the name the
-// player logs in with, for both play modes.
+// store ("account", "token", "first_run", "is_login", "user_token"), and the link of that account with the
+// name the player logs in with, for both play modes.
+//
+// "user_token" is the token that proves the account to the gateway: the random account's, then the one
+// the first confirmed link hands out for the named account. It goes into score writes and the link of the
+// random account, and nowhere else: never a log line, never the screen. A record that holds no token the
+// account can use (one of an earlier version that had logged in, whose named account never got one) gets
+// a new random account on its next need, as a fresh install does.
 //
 // The password goes from the login answer into the two link requests and nowhere else: it is never
 // stored, logged or shown, the request texts that carry it are wiped once handed to the HTTP client, and
@@ -33,6 +39,7 @@ public:
     static constexpr const char* kTokenKey = "token";
     static constexpr const char* kFirstRunKey = "first_run";
     static constexpr const char* kIsLoginKey = "is_login";
+    static constexpr const char* kUserTokenKey = "user_token";
 
     using StoreAccess = std::function<DataEncrypt&()>;
 
@@ -47,20 +54,33 @@ public:
 
     bool firstRun() const;
     bool isLogin() const;
-    // The stored account name once an account exists; before that, starts the creation of one and gives
-    // nullopt.
+    // The stored account name once an account with a token exists; before that, starts the creation of
+    // one and gives nullopt.
     std::optional<std::string> getAccount();
+    // The token of the account getAccount() names; nullopt while there is none. A record of an earlier
+    // version that never logged in kept its random account's token only as "token", which still proves it.
+    std::optional<std::string> getToken() const;
+    // Asks for a random account, unless a request for one is already on its way.
     void requestCreateAccount();
+    // Stores a random account and its token ("account", "token", "user_token"; "first_run" and "is_login"
+    // false) and saves the store.
     void saveAccount(const std::string& account, const std::string& token);
     // Asks the host for its login dialog; the answer comes back through onLoginMessage.
     void showLogin();
     // The login answer: from code 1, links the random account with the entered name for both modes;
     // then every listener hears the code and the name (never the password).
     void onLoginMessage(int code, const char* username, const char* password) override;
-    // Sends one link request; false (logged, nothing sent) when the gateway may not carry the password.
+    // Sends one link request, with the random account's token; false (logged, nothing sent) when the
+    // gateway may not carry the password.
     bool requestSyncAccount(const std::string& username, const std::string& password,
                             const std::optional<std::string>& randomAccount, const std::string& gameId);
-    void saveAccountLogin(const std::string& username);
+    // Stores the named account and the token its link handed out; saves the store.
+    void saveAccountLogin(const std::string& username, const std::string& token);
+
+    // Runs `then` once no account creation and no link is on its way (at once when none is): a score
+    // push or a list read waits for the account it depends on. Callbacks run in the order given.
+    void whenSettled(std::function<void()> then);
+    bool isBusy() const { return inFlight_ > 0; }
 
     void addListener(AccountListener* listener);
     // Removing an absent listener changes nothing.
@@ -71,12 +91,16 @@ public:
 private:
     void onResponseCreateAccount(const engine::HttpResponse& response);
     void onResponseSync(const engine::HttpResponse& response);
+    void settleOne();
     DataEncrypt& store() const { return store_(); }
 
     engine::HttpClient& http_;
     StoreAccess store_;
     std::vector<AccountListener*> listeners;
     std::optional<std::string> pendingUsername;
+    bool creating_ = false;  // a random account was asked for and its reply has not come yet
+    int inFlight_ = 0;       // creation and link requests on their way
+    std::vector<std::function<void()>> settledWaiters_;
 };
 
 }  // namespace nubo

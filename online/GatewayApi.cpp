@@ -60,9 +60,10 @@ bool isLoopbackV4(const std::string& host) {
 
 }  // namespace
 
-std::string GatewayApi::highScoreSet(const std::string& gameId, const std::string& username, int score) {
+std::string GatewayApi::highScoreSet(const std::string& gameId, const std::string& username, int score,
+                                     const std::string& userToken) {
     return apiForm(names::apiScoreSet) + "&gameID=" + enc(gameId) + "&username=" + enc(username) +
-           "&time=1366338649&score=" + std::to_string(score);
+           "&time=1366338649&score=" + std::to_string(score) + "&user_token=" + enc(userToken);
 }
 
 std::string GatewayApi::highScoreGet(const std::string& gameId) {
@@ -72,10 +73,11 @@ std::string GatewayApi::highScoreGet(const std::string& gameId) {
 std::string GatewayApi::userGetRandom() { return apiForm(names::apiRandomUser); }
 
 std::string GatewayApi::userSynch(const std::string& userRandom, const std::string& username,
-                                  const std::string& password, const std::string& gameId) {
+                                  const std::string& password, const std::string& gameId,
+                                  const std::string& userToken) {
     std::string head = apiForm(names::apiUserSync) + "&user_random=" + enc(userRandom) + "&username=" +
                        enc(username) + "&password=";
-    std::string tail = "&gameID=" + enc(gameId);
+    std::string tail = "&gameID=" + enc(gameId) + "&user_token=" + enc(userToken);
     std::string secret = enc(password);
     // One allocation up front: a growing text would leave copies of the password in freed memory.
     std::string form;

@@ -18,12 +18,17 @@ public:
         return std::string(mode != kNormalMode ? gateway::names::gameEndless : gateway::names::gameNormal);
     }
 
-    static std::string highScoreSet(const std::string& gameId, const std::string& username, int score);
+    // Both forms below carry the account's token as "user_token" (after the design's parameters, so a
+    // gateway that does not know it reads the rest as before): wipe the texts once sent.
+    static std::string highScoreSet(const std::string& gameId, const std::string& username, int score,
+                                    const std::string& userToken);
     static std::string highScoreGet(const std::string& gameId);
     static std::string userGetRandom();
     // Carries the password in its query: send it only where mayCarrySecret() allows, and wipe the text.
+    // `userToken` is the random account's ("" when there is none to link).
     static std::string userSynch(const std::string& userRandom, const std::string& username,
-                                 const std::string& password, const std::string& gameId);
+                                 const std::string& password, const std::string& gameId,
+                                 const std::string& userToken);
     static std::string serverTime();
     static std::string adsGet(const std::string& appName);
     static std::string promotionsGet(const std::string& gameName, const std::string& platform,

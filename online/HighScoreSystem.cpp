@@ -43,15 +43,47 @@ void HighScoreSystem::pushHighscore(int playMode) {
     mode = playMode;
     const int best = UserData::getHighScore(playMode);
     std::optional<std::string> name = account_->getAccount();
-    if (!name) return;  // the account is on its way; the next push sends the score
-    pushHighScore(*name, best);
+    if (name) {
+        pushHighScore(*name, best);
+        return;
+    }
+    if (!account_->isBusy()) return;  // no account could be asked for: nothing to wait for
+    // The account is on its way: push once it is stored (a failed creation pushes nothing).
+    ++writesOnTheirWay_;
+    engine::RefPtr<HighScoreSystem> self(this);
+    account_->whenSettled([self, playMode] {
+        if (self->account_->getToken()) self->pushHighscore(playMode);
+        self->writeDone();
+    });
 }
 
 void HighScoreSystem::pushHighScore(const std::string& username, int score) {
-    http_.get(GatewayApi::url(GatewayApi::highScoreSet(GatewayApi::gameId(mode), username, score)), "", {});
+    std::string token = account_->getToken().value_or("");
+    std::string url = GatewayApi::url(GatewayApi::highScoreSet(GatewayApi::gameId(mode), username, score, token));
+    GatewayApi::wipe(token);
+    ++writesOnTheirWay_;
+    engine::RefPtr<HighScoreSystem> self(this);
+    http_.get(url, "", [self](const engine::HttpResponse&) { self->writeDone(); });
+    GatewayApi::wipe(url);
+}
+
+void HighScoreSystem::writeDone() {
+    if (--writesOnTheirWay_ > 0) return;
+    std::vector<int> waiting;
+    waiting.swap(listsWaiting_);
+    for (int playMode : waiting) sendList(playMode);
 }
 
 void HighScoreSystem::getHighScore(int playMode) {
+    if (writesOnTheirWay_ == 0) {
+        sendList(playMode);
+        return;
+    }
+    if (std::find(listsWaiting_.begin(), listsWaiting_.end(), playMode) == listsWaiting_.end())
+        listsWaiting_.push_back(playMode);
+}
+
+void HighScoreSystem::sendList(int playMode) {
     engine::RefPtr<HighScoreSystem> self(this);
     http_.get(GatewayApi::url(GatewayApi::highScoreGet(GatewayApi::gameId(playMode))), std::to_string(playMode),
               [self](const engine::HttpResponse& response) { self->onResponse(response); });

@@ -1,7 +1,10 @@
 // The gateway's online score lists: pushes the player's best score of a mode under the account name, and
 // downloads a mode's top list for whoever listens (the high score board).
 //
-// Main thread only. Pushes are fire-and-forget; a list reply is read as outside input: a body that is not
+// Every push carries the account's token. A list asked for while a push of ours, or the account it waits
+// for, is on its way goes out once they are answered, so the list shows what was just pushed.
+//
+// Main thread only. Push replies are not read; a list reply is read as outside input: a body that is not
 // an array of objects with string members of the expected forms (or whose scores do not fit an int) is
 // delivered as an empty list, and at most the 100 rows asked for are passed on. Listeners are not owned:
 // one that goes away must remove itself first, and a reply that arrives after that reaches nobody.
@@ -33,12 +36,13 @@ public:
 
     HighScoreSystem(engine::HttpClient& http, engine::RefPtr<AccountSystem> account);
 
-    // Pushes the best score of `mode` under the account name; nothing when there is no account yet (the
-    // account's creation has then just started).
+    // Pushes the best score of `mode` under the account name. Without an account yet, its creation has
+    // just started (or was on its way), and the push goes out once the account is stored.
     void pushHighscore(int mode);
-    // Sends a score push with the gameID of the mode last given to pushHighscore.
+    // Sends a score push, with the account's token, with the gameID of the mode last given to
+    // pushHighscore.
     void pushHighScore(const std::string& username, int score);
-    // Downloads the top list of a mode; the reply goes to the listeners.
+    // Downloads the top list of a mode, after the pushes on their way; the reply goes to the listeners.
     void getHighScore(int mode);
 
     void addListener(HighScoreListener* listener);
@@ -57,11 +61,15 @@ public:
 
 private:
     void onResponse(const engine::HttpResponse& response);
+    void sendList(int mode);
+    void writeDone();
 
     engine::HttpClient& http_;
     engine::RefPtr<AccountSystem> account_;  // held: the account outlives a reset of its accessor
     int mode = 0;
     std::vector<HighScoreListener*> listeners;
+    int writesOnTheirWay_ = 0;        // pushes sent or waiting for the account, not yet answered
+    std::vector<int> listsWaiting_;   // modes whose list goes out when those are done, each once
 };
 
 }  // namespace nubo

@@ -2,6 +2,7 @@
 #include "online/OTFLayer.h"
 
 #include <json/value.h>
+#include <sys/stat.h>
 
 #include <string_view>
 
@@ -33,6 +34,12 @@ bool readText(const Json::Value& object, const char* key, const char* fallback, 
 }
 
 std::string printable(const std::string& text) { return engine::escapeForLog(text, kLoggedBodyChars); }
+
+// Anything at all under that name, a link included (never followed).
+bool entryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
 
 }  // namespace
 
@@ -125,11 +132,17 @@ bool OTFLayer::readManifest(const std::string& body, std::string& errors) {
     engine::logDebug("Manifest contains %d entries.", static_cast<int>(records.size()));
     const std::string dir = engine::FileUtils::getInstance().getWritablePath();
     for (auto& record : records) {
-        if (!PromoSystem::isPlainFileName(record->promoImg)) {
-            engine::log("promotion picture skipped: \"%s\" is not a plain file name", printable(record->promoImg).c_str());
+        if (!PromoSystem::isPictureName(record->promoImg)) {
+            engine::log("promotion picture skipped: \"%s\" is not a picture name", printable(record->promoImg).c_str());
             continue;
         }
-        if (engine::FileUtils::getInstance().isFileExist(dir + record->promoImg)) {
+        if (entryExists(dir + record->promoImg)) {
+            if (!promo_.isDownloaded(record->promoImg)) {
+                // A file of the folder the game did not write: never recorded, overwritten or deleted.
+                engine::log("promotion picture skipped: \"%s\" is a file the game did not download",
+                            printable(record->promoImg).c_str());
+                continue;
+            }
             engine::logDebug("da co ko load nua");
             ++skippedCount;
         } else {
@@ -188,10 +201,15 @@ void OTFLayer::handleResourceFile(const engine::HttpResponse& response) {
         return;
     }
     const std::string path = engine::FileUtils::getInstance().getWritablePath() + name;
+    if (entryExists(path) && !promo_.isDownloaded(name)) {
+        engine::log("promotion picture %s skipped: a file the game did not download is there", name.c_str());
+        return;
+    }
     if (!engine::FileUtils::writeFileAtomically(path, response.body.data(), response.body.size())) {
         engine::log("Could not open file for writing: %s", name.c_str());
         return;
     }
+    promo_.noteDownloaded(name);
     ++fetchedCount;
 }
 

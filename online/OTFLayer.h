@@ -6,8 +6,9 @@
 // Replies are outside input:
 // - a manifest or ad-network reply that is not an array of objects with string members of bounded
 //   length (at most kMaxEntries entries) counts as a body that does not parse: nothing is stored;
-// - a manifest "img" that is not a plain file name (PromoSystem::isPlainFileName) is logged and
-//   skipped: never fetched, written or recorded; the name is percent-encoded in the picture's address;
+// - a manifest "img" that is not a picture name (PromoSystem::isPictureName), or that names a file
+//   already there which the game did not download, is logged and skipped: never fetched, written or
+//   recorded; the name is percent-encoded in the picture's address;
 // - a picture is written atomically (the old file or the whole new one, never half of one) and only
 //   when its body is at most kMaxPictureBytes.
 // A reply that arrives after the layer left the stage or was destroyed is dropped: an update cut short

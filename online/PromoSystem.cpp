@@ -1,14 +1,20 @@
 // The promotion records' file, the once-a-day mark and the hand-over to the quit popup's builder.
 #include "online/PromoSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 #include "engine/TimeSource.h"
+#include "engine/UserDefault.h"
+#include "host/ServicesLog.h"
+#include "store/DBManager.h"
+#include "store/DataEncrypt.h"
 
 namespace nubo {
 
@@ -29,6 +35,31 @@ engine::ValueMap toDict(PromoObject& record) {
     engine::ValueMap dict;
     for (const char* key : kKeys) dict.emplace(key, *fieldFor(record, key));
     return dict;
+}
+
+// The kept names are spelled out in the header for its readers; they must stay those of the files.
+constexpr bool keptNamesMatchTheFiles() {
+    using std::string_view;
+    return string_view(PromoSystem::kKeptNames[0]) == DataEncrypt::kFileName &&
+           string_view(PromoSystem::kKeptNames[1]) == DBManager::kFileName &&
+           string_view(PromoSystem::kKeptNames[2]) == PromoSystem::kFileName &&
+           string_view(PromoSystem::kKeptNames[3]) == engine::UserDefault::kFileName &&
+           string_view(PromoSystem::kKeptNames[4]) == ServicesLog::FILE_NAME;
+}
+static_assert(keptNamesMatchTheFiles());
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(const std::string& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lower(text[i]) != lower(prefix[i])) return false;
+    return true;
+}
+
+bool endsWithNoCase(const std::string& text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    return startsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -117,11 +148,19 @@ void PromoSystem::saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>
     for (const auto& [index, record] : promotions_) oldPictures.push_back(record->promoImg);
     promotions_.clear();
 
+    std::vector<std::string> ours = downloaded();
+    auto isOurs = [&](const std::string& name) {
+        return isPictureName(name) && std::find(ours.begin(), ours.end(), name) != ours.end();
+    };
     engine::ValueVector array;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (!records[i]) continue;
-        array.emplace_back(toDict(*records[i]));
-        promotions_[static_cast<int>(i)] = records[i];
+    for (const auto& record : records) {
+        if (!record) continue;
+        if (!isOurs(record->promoImg)) {
+            engine::log("promotion record left out: its picture was not downloaded by the game");
+            continue;
+        }
+        array.emplace_back(toDict(*record));
+        promotions_[static_cast<int>(promotions_.size())] = record;
     }
     engine::ValueMap data;
     data.emplace("Object", std::move(array));
@@ -136,15 +175,57 @@ void PromoSystem::saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>
         return false;
     });
     for (auto it = oldPictures.rbegin(); it != oldPictures.rend(); ++it) {
-        if (!isPlainFileName(*it)) {
-            engine::log("promotion picture name skipped: not a plain file name");
+        if (!isOurs(*it)) {
+            // Named by a file the game did not write this way: it may be any file of the folder.
+            engine::log("promotion picture not deleted: the game did not download it");
             continue;
         }
-        if (engine::FileUtils::removeFile(dir + *it))
-            engine::logDebug("File successfully deleted %s", it->c_str());
-        else
-            engine::log("Error deleting file %s ", it->c_str());
+        removeDownloaded(*it, ours);
     }
+    setDownloaded(ours);
+}
+
+void PromoSystem::removeDownloaded(const std::string& name, std::vector<std::string>& list) {
+    const std::string path = engine::FileUtils::getInstance().getWritablePath() + name;
+    if (engine::FileUtils::removeFile(path)) {
+        engine::logDebug("File successfully deleted %s", name.c_str());
+    } else {
+        engine::log("Error deleting file %s ", name.c_str());
+        if (errno != ENOENT) return;  // still there: still ours
+    }
+    std::erase(list, name);
+}
+
+std::vector<std::string> PromoSystem::downloaded() {
+    std::vector<std::string> names;
+    const std::string text = store_.getStringForKey(kDownloadedKey, "");
+    size_t from = 0;
+    for (size_t slash; (slash = text.find('/', from)) != std::string::npos; from = slash + 1) {
+        std::string name = text.substr(from, slash - from);
+        if (isPictureName(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+void PromoSystem::setDownloaded(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + "/";
+    if (text == store_.getStringForKey(kDownloadedKey, "")) return;
+    store_.setStringForKey(kDownloadedKey, text);
+    store_.flush();
+}
+
+void PromoSystem::noteDownloaded(const std::string& name) {
+    if (!isPictureName(name)) return;
+    std::vector<std::string> names = downloaded();
+    if (std::find(names.begin(), names.end(), name) != names.end()) return;
+    names.push_back(name);
+    setDownloaded(names);
+}
+
+bool PromoSystem::isDownloaded(const std::string& name) {
+    std::vector<std::string> names = downloaded();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 engine::RefPtr<engine::Layer> PromoSystem::creatQuitPopup(float, engine::MenuItem::Callback close) {
@@ -166,9 +247,18 @@ bool PromoSystem::isPlainFileName(const std::string& name) {
     return true;
 }
 
+bool PromoSystem::isPictureName(const std::string& name) {
+    if (!isPlainFileName(name)) return false;
+    for (std::string_view kept : kKeptNames)
+        if (startsWithNoCase(name, kept)) return false;
+    for (std::string_view extension : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
+        if (name.size() > extension.size() && endsWithNoCase(name, extension)) return true;
+    return false;
+}
+
 std::string PromoSystem::picturePath(const PromoObject& record) {
-    if (!isPlainFileName(record.promoImg)) {
-        engine::log("promotion picture name skipped: not a plain file name");
+    if (!isPictureName(record.promoImg)) {
+        engine::log("promotion picture name skipped: not a picture name");
         return {};
     }
     return engine::FileUtils::getInstance().getWritablePath() + record.promoImg;

@@ -2,9 +2,16 @@
 // pick for the home scene, the once-a-day mark of the remote refresh, and the quit popup. The popup
 // itself is UI: the game hands in its builder at start (QuitPopup::install), so this service needs none.
 //
-// A record's picture name comes from a file the gateway fills, so it is used only when it is a plain
-// file name (isPlainFileName); any other name is logged and treated as a picture that is not there,
-// and no file outside the writable directory is ever read, shown or deleted through it.
+// A record's picture name comes from a file the gateway fills, so it is used only when it is a picture
+// name (isPictureName: a plain file name ending in a picture extension, never one of the game's own
+// files or a name starting like one); any other name is logged and treated as a picture that is not
+// there, and no file outside the writable directory is ever read, shown or deleted through it.
+//
+// The writable directory also holds the player's record and database, and may be a folder of the
+// player's own (--data-dir). So the game keeps the list of the pictures it wrote itself (the
+// engine's key-value store, kDownloadedKey): a record is saved to "saveQC.plist" only when its picture
+// is on that list, and an old picture is deleted only when it is. A planted or edited "saveQC.plist"
+// therefore cannot make the game delete anything it did not download.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +51,9 @@ public:
     int64_t getLastTimeUpdate();
     void saveLastTimeUpdate(int64_t seconds);
 
-    // Replaces the records and the file, then deletes the old pictures no new record names.
+    // Replaces the records and the file, then deletes the old pictures no new record names. Only records
+    // whose picture the game downloaded are kept (the others are logged and left out), and only
+    // downloaded pictures are deleted (and forgotten).
     void saveToWritePaths(const std::vector<engine::RefPtr<PromoObject>>& records, const std::string& fileName);
 
     // Builds the quit popup (QuitPopup::create: quit, rate and close buttons, and a random record's
@@ -57,15 +66,37 @@ public:
 
     // At most 255 bytes; no "/", "\", "?" or "#"; not "", "." or ".."; no control characters.
     static bool isPlainFileName(const std::string& name);
-    // Writable directory + the record's picture name; empty (logged) when the name is not plain.
+    // A plain file name ending in ".png", ".jpg", ".jpeg", ".gif" or ".webp" (any case) that neither
+    // equals nor starts like a file the game keeps in the writable directory (kKeptNames, compared
+    // without case): so never the record, the database, their ".bak", ".tmp-" and ".damaged-" forms.
+    static bool isPictureName(const std::string& name);
+    // Writable directory + the record's picture name; empty (logged) when it is not a picture name.
     static std::string picturePath(const PromoObject& record);
-    // The record's picture is usable: a plain name and the file exists.
+    // The record's picture is usable: a picture name and the file exists.
     static bool hasPicture(const PromoObject& record);
+
+    // The game wrote `name` (a picture name) as a picture it downloaded; flushed at once.
+    void noteDownloaded(const std::string& name);
+    // Whether `name` is on the list of pictures the game downloaded.
+    bool isDownloaded(const std::string& name);
+
+    // The files the game keeps in the writable directory, by the start of their names.
+    static constexpr const char* kKeptNames[] = {
+        "UserData.zqd",      "databaseName.db",   "saveQC.plist", "UserDefault.plist",
+        "host-services.log", "window-settings.txt",
+    };
 
     static constexpr const char* kFileName = "saveQC.plist";
     static constexpr const char* kLastUpdateKey = "LAST_UPDATE_PROMOTE";
+    // The pictures the game downloaded, each name followed by "/" (a character no plain name holds).
+    static constexpr const char* kDownloadedKey = "PROMO_DOWNLOADED_PICTURES";
 
 private:
+    std::vector<std::string> downloaded();
+    void setDownloaded(const std::vector<std::string>& names);
+    // Deletes an old picture the game downloaded and forgets it.
+    void removeDownloaded(const std::string& name, std::vector<std::string>& list);
+
     engine::UserDefault& store_;
     std::map<int, engine::RefPtr<PromoObject>> promotions_;
     engine::WeakRef<engine::Layer> quitPopup;

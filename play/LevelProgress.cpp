@@ -14,6 +14,8 @@ namespace nubo {
 
 LevelProgress::Win LevelProgress::saveWin(int playMode, int level, int levelType, int score, int live) {
     UserData::setLive(live);
+    // The best score of the mode is the best a level reached, won or lost.
+    UserData::setHighScore(score, playMode);
     UserData::save();
     Win win{level, levelType, false};
     if (level != UserData::getLevel(playMode)) return win;

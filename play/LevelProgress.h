@@ -13,8 +13,9 @@ public:
         bool advanced;  // whether the furthest level was won
     };
 
-    // Saves the gems; when `level` is the mode's furthest level, unlocks the next one, adds the score
-    // to the run score and submits the run score. An earlier level won again changes none of those.
+    // Saves the gems and raises the mode's best score to the level's score; when `level` is the mode's
+    // furthest level, unlocks the next one, adds the score to the run score and submits the run score.
+    // An earlier level won again changes none of those.
     static Win saveWin(int playMode, int level, int levelType, int score, int live);
     // Keeps the better of the stored and the new star count of a normal-mode map.
     static void saveMapStars(int mapId, int stars);

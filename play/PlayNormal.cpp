@@ -77,6 +77,7 @@ void PlayNormal::initScene() {
     AdmobSystem::system()->showAdmob(kBannerPosition);
     level = mapId;
     engine::logDebug("play map %d", mapId);
+    GlobalManager::setLastPlayMode(playMode);
     computeLevelParameters();
     trackScreen();
     score = 0;

@@ -68,6 +68,11 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     endlessTab->setVisible(false);
     normalTab = button("high-score-normal.png", 0.93f, [this](engine::Ref* s) { typeNormalClicked(s); },
                        {0.5f, 0.5f}, normalAt);
+    // The game's replay picture, under the "No connection" message; shown only with it.
+    retryButton = button("pop-pause-replay.png", 0.93f, [this](engine::Ref* s) { retryButtonClicked(s); },
+                         {0.5f, 0.5f}, {W / 2, H / 2 - 42});
+    retryButton->setScale(0.5f);
+    retryButton->setVisible(false);
 
     auto selected = [&](const char* frame, Vec2 at, bool shown) {
         auto sprite = engine::Sprite::createWithSpriteFrameName(frame);
@@ -85,7 +90,8 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     bg->addChild(status);
     statusLabel = status.get();
 
-    auto best = whiteLabel(std::to_string(UserData::getHighScore(kEndlessMode)));
+    currentMode = GlobalManager::getLastPlayMode();
+    auto best = whiteLabel(std::to_string(UserData::getHighScore(currentMode)));
     best->setAnchorPoint({0, 0});
     best->setPosition(W / 2 - 20, 10);
     bg->addChild(best);
@@ -94,18 +100,28 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     auto holder = engine::Layer::create();
     bg->addChild(holder);
     listHolder = holder.get();
+    showTabs(currentMode);
 }
 
 void HighScore::onEnter() {
     engine::Layer::onEnter();
-    currentMode = kEndlessMode;
+    HighScoreSystem::system()->addListener(this);
+    AccountSystem::system()->addListener(this);
+    listening_ = true;
+    requestEverything();
+}
+
+void HighScore::requestEverything() {
     HighScoreSystem* scores = HighScoreSystem::system();
     scores->pushHighscore(kNormalMode);
     scores->pushHighscore(kEndlessMode);
-    scores->addListener(this);
-    listening_ = true;
-    scores->getHighScore(kEndlessMode);
-    AccountSystem::system()->addListener(this);
+    scores->getHighScore(currentMode);
+}
+
+void HighScore::retryButtonClicked(engine::Ref*) {
+    if (engine::MenuItem* retry = retryButton.get()) retry->setVisible(false);
+    statusLabel->setString("loading ...");
+    requestEverything();
 }
 
 void HighScore::onExit() {
@@ -129,14 +145,19 @@ void HighScore::loginButtonClicked(engine::Ref*) { AccountSystem::system()->show
 void HighScore::showMode(int mode) {
     currentMode = mode;
     if (listHolder) listHolder->removeAllChildren();
+    if (engine::MenuItem* retry = retryButton.get()) retry->setVisible(false);
     statusLabel->setString("loading ...");
     bestScoreLabel->setString(std::to_string(UserData::getHighScore(mode)));
+    showTabs(mode);
+    HighScoreSystem::system()->getHighScore(mode);
+}
+
+void HighScore::showTabs(int mode) {
     const bool endless = mode != kNormalMode;
     endlessSelected->setVisible(endless);
     endlessTab->setVisible(!endless);
     normalSelected->setVisible(!endless);
     normalTab->setVisible(endless);
-    HighScoreSystem::system()->getHighScore(mode);
 }
 
 std::string HighScore::shownName(const std::string& name, size_t maxBytes) {
@@ -150,9 +171,11 @@ std::string HighScore::shownName(const std::string& name, size_t maxBytes) {
 void HighScore::onReceiveData(int status, int mode, ScoreData** rows, int count) {
     if (mode != currentMode || !background) return;
     if (status <= 0) {
-        statusLabel->setString("Loading error");
+        statusLabel->setString(kNoConnection);
+        if (engine::MenuItem* retry = retryButton.get()) retry->setVisible(true);
         return;
     }
+    if (engine::MenuItem* retry = retryButton.get()) retry->setVisible(false);
     const float W = background->getContentSize().width;
     const float L = kRowHeight * static_cast<float>(count);
     auto content = engine::Layer::create();
@@ -190,6 +213,18 @@ void HighScore::onLoginMessage(int code, const char*, const char*) {
         button->setEnabled(false);
         button->setVisible(false);
     }
+    // Once the links are answered: the scores under the new name, and the lists that now show it. A
+    // board closed by then asks for nothing.
+    engine::WeakRef<HighScore> self(this);
+    AccountSystem::system()->whenSettled([self] {
+        HighScore* board = self.get();
+        if (!board || !board->listening_ || !AccountSystem::system()->isLogin()) return;
+        HighScoreSystem* scores = HighScoreSystem::system();
+        scores->pushHighscore(kNormalMode);
+        scores->pushHighscore(kEndlessMode);
+        scores->getHighScore(board->currentMode == kNormalMode ? kEndlessMode : kNormalMode);
+        scores->getHighScore(board->currentMode);
+    });
 }
 
 void HighScore::registerBoard() {

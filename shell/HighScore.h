@@ -2,8 +2,10 @@
 // normal tabs, the player's own best score of the shown mode, a close button, and a login button while
 // the player has not logged in.
 //
-// It listens to the score and account services only while it is on the stage, so a reply that arrives
-// after it closed reaches nobody; a reply for the tab not shown is ignored.
+// It opens on the tab of the mode played last. It listens to the score and account services only while
+// it is on the stage, so a reply that arrives after it closed reaches nobody; a reply for the tab not
+// shown is ignored. Without an answer from the gateway it says "No connection" and offers a retry; a
+// confirmed login pushes both best scores under the new name and reads the lists again.
 #pragma once
 
 #include <string>
@@ -31,13 +33,17 @@ public:
     // Builds the layout; closeCallback runs when the close button is pressed.
     void initHighScore(engine::MenuItem::Callback closeCallback);
 
-    // Starts on the endless tab: pushes both best scores, listens and asks for the endless list.
+    static constexpr const char* kNoConnection = "No connection";
+
+    // Pushes both best scores, listens and asks for the list of the tab shown.
     void onEnter() override;
     void onExit() override;
 
     void typeNormalClicked(engine::Ref* sender);
     void typeEndlessClicked(engine::Ref* sender);
     void loginButtonClicked(engine::Ref* sender);
+    // Asks again for everything the board shows (and the account, when it has none yet).
+    void retryButtonClicked(engine::Ref* sender);
 
     void onReceiveData(int status, int mode, ScoreData** rows, int count) override;
     void onLoginMessage(int code, const char* username, const char* password) override;
@@ -61,12 +67,15 @@ public:
     engine::MenuItem* getNormalTab() const { return normalTab.get(); }
     engine::MenuItem* getEndlessTab() const { return endlessTab.get(); }
     engine::MenuItem* getCloseButton() const { return closeButton.get(); }
+    engine::MenuItem* getRetryButton() const { return retryButton.get(); }
 
 protected:
     HighScore() = default;
 
 private:
     void showMode(int mode);
+    void showTabs(int mode);
+    void requestEverything();
     void leaveServices();
 
     engine::WeakRef<engine::Sprite> background;
@@ -78,6 +87,7 @@ private:
     engine::WeakRef<engine::Label> statusLabel;
     engine::WeakRef<engine::Label> bestScoreLabel;
     engine::WeakRef<engine::MenuItem> loginButton;
+    engine::WeakRef<engine::MenuItem> retryButton;
     engine::WeakRef<engine::Layer> listHolder;
     int currentMode = kEndlessMode;
     bool listening_ = false;

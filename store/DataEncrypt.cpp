@@ -1,6 +1,7 @@
 // The enciphered key-value store behind the player record and the account.
 #include "store/DataEncrypt.h"
 
+#include <openssl/evp.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -39,9 +40,7 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-// The parser lets a foreign file carry text and other nodes beside the root, which the printer
-// would write back in a form the parser then refuses, losing every key at the next load. Only the
-// root holds keys: keep it, under the game's own declaration.
+// Only the root holds keys: keep it, under the game's own declaration.
 std::unique_ptr<XMLDocument> keepRootOnly(const XMLDocument& parsed) {
     auto document = newDocument();
     if (const XMLElement* root = parsed.RootElement()) {
@@ -49,6 +48,73 @@ std::unique_ptr<XMLDocument> keepRootOnly(const XMLDocument& parsed) {
         document->InsertEndChild(root->DeepClone(document.get()));
     }
     return document;
+}
+
+constexpr const char* kRootName = "UserData";
+constexpr size_t kDigestChars = 64;  // SHA-256 in hex
+
+std::string digestEndTag() { return std::string("</") + DataEncrypt::kDigestKey + ">"; }
+
+// SHA-256 of the bytes, in lower-case hex; empty when libcrypto fails.
+std::string sha256Hex(const char* bytes, size_t size) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestSize = 0;
+    if (EVP_Digest(bytes, size, digest, &digestSize, EVP_sha256(), nullptr) != 1) return {};
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < digestSize; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0xf];
+    }
+    return out;
+}
+
+// The printed text after the digest's end tag, which the digest covers: every other key.
+std::string digestOfTextAfter(const std::string& text) {
+    size_t end = text.find(digestEndTag());
+    if (end == std::string::npos) return {};
+    end += digestEndTag().size();
+    return sha256Hex(text.data() + end, text.size() - end);
+}
+
+bool isBlank(const char* text) {
+    for (; text && *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+    return true;
+}
+
+// Why a parsed document is not a whole record, or empty: one "UserData" root, before it at most
+// declarations, and beside it nothing but comments and blanks.
+std::string shapeProblem(const XMLDocument& parsed) {
+    int roots = 0;
+    for (const XMLNode* node = parsed.FirstChild(); node; node = node->NextSibling()) {
+        if (const XMLElement* element = node->ToElement()) {
+            if (++roots > 1) return "more than one root element";
+            if (std::strcmp(element->Name(), kRootName) != 0) return "its root is not UserData";
+        } else if (node->ToDeclaration()) {
+            if (roots > 0) return "a declaration after the root";
+        } else if (const tinyxml2::XMLText* text = node->ToText()) {
+            if (!isBlank(text->Value())) return "text outside the root";
+        } else if (!node->ToComment()) {
+            return "markup outside the root";
+        }
+    }
+    return roots == 1 ? std::string() : "no root element";
+}
+
+// Why the digest key does not vouch for the text, or empty (also for a record saved before the key
+// was written: it has none). The key is written first, so no flip can lose it and keep the root.
+std::string digestProblem(const XMLDocument& parsed, const std::string& text) {
+    const XMLElement* root = parsed.RootElement();
+    const XMLElement* first = root->FirstChildElement();
+    const XMLElement* digest = root->FirstChildElement(DataEncrypt::kDigestKey);
+    if (!digest) return {};
+    if (digest != first) return "its digest is not the first key";
+    const char* held = digest->GetText();
+    if (!held || std::strlen(held) != kDigestChars) return "its digest is not one";
+    std::string computed = digestOfTextAfter(text);
+    if (computed.empty()) return "its digest cannot be computed";
+    return computed == held ? std::string() : "its keys do not match their digest";
 }
 
 std::string fileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -204,8 +270,8 @@ DataEncrypt::Loaded DataEncrypt::loadFile(const std::string& path, std::string& 
         reason = std::to_string(file.bytes.size()) + " bytes, too short for a record";
         return Loaded::Damaged;
     }
-    if (!parseXMLData(file.bytes.size(), file.bytes.data())) {
-        reason = "it does not decipher to a record";
+    if (std::string problem = readImage(file.bytes.size(), file.bytes.data()); !problem.empty()) {
+        reason = problem;
         return Loaded::Damaged;
     }
     return Loaded::Ok;
@@ -218,23 +284,37 @@ bool DataEncrypt::readFromDataFile() {
 
 std::string DataEncrypt::takeNotice() { return std::exchange(notice_, std::string()); }
 
-bool DataEncrypt::parseXMLData(size_t size, const uint8_t* bytes) {
-    auto parsed = newDocument();
-    if (bytes && size >= kHeadBytes) {
-        const uint8_t* key = bytes;
-        const uint8_t* iv = bytes + kKeyBytes;
-        size_t blocks = (size - kHeadBytes) / kBlock;  // a trailing partial block is ignored
-        std::vector<uint8_t> plain(blocks * kBlock);
-        AesSchedule schedule;
-        if (aes_setks_decrypt(key, 256, schedule) &&
-            aes_cbc_decrypt(bytes + kHeadBytes, plain.data(), iv, blocks, schedule)) {
-            // The text ends at its zero byte, or with the last block when a foreign file has none.
-            size_t length = std::find(plain.begin(), plain.end(), uint8_t{0}) - plain.begin();
-            if (length > 0) parsed->Parse(reinterpret_cast<const char*>(plain.data()), length);
-        }
+bool DataEncrypt::parseXMLData(size_t size, const uint8_t* bytes) { return readImage(size, bytes).empty(); }
+
+std::string DataEncrypt::readImage(size_t size, const uint8_t* bytes) {
+    document_ = newDocument();
+    if (!bytes || size < kHeadBytes) return "too short for a record";
+    const uint8_t* key = bytes;
+    const uint8_t* iv = bytes + kKeyBytes;
+    size_t blocks = (size - kHeadBytes) / kBlock;  // a trailing partial block is ignored
+    std::vector<uint8_t> plain(blocks * kBlock);
+    AesSchedule schedule;
+    if (!aes_setks_decrypt(key, 256, schedule) ||
+        !aes_cbc_decrypt(bytes + kHeadBytes, plain.data(), iv, blocks, schedule)) {
+        return "it does not decipher";
     }
+    // The text ends at its zero byte, or with the last block when a foreign file has none.
+    size_t length = std::find(plain.begin(), plain.end(), uint8_t{0}) - plain.begin();
+    if (length == 0) return "it deciphers to no text";
+    const std::string text(reinterpret_cast<const char*>(plain.data()), length);
+    auto parsed = newDocument();
+    // Every byte must parse: a flipped bit that cuts the document short is damage, not an empty record.
+    if (parsed->Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        return std::string("it does not parse (") + parsed->ErrorName() + ")";
+    }
+    std::string problem = shapeProblem(*parsed);
+    if (problem.empty()) problem = digestProblem(*parsed, text);
+    if (!problem.empty()) return problem;
     document_ = keepRootOnly(*parsed);
-    return document_->RootElement() != nullptr;
+    // Checked: memory holds the keys alone, and every save writes a digest of its own.
+    XMLElement* root = document_->RootElement();
+    while (XMLElement* digest = root->FirstChildElement(kDigestKey)) root->DeleteChild(digest);
+    return {};
 }
 
 void DataEncrypt::createNewData() {
@@ -252,9 +332,26 @@ void DataEncrypt::createIV(uint8_t* iv) {
 }
 
 std::string DataEncrypt::printDocument() const {
+    // A copy with the digest key first, holding a placeholder of its final length; the digest of
+    // the text after it then goes in its place.
+    XMLDocument sealed(true, tinyxml2::PRESERVE_WHITESPACE);
+    document_->DeepCopy(&sealed);
+    XMLElement* root = sealed.RootElement();
+    if (root) {
+        while (XMLElement* old = root->FirstChildElement(kDigestKey)) root->DeleteChild(old);
+        XMLElement* digest = sealed.NewElement(kDigestKey);
+        digest->InsertEndChild(sealed.NewText(std::string(kDigestChars, '0').c_str()));
+        root->InsertFirstChild(digest);
+    }
     tinyxml2::XMLPrinter printer(nullptr, false);
-    document_->Print(&printer);
-    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    sealed.Print(&printer);
+    std::string text(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    if (!root) return text;
+    size_t end = text.find(digestEndTag());
+    std::string digest = digestOfTextAfter(text);
+    if (end == std::string::npos || end < kDigestChars || digest.empty()) return text;
+    text.replace(end - kDigestChars, kDigestChars, digest);
+    return text;
 }
 
 std::vector<uint8_t> DataEncrypt::buildFileImage() const {

@@ -24,6 +24,10 @@ public:
     static constexpr const char* kBackupSuffix = ".bak";
     // A record is a few dozen keys; a file larger than this is not one.
     static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+    // Written first under the root at every save: the SHA-256 (hex) of the printed text after this
+    // key's end tag, that is of every other key. A record whose keys do not match it is damaged; a
+    // record without it (saved by an earlier version) is read as it is. Never held in memory.
+    static constexpr const char* kDigestKey = "record-digest";
 
     // The game's store, loaded from the engine's writable path on the first call.
     static DataEncrypt& share();
@@ -62,13 +66,16 @@ public:
     // absent: both hold only after the next load.
     void setStringForKey(const std::string& key, const std::string& value);
 
-    // Deciphers and parses a whole file image; the result replaces the document. True when it has a
-    // root element. Reads only within `size` bytes, however short or odd the image is.
+    // Deciphers and parses a whole file image; the result replaces the document. True when it is a
+    // whole record: the text parses to its end, has the root "UserData" and nothing beside it but
+    // comments and blanks, and its keys match the digest key when it has one. Otherwise the document
+    // is left empty (no root). Reads only within `size` bytes, however short or odd the image is.
     bool parseXMLData(size_t size, const uint8_t* bytes);
     // The file image save() writes: key, IV, then the enciphered printed document. Reseeds the
     // process generator from the time source, as every save does.
     std::vector<uint8_t> buildFileImage() const;
-    // The document as printed into the file (before the zero fill and the cipher).
+    // The document as printed into the file (before the zero fill and the cipher), the digest key
+    // first.
     std::string printDocument() const;
 
     const std::string& filePath() const { return path_; }
@@ -78,6 +85,8 @@ private:
 
     void initData();
     bool readFromDataFile();
+    // parseXMLData, giving why the image is not a whole record (empty when it is one).
+    std::string readImage(size_t size, const uint8_t* bytes);
     // Reads and parses one file into the document; `reason` says why it did not load.
     Loaded loadFile(const std::string& path, std::string& reason);
     // The file was there but is damaged: keep it under a dated name, then try the backup.

@@ -41,7 +41,7 @@ if(TARGET nubo_gateway)
   add_executable(gateway_tests ${_gateway_test_srcs})
   target_link_libraries(gateway_tests PRIVATE nubo_gateway nubo_test_support GTest::gtest_main)
   target_compile_definitions(gateway_tests PRIVATE NUBO_GATEWAY_BIN="$<TARGET_FILE:nubo-gateway>"
-                             NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content")
+                             NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content" NUBO_VERSION="${PROJECT_VERSION}")
   add_dependencies(gateway_tests nubo-gateway)
 
   set(_pg_dir ${CMAKE_CURRENT_BINARY_DIR}/pg-cluster)
@@ -52,6 +52,16 @@ if(TARGET nubo_gateway)
   gtest_discover_tests(gateway_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED gateway_pg
                                   ENVIRONMENT "NUBO_TEST_PG_URL_FILE=${_pg_dir}/url")
+endif()
+
+# The public leaderboard page in a real headless Chromium (Debian's chromium, chromium-driver and
+# python3-selenium, tools/install-deps.sh); its screenshot is kept in the build's artifacts/ folder.
+find_program(NUBO_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(TARGET nubo-gateway AND NUBO_DEBIAN_PYTHON)
+  add_test(NAME gateway_leaderboard_page
+           COMMAND ${NUBO_DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gateway/browser/leaderboard_page.py
+                   $<TARGET_FILE:nubo-gateway> ${NUBO_ROOT}/gateway/content ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(gateway_leaderboard_page PROPERTIES TIMEOUT 180)
 endif()
 
 # The headless game against a freshly started gateway (tools/gateway-e2e.sh says what it checks).

@@ -1,57 +1,226 @@
 #!/usr/bin/env bash
-# Installs the game as a packager would and plays the installed copy: cmake --install into a
-# temporary prefix (then the installed headless demo runs from there, far from the checkout), the
-# AppStream metainfo is validated, and the .deb that CPack builds is installed on this machine with
-# apt, started through its menu entry's command line, and removed again.
-#   tools/check-install.sh [BUILD_DIR]     (default build/install-check, configured here)
+# Builds the three Debian packages as a distribution would and checks them:
+#   - two package builds of this tree (Debian's hardening flags, SOURCE_DATE_EPOCH, no -Werror) in two
+#     folders must give byte-identical .deb files;
+#   - lintian --fail-on error,warning on each; no installed file names the checkout's path; the
+#     programs carry the hardening (PIE, bind-now, relro, fortify, stack protector);
+#   - desktop-file-validate, appstreamcli validate --pedantic and mandoc -T lint find nothing;
+#   - cmake --install into a temporary prefix plays the headless demo and serves the gateway's content
+#     from there, far from the checkout;
+#   - apt installs all three packages; the headless demo plays from /usr/games; the gateway starts
+#     through its systemd unit (or, without systemd, with the unit's command line) and answers
+#     /healthz; systemd-analyze verifies the unit where it can; then everything is purged again.
+#   tools/check-install.sh [BUILD_DIR]     (default build/package: builds in BUILD_DIR-1 and BUILD_DIR-2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${1:-build/install-check}
+build=${1:-build/package}
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+packages=(nubo-connect nubo-connect-data nubo-gateway)
+app_id=org.nuboconnect.nuboconnect
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_BUILD_TESTS=OFF -DNUBO_BUILD_BENCH=OFF \
-    >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-fi
-cmake --build "$build" -j "$jobs" --target nubo-connect nubo_man_page
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+# What a Debian package build sets: dpkg-buildflags with every hardening feature (CMake reads no
+# CPPFLAGS, so they join the compiler flags) and one time for everything the build stamps.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || stat -c %Y dist/debian/changelog)}
+export SOURCE_DATE_EPOCH
+cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+
+package_build() {
+  local dir=$1
+  mkdir -p "$(dirname "$dir")"
+  # The build folder's own name is mapped too (dpkg maps only the checkout's), so the build id, made
+  # before stripping from the debug info too, does not depend on which folder built it.
+  local map="-ffile-prefix-map=$root/$dir=./build"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DNUBO_WERROR=OFF \
+    -DNUBO_BUILD_TESTS=OFF -DNUBO_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$cflags $map" -DCMAKE_CXX_FLAGS="$cxxflags $map" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs"
+  rm -f "$dir"/*.deb
+  (cd "$dir" && cpack -G DEB >"$root/$dir.cpack.log" 2>&1) || { cat "$dir.cpack.log"; return 1; }
+}
+
+echo "--- two package builds"
+package_build "$build-1"
+package_build "$build-2"
+debs=()
+for p in "${packages[@]}"; do
+  deb=$(ls "$build-1/${p}"_*.deb)
+  other="$build-2/$(basename "$deb")"
+  cmp -s "$deb" "$other" || fail "$(basename "$deb") differs between two builds of one tree"
+  debs+=("$deb")
+  echo "$(basename "$deb"): $(sha256sum <"$deb" | cut -c1-16)... in both builds"
+done
+[ "$(dpkg-deb -f "$build-1"/nubo-connect-data_*.deb Architecture)" = all ] || fail "nubo-connect-data is not Architecture: all"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix="$work/prefix"
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+
+echo "--- lintian"
+for deb in "${debs[@]}"; do
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2> >(grep -v 'running with root privileges' >&2) \
+    || fail "lintian: $(basename "$deb")"
+done
+
+echo "--- the packaged files"
+tree="$work/tree"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$tree"; done
+if grep -rlF "$root" "$tree"; then fail "these installed files name the checkout's path"; fi
+for program in usr/games/nubo-connect usr/sbin/nubo-gateway; do
+  elf=$(readelf -h -d -l -s --wide "$tree/$program")
+  grep -q 'DYN (Position-Independent' <<<"$elf" || fail "$program is not PIE"
+  grep -q 'BIND_NOW' <<<"$elf" || fail "$program is not linked with -z now"
+  grep -q 'GNU_RELRO' <<<"$elf" || fail "$program has no relro"
+  grep -q '__stack_chk_fail@' <<<"$elf" || fail "$program has no stack protector"
+done
+# Fortified calls show only where the compiler could not prove a size: every file was compiled with
+# it, and lintian finds no hardening feature missing.
+commands=$(grep -c '"command"' "$build-1/compile_commands.json")
+fortified=$(grep -c -- '-D_FORTIFY_SOURCE=2' "$build-1/compile_commands.json")
+[ "$commands" = "$fortified" ] || fail "only $fortified of $commands files were compiled with _FORTIFY_SOURCE"
+for deb in "${debs[@]}"; do
+  if lintian -I "$deb" 2>/dev/null | grep 'hardening-'; then fail "lintian finds hardening missing in $(basename "$deb")"; fi
+done
+for f in usr/share/doc/{nubo-connect,nubo-connect-data,nubo-gateway}/{copyright,changelog.gz,README.md} \
+         usr/share/man/man6/nubo-connect.6.gz usr/share/man/man8/nubo-gateway.8.gz \
+         usr/lib/systemd/system/nubo-gateway.service usr/share/nubo-gateway/content/ads.json \
+         usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml; do
+  [ -e "$tree/$f" ] || fail "no $f in the packages"
+done
+for font in usr/share/nubo-connect/iphone-hd/fonts/arial.ttf usr/share/nubo-connect/iphone-hd/UVNBanhMi.TTF \
+            usr/share/nubo-connect/iphone-hd/SKRANJI-BOLD.TTF; do
+  [ -L "$tree/$font" ] || fail "$font is not a link to a system font"
+done
+
+echo "--- desktop entry, metainfo, man pages"
+desktop-file-validate "$tree/usr/share/applications/$app_id.desktop"
+report=$(appstreamcli validate --pedantic --no-net "$tree/usr/share/metainfo/$app_id.metainfo.xml" 2>&1) \
+  || { echo "$report"; fail "appstreamcli refuses the metainfo"; }
+if grep -q '^[EWIP]:' <<<"$report"; then echo "$report"; fail "appstreamcli has remarks on the metainfo"; fi
+for page in usr/share/man/man6/nubo-connect.6.gz usr/share/man/man8/nubo-gateway.8.gz; do
+  gzip -dc "$tree/$page" >"$work/page"
+  lint=$(mandoc -T lint -W warning "$work/page" 2>&1 || true)
+  [ -z "$lint" ] || { echo "$lint"; fail "mandoc warns about $page"; }
+done
+
+# Waits for "listening on http://HOST:PORT" in a log and prints HOST:PORT.
+listening_address() {
+  local log=$1 pid=$2
+  for _ in $(seq 1 200); do
+    if grep -q '^listening on http://' "$log"; then sed -n 's|^listening on http://||p' "$log" | head -n1; return 0; fi
+    kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; return 1; }
+    sleep 0.05
+  done
+  cat "$log" >&2
+  return 1
+}
+
+# Asks a gateway at HOST:PORT for its health and for the ad ids of its content folder.
+ask_gateway() {
+  local address=$1
+  [ "$(curl -fsS "http://$address/healthz")" = ok ] || fail "the gateway at $address is not healthy"
+  local ads
+  ads=$(curl -fsS "http://$address/api/gateway.php?api=SAds.get&app_name=check")
+  grep -q admob <<<"$ads" || fail "the gateway at $address serves no ads.json"
+}
+
+# Plays the headless demo with a program, from a folder far from the checkout.
+play_demo() {
+  local program=$1 name=$2
+  (cd "$work" && env -u NUBO_RESOURCES_DIR "$program" --headless --autoplay --now 1700000000 \
+    --data-dir "$work/data-$name" --screenshots "$work/shots-$name" >"$work/demo-$name.log") \
+    || { cat "$work/demo-$name.log"; fail "the $name demo failed"; }
+  [ -s "$work/shots-$name/5-win.png" ] || fail "the $name demo did not reach the win screen"
+}
 
 echo "--- cmake --install into a temporary prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/nubo-connect share/nubo-connect/iphone-hd/nubo_connect.plist \
-         share/applications/org.nuboconnect.NuboConnect.desktop \
-         share/metainfo/org.nuboconnect.NuboConnect.metainfo.xml \
-         share/icons/hicolor/48x48/apps/nubo-connect.png share/icons/hicolor/256x256/apps/nubo-connect.png \
-         share/man/man6/nubo-connect.6; do
-  [ -e "$prefix/$f" ] || { echo "check-install: $f was not installed" >&2; exit 1; }
-done
-appstreamcli validate --no-net "$prefix/share/metainfo/org.nuboconnect.NuboConnect.metainfo.xml"
-man -l "$prefix/share/man/man6/nubo-connect.6" >/dev/null 2>&1 || { echo "check-install: the man page does not format" >&2; exit 1; }
+prefix="$work/prefix"
+cmake --install "$build-1" --prefix "$prefix" >/dev/null
+play_demo "$prefix/games/nubo-connect" prefix
+env -u XDG_DATA_HOME "$prefix/sbin/nubo-gateway" --listen 127.0.0.1:0 --db "sqlite:$work/prefix.sqlite" \
+  >"$work/prefix-gateway.log" 2>&1 &
+gateway_pid=$!
+address=$(listening_address "$work/prefix-gateway.log" $gateway_pid) || fail "the gateway in the prefix did not start"
+ask_gateway "$address"
+kill $gateway_pid
+wait $gateway_pid || fail "the gateway in the prefix did not stop cleanly"
 
-# From a folder far from the checkout, with nothing pointing at the resources.
-(cd "$work" && env -u NUBO_RESOURCES_DIR "$prefix/bin/nubo-connect" --headless --autoplay --now 1700000000 \
-  --data-dir "$work/data" --screenshots "$work/shots-prefix")
-[ -s "$work/shots-prefix/5-win.png" ] || { echo "check-install: the installed demo did not reach the win screen" >&2; exit 1; }
+# One install check at a time on this machine: the packages are system-wide.
+exec 9>"${TMPDIR:-/tmp}/nubo-connect-check-install.lock"
+flock 9
 
-echo "--- the .deb"
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls -t "$build"/nubo-connect_*.deb | head -n1)
-dpkg-deb --field "$deb" Depends
+echo "--- apt install"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get install -y -qq "$(realpath "$deb")" >/dev/null
-remove() { $SUDO dpkg -r nubo-connect >/dev/null 2>&1 || true; }
-trap 'remove; rm -rf "$work"' EXIT
-# The command the menu entry runs.
-desktop=/usr/share/applications/org.nuboconnect.NuboConnect.desktop
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-command -v "${exec_line%% *}" >/dev/null || { echo "check-install: the menu entry's $exec_line is not on PATH" >&2; exit 1; }
-(cd "$work" && env -u NUBO_RESOURCES_DIR $exec_line --headless --autoplay --now 1700000000 --data-dir "$work/data-deb" \
-  --screenshots "$work/shots-deb")
-[ -s "$work/shots-deb/5-win.png" ] || { echo "check-install: the packaged game did not reach the win screen" >&2; exit 1; }
-echo "check-install: installed copy and .deb both play"
+remove() {
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
+}
+gateway_pid=""
+trap 'if [ -n "$gateway_pid" ]; then kill $gateway_pid 2>/dev/null || true; fi; remove; cleanup' EXIT
+debs_abs=()
+for deb in "${debs[@]}"; do debs_abs+=("$(realpath "$deb")"); done
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${debs_abs[@]}" >"$work/apt.log" 2>&1 \
+  || { cat "$work/apt.log"; fail "apt could not install the packages"; }
+
+# A desktop session has /usr/games on its PATH: the menu entry's command is found there.
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/$app_id.desktop)
+[ "$(PATH="$PATH:/usr/games" command -v "$exec_line")" = /usr/games/nubo-connect ] \
+  || fail "the menu entry's $exec_line is not /usr/games/nubo-connect"
+play_demo /usr/games/nubo-connect installed
+# Every screenshot the metainfo shows is one the installed demo makes.
+for shot in $(sed -n 's|.*/screenshots/\([^<]*\)</image>.*|\1|p' /usr/share/metainfo/$app_id.metainfo.xml); do
+  [ -s "$work/shots-installed/$shot" ] || fail "the metainfo shows $shot, which the demo does not make"
+done
+
+unit=/usr/lib/systemd/system/nubo-gateway.service
+if command -v systemd-analyze >/dev/null; then
+  verify=$(systemd-analyze verify "$unit" 2>&1) || { echo "$verify"; fail "systemd-analyze refuses $unit"; }
+  [ -z "$verify" ] || echo "$verify"
+fi
+if [ -d /run/systemd/system ]; then
+  $SUDO systemctl daemon-reload
+  $SUDO systemctl start nubo-gateway.service
+  address=""
+  for _ in $(seq 1 100); do
+    if curl -fsS http://127.0.0.1:8320/healthz >/dev/null 2>&1; then address=127.0.0.1:8320; break; fi
+    sleep 0.1
+  done
+  [ -n "$address" ] || { $SUDO systemctl status nubo-gateway.service || true; fail "the gateway unit did not start"; }
+  ask_gateway "$address"
+  $SUDO systemctl stop nubo-gateway.service
+else
+  # No systemd here: the unit's command line, with what the unit would give it: a free port instead
+  # of a fixed one, and a state folder of its own for /var/lib/nubo-gateway.
+  command=$(sed -n 's/^ExecStart=//p' "$unit")
+  command=${command//--listen 127.0.0.1:8320/--listen 127.0.0.1:0}
+  command=${command//\/var\/lib\/nubo-gateway/$work\/state}
+  mkdir -p "$work/state"
+  echo "no systemd: $command"
+  # shellcheck disable=SC2086  # the unit's command line, split as systemd splits it
+  (cd / && exec env -u XDG_DATA_HOME $command) >"$work/unit-gateway.log" 2>&1 &
+  gateway_pid=$!
+  address=$(listening_address "$work/unit-gateway.log" $gateway_pid) || fail "the unit's command line did not start"
+  ask_gateway "$address"
+  kill $gateway_pid
+  wait $gateway_pid || fail "the installed gateway did not stop cleanly"
+  gateway_pid=""
+fi
+
+echo "--- apt purge"
+remove
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  if [[ $status == *" installed" ]]; then fail "$p is still installed"; fi
+done
+for f in /usr/games/nubo-connect /usr/share/nubo-connect /usr/sbin/nubo-gateway /usr/share/nubo-gateway "$unit" \
+         /usr/share/doc/nubo-connect /usr/share/doc/nubo-gateway; do
+  [ ! -e "$f" ] || fail "$f is left after the purge"
+done
+echo "check-install: three reproducible, lintian-clean packages install, play, serve and purge"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The game end to end against a fresh nubo-gateway: the gateway on 127.0.0.1:0 with a new SQLite file,
-# the headless game with --gateway in one new data folder, three runs, then checks on both sides:
-#   1. --autoplay: the daily gift is dated by the gateway's clock (the game's own clock is fixed far in
-#      the past); the home screen fetched the promotions and both pictures into the data folder;
-#   2. the high score board opened from the home screen: a random account is made on the gateway;
-#   3. the board again: the account's scores are pushed and both lists read; then the back key opens
-#      the quit popup, which shows a downloaded promotion;
+# the headless game with --gateway in one new data folder, several runs, then checks on both sides:
+#   1. --autoplay: a fresh player wins level 1; the daily gift is dated by the gateway's clock (the
+#      game's own clock is fixed far in the past); the home screen fetched the promotions and both
+#      pictures into the data folder;
+#   2. the high score board opened from the home screen, on the normal tab (the mode played last): one
+#      random account is made, the won level's score is pushed under it with its token and then the list
+#      is read, so the board shows it under the random name;
+#   3. the board again, then the back key opens the quit popup, which shows a downloaded promotion;
 #   4. the board's login button opens the desktop's login form; a name and a password are typed and
-#      sent: the gateway holds the named account with a password hash and the random account's scores,
-#      and the password is in no file of the game's data folder and in neither log.
+#      sent: the gateway holds the named account with a password hash and the random account's scores;
+#   5. the player wins level 2 and opens the board: the named account's score is the better of the two
+#      levels', pushed with the named account's own token; no push was refused;
+#   and no token or password is in any file of the game's data folder but the enciphered record, nor in
+#   either log.
 #   tools/gateway-e2e.sh GATEWAY_BINARY GAME_BINARY
-# The normal score pushed is 0: the bot only wins, and a normal level's win raises the run score and
-# the next level but not the best score, which a lost level sets.
 set -euo pipefail
 gateway=$1
 game=$2
@@ -47,10 +50,14 @@ play() {  # play LOG_NAME GAME_ARGS...
     >"$work/$name.log" 2>&1 || fail "the game run $name failed"
 }
 
+won_score() { sed -n 's/^autoplay: level [0-9]* won with score \([0-9]*\);.*/\1/p' "$work/$1.log"; }
+
 # 1. The bot's run.
 before=$(date +%s)
 play game1 --autoplay --now 1500000000
 after=$(date +%s)
+first_score=$(won_score game1)
+[ -n "$first_score" ] && [ "$first_score" -gt 0 ] || fail "the bot did not win level 1 with a score"
 [ "$(logged "SDailyReward.getCurrentTimeInSeconds -")" -ge 1 ] || fail "the game never asked the gateway's clock"
 gift_time=$(python3 - "$work/data/UserDefault.plist" <<'PY'
 import plistlib, sys
@@ -74,8 +81,18 @@ done
 open_board() { for f in $(seq 600 300 3000); do echo "$f tap 668 170"; done; }
 { open_board; echo "3200 shot board-first"; } >"$work/board1.txt"
 play game2 --script "$work/board1.txt"
-[ "$(logged "SUser.getrandom -")" -ge 1 ] || fail "no account was made"
-[ "$(sql "SELECT COUNT(*) FROM accounts WHERE password_hash = ''")" -ge 1 ] || fail "no random account is stored"
+[ "$(logged "SUser.getrandom -")" -eq 1 ] || fail "not exactly one random account was asked for"
+[ "$(sql "SELECT COUNT(*) FROM accounts WHERE password_hash = ''")" -eq 1 ] || fail "no random account is stored"
+random_name=$(sql "SELECT name FROM accounts WHERE password_hash = ''")
+[ "$(sql "SELECT score FROM scores WHERE game_id = 'NuboNewNormal' AND name = '$random_name'")" = "$first_score" ] \
+  || fail "the won level's score $first_score is not the random account's normal score"
+# The board read its list (the normal one: the mode played last) only after the push was stored.
+first_set=$(grep -n " GET SHighScore.set NuboNewNormal 200 " "$work/gateway.log" | head -n 1 | cut -d: -f1)
+first_get=$(grep -n " GET SHighScore.get " "$work/gateway.log" | head -n 1 | cut -d: -f1)
+[ -n "$first_set" ] && [ -n "$first_get" ] && [ "$first_set" -lt "$first_get" ] \
+  || fail "the board's list was read before its score was pushed"
+grep " GET SHighScore.get " "$work/gateway.log" | head -n 1 | grep -q " NuboNewNormal " \
+  || fail "the board did not open on the normal tab"
 
 { open_board; printf '3200 tap 447 419\n3300 shot board-normal\n3350 tap 817 452\n3500 key back\n3700 shot quit\n'; } \
   >"$work/board2.txt"
@@ -120,7 +137,48 @@ quoted_name=${login_name//\'/\'\'}
   || fail "the named account was not made with an Argon2id hash"
 [ "$(sql "SELECT COUNT(*) FROM scores WHERE name = '$quoted_name'")" -eq 2 ] \
   || fail "the random account's scores did not move to the named account"
+
+# 5. Level 2 won under the named account, then the board: the better score is the named account's.
+play game5 --autoplay --level 2
+second_score=$(won_score game5)
+[ -n "$second_score" ] || fail "the bot did not win level 2"
+{ open_board; echo "3200 shot board-after-level-2"; } >"$work/board3.txt"
+play game6 --script "$work/board3.txt"
+better=$(( first_score > second_score ? first_score : second_score ))
+[ "$(sql "SELECT score FROM scores WHERE game_id = 'NuboNewNormal' AND name = '$quoted_name'")" = "$better" ] \
+  || fail "the named account's normal score is not the better one, $better"
+[ "$(sql "SELECT COUNT(*) FROM scores WHERE name = '$random_name'")" -eq 0 ] \
+  || fail "the random account still holds a score after the link"
+last_synch=$(grep -n " GET SUser.synch " "$work/gateway.log" | tail -n 1 | cut -d: -f1)
+[ "$(tail -n +"$last_synch" "$work/gateway.log" | grep -c " GET SHighScore.set NuboNewNormal 200 ")" -ge 1 ] \
+  || fail "no score was pushed under the named account"
+if grep -q " GET SHighScore.set [A-Za-z]* 403 \| GET SUser.synch [A-Za-z]* 403 " "$work/gateway.log"; then
+  fail "the gateway refused a write of the game for its token"
+fi
+
+# No secret outside the enciphered record: not the password, and no token the gateway handed out (each
+# 64 hex digits in any file is hashed as the gateway does and looked up among its tokens).
 leaks=$(grep -rlF -- "$login_password" "$work/data" "$work/gateway.log" "$work"/game*.log || true)
 [ -z "$leaks" ] || fail "the password is stored or logged in: $leaks"
+python3 - "$work/gateway.sqlite" "$work/data" "$work/gateway.log" "$work"/game*.log <<'PY' || fail "a token is stored or logged outside the record"
+import hashlib, os, re, sqlite3, sys
+issued = {row[0] for row in sqlite3.connect(sys.argv[1]).execute("SELECT token_hash FROM tokens")}
+assert len(issued) >= 2, "the gateway handed out fewer tokens than the game used"
+paths = []
+for top in sys.argv[2:]:
+    if os.path.isdir(top):
+        paths += [os.path.join(d, f) for d, _, files in os.walk(top) for f in files if not f.startswith("UserData.zqd")]
+    else:
+        paths.append(top)
+found = False
+for path in paths:
+    with open(path, "rb") as f:
+        text = f.read()
+    for candidate in set(re.findall(rb"[0-9a-f]{64}", text)):
+        if hashlib.blake2b(candidate, digest_size=32).hexdigest() in issued:
+            print("gateway-e2e: a token in", path)
+            found = True
+sys.exit(1 if found else 0)
+PY
 
-echo "gateway-e2e: gift dated $gift_time by the gateway; account, pushes, lists, promotions and the login all reached the game"
+echo "gateway-e2e: gift dated $gift_time by the gateway; levels won with $first_score and $second_score reached the board under the random and then the linked name; promotions and the login reached the game; no secret outside the record"

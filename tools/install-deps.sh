@@ -12,8 +12,9 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth xdg-utils xdotool
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
-  libboost-dev libsodium-dev libpq-dev postgresql-15 wrk libcpp-httplib-dev
-  appstream dpkg-dev file man-db
+  libboost-dev libsodium-dev libpq-dev libicu-dev postgresql-15 wrk libcpp-httplib-dev
+  chromium chromium-driver python3-selenium nginx-light
+  appstream dpkg-dev file man-db lintian help2man desktop-file-utils mandoc curl
   time valgrind
 )
 
@@ -34,4 +35,4 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -10,13 +10,8 @@ if [ -f tools/run-display-tests.sh ]; then
   bash tools/run-display-tests.sh || status=1
 fi
 if [ -f tools/check-install.sh ]; then
-  echo "=== install (prefix and .deb)"
-  # The normal CI build when there is one: nothing to build again.
-  if [ -f build/ci-normal/CMakeCache.txt ]; then
-    bash tools/check-install.sh build/ci-normal || status=1
-  else
-    bash tools/check-install.sh || status=1
-  fi
+  echo "=== Debian packages (two package builds, lintian, install, play, serve, purge)"
+  bash tools/check-install.sh || status=1
 fi
 if [ -f tools/kill-save-loop.sh ]; then
   echo "=== kill -9 around the save"

@@ -22,12 +22,12 @@ run_build() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
-run_build build/ci-normal -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+run_build build/ci-normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_WERROR=ON || status=1
 
 if [ -z "${NUBO_QUICK:-}" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_build build/ci-asan -DCMAKE_BUILD_TYPE=Debug -DNUBO_SANITIZE=ON -DNUBO_BUILD_BENCH=OFF || status=1
+  run_build build/ci-asan -DCMAKE_BUILD_TYPE=Debug -DNUBO_WERROR=ON -DNUBO_SANITIZE=ON -DNUBO_BUILD_BENCH=OFF || status=1
 fi
 
 if [ -f tools/run-extra-tests.sh ]; then

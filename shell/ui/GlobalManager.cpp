@@ -7,7 +7,9 @@
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "engine/TransitionScene.h"
+#include "engine/UserDefault.h"
 #include "host/FBSystem.h"
+#include "store/PlayMode.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -19,6 +21,16 @@ constexpr float kFade = 0.1f;
 GlobalManager* GlobalManager::getInstance() {
     static GlobalManager* instance = new GlobalManager();
     return instance;
+}
+
+void GlobalManager::setLastPlayMode(int mode) {
+    engine::UserDefault::getInstance().setIntegerForKey(kLastPlayModeKey, mode != kNormalMode ? kEndlessMode : kNormalMode);
+}
+
+int GlobalManager::getLastPlayMode() {
+    return engine::UserDefault::getInstance().getIntegerForKey(kLastPlayModeKey, kEndlessMode) == kNormalMode
+               ? kNormalMode
+               : kEndlessMode;
 }
 
 int GlobalManager::getTimeStamp() { return static_cast<int>(engine::TimeSource::now()); }

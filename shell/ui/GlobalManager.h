@@ -24,6 +24,12 @@ public:
 
     static GlobalManager* getInstance();
 
+    // The play mode of the level or run started last ("LAST_PLAY_MODE" in the engine's key-value store;
+    // endless until anything was played), which the high score board opens on.
+    static constexpr const char* kLastPlayModeKey = "LAST_PLAY_MODE";
+    static void setLastPlayMode(int mode);
+    static int getLastPlayMode();
+
     static int getTimeStamp();
     static std::string getIntToStr(int n);
     static int getStrToInt(const std::string& text);

@@ -79,10 +79,23 @@ TEST_F(CommandLineTest, BadOptionsAndScriptsExitTwoNamingTheFault) {
     }
 }
 
+TEST_F(CommandLineTest, AnUnknownOptionIsOneLineAndAPointerToHelp) {
+    for (const char* args : {"--bogus", "--level=2 --nope", "-q"}) {
+        Outcome o = run(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
+        EXPECT_THAT(o.err, ::testing::StartsWith("nubo-connect: ")) << args;
+        EXPECT_THAT(o.err, ::testing::EndsWith("\nTry 'nubo-connect --help' for more information.\n")) << args;
+        EXPECT_EQ(o.out, "") << args;
+    }
+}
+
 TEST_F(CommandLineTest, VersionAndHelp) {
-    Outcome version = run("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_THAT(version.out, ::testing::MatchesRegex("nubo-connect [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    for (const char* args : {"--version", "-V", "--vers"}) {
+        Outcome version = run(args);
+        EXPECT_EQ(version.status, 0) << args;
+        EXPECT_THAT(version.out, ::testing::MatchesRegex("nubo-connect [0-9]+\\.[0-9]+\\.[0-9]+\n")) << args;
+    }
     Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--verbose", "--version", "--script", "f11", "P pauses"}) {

@@ -34,6 +34,48 @@ TEST(LaunchOptionsTest, TheLastLevelAndTheShortestFrameAreAccepted) {
     EXPECT_EQ(LaunchOptions::versionText().rfind("nubo-connect ", 0), 0u);
 }
 
+TEST(LaunchOptionsTest, TakesTheGnuForms) {
+    // --opt=VALUE, an unambiguous prefix, the short forms and -- all work; a second parse starts afresh.
+    for (int round = 0; round < 2; ++round) {
+        std::string error;
+        auto o = LaunchOptions::parse({"--level=7", "--head", "--data-dir=a=b", "--dt=0.5", "-V", "--"}, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->level, 7);
+        EXPECT_TRUE(o->headless);
+        EXPECT_EQ(o->dataDir, "a=b");
+        EXPECT_DOUBLE_EQ(o->dt, 0.5);
+        EXPECT_TRUE(o->version);
+        EXPECT_FALSE(o->help);
+    }
+    std::string error;
+    auto help = LaunchOptions::parse({"-h"}, error);
+    ASSERT_TRUE(help) << error;
+    EXPECT_TRUE(help->help);
+    // A value that starts with a dash is still a value when it follows its option.
+    auto dashed = LaunchOptions::parse({"--screenshots", "-shots"}, error);
+    ASSERT_TRUE(dashed) << error;
+    EXPECT_EQ(dashed->screenshotDir, "-shots");
+}
+
+TEST(LaunchOptionsTest, NamesWhatIsWrongInOneLine) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"--bogus=1"}, "unrecognized option '--bogus=1'"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"--ver"}, "option '--ver' is ambiguous"},
+        {{"--headless=yes"}, "option '--headless' doesn't allow an argument"},
+        {{"--level"}, "option '--level' requires an argument"},
+        {{"--", "--headless"}, "unexpected argument '--headless'"},
+        {{"level"}, "unexpected argument 'level'"},
+        {{"--level=0"}, "--level takes a level number from 1 to 160"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(LaunchOptions::parse(args, error)) << args[0];
+        EXPECT_EQ(error, message) << args[0];
+    }
+}
+
 TEST(LaunchOptionsTest, RejectsBadInputWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
         {"--level"},                         // missing value

@@ -2,6 +2,7 @@
 #include "GatewayFixture.h"
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cctype>
@@ -55,6 +56,19 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
+std::string sqliteIntegrity(const std::string& path) {
+    sqlite3* file = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(file, "PRAGMA integrity_check", -1, &s, nullptr);
+        verdict = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "no row";
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(file);
+    return verdict;
+}
+
 std::string clusterUrl() {
     const char* file = std::getenv("NUBO_TEST_PG_URL_FILE");
     if (!file) return {};
@@ -103,16 +117,18 @@ std::unique_ptr<GatewayProcess> GatewayFixture::start(const std::vector<std::str
     return g;
 }
 
-std::string GatewayFixture::newAccount(const GatewayProcess& g) {
+Account GatewayFixture::newAccount(const GatewayProcess& g) {
     HttpReply r = g.get("/api/gateway.php?api=SUser.getrandom");
     Json::Value v = parseJson(r.body);
     EXPECT_EQ(v.get("status", 0).asInt(), 1) << r.body;
-    return v.get("user_name", "").asString();
+    return Account{v.get("user_name", "").asString(), v.get("user_token", "").asString()};
 }
 
-int GatewayFixture::push(const GatewayProcess& g, const std::string& game, const std::string& name, long long score) {
-    HttpReply r = g.get("/api/gateway.php?api=SHighScore.set&gameID=" + game + "&username=" + percentEncode(name) +
-                        "&time=1366338649&score=" + std::to_string(score));
+int GatewayFixture::push(const GatewayProcess& g, const std::string& game, const Account& account, long long score) {
+    std::string target = "/api/gateway.php?api=SHighScore.set&gameID=" + game + "&username=" +
+                         percentEncode(account.name) + "&time=1366338649&score=" + std::to_string(score);
+    if (!account.token.empty()) target += "&user_token=" + percentEncode(account.token);
+    HttpReply r = g.get(target);
     if (r.status != 200) return -r.status;
     return parseJson(r.body).get("status", -1).asInt();
 }
@@ -128,13 +144,56 @@ std::vector<std::pair<std::string, long long>> GatewayFixture::list(const Gatewa
     return rows;
 }
 
-int GatewayFixture::sync(const GatewayProcess& g, const std::string& random, const std::string& name,
-                         const std::string& password, const std::string& game) {
-    HttpReply r = g.get("/api/gateway.php?api=SUser.synch&user_random=" + percentEncode(random) +
-                        "&username=" + percentEncode(name) + "&password=" + percentEncode(password) +
-                        "&gameID=" + game);
+std::string GatewayFixture::synchTarget(const Account& random, const std::string& name, const std::string& password,
+                                        const std::string& game) {
+    std::string target = "/api/gateway.php?api=SUser.synch&user_random=" + percentEncode(random.name) +
+                         "&username=" + percentEncode(name) + "&password=" + percentEncode(password) +
+                         "&gameID=" + game;
+    if (!random.token.empty()) target += "&user_token=" + percentEncode(random.token);
+    return target;
+}
+
+int GatewayFixture::sync(const GatewayProcess& g, const Account& random, const std::string& name,
+                         const std::string& password, const std::string& game, Account* linked) {
+    HttpReply r = g.get(synchTarget(random, name, password, game));
     if (r.status != 200) return -r.status;
-    return parseJson(r.body).get("status", -1).asInt();
+    Json::Value v = parseJson(r.body);
+    int status = v.get("status", -1).asInt();
+    if (status == 1 && linked) *linked = Account{name, v.get("user_token", "").asString()};
+    return status;
+}
+
+GatewayFixture::PushLoad::PushLoad(const GatewayProcess& g, std::string game, const std::vector<Account>& accounts) {
+    running_ = static_cast<int>(accounts.size());
+    for (const Account& account : accounts) {
+        threads_.emplace_back([this, &g, game, account] {
+            for (long long score = 1; !stopping_; ++score) {
+                if (push(g, game, account, score) != 1) break;
+                std::lock_guard lock(mutex_);
+                answered_[account.name] = score;
+                ++acks_;
+            }
+            --running_;
+        });
+    }
+}
+
+GatewayFixture::PushLoad::~PushLoad() { stop(); }
+
+int GatewayFixture::PushLoad::waitForAcks(int n) const {
+    while (acks_ < n && running_ > 0) std::this_thread::yield();
+    return acks_;
+}
+
+std::map<std::string, long long> GatewayFixture::PushLoad::answered() const {
+    std::lock_guard lock(mutex_);
+    return answered_;
+}
+
+void GatewayFixture::PushLoad::stop() {
+    stopping_ = true;
+    for (auto& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 }  // namespace gatewaytest

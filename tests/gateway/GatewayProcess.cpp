@@ -127,11 +127,13 @@ int GatewayProcess::stop(int sig) {
     return status;
 }
 
-int GatewayProcess::runToEnd(const std::vector<std::string>& args, const std::string& logFile) {
+int GatewayProcess::runToEnd(const std::vector<std::string>& args, const std::string& logFile,
+                             const std::string& outFile) {
     int err = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_t pid = spawn(args, devnull, err);
-    ::close(devnull);
+    int out = outFile.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                              : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = spawn(args, out, err);
+    ::close(out);
     ::close(err);
     return pid > 0 ? waitStatus(pid) : -1;
 }

@@ -48,15 +48,17 @@ public:
 
     bool ok() const { return port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     HttpReply get(const std::string& target) const { return httpGet(port_, target); }
 
     // Sends `sig` and waits: the exit status, or 128 + signal when a signal ended it.
     int stop(int sig);
     void signal(int sig) const;
 
-    // Runs the gateway with `args` to its end (no --listen added), standard error into `logFile`;
-    // the exit status.
-    static int runToEnd(const std::vector<std::string>& args, const std::string& logFile);
+    // Runs the gateway with `args` to its end (no --listen added), standard error into `logFile` and
+    // standard output into `outFile` (dropped when empty); the exit status.
+    static int runToEnd(const std::vector<std::string>& args, const std::string& logFile,
+                        const std::string& outFile = "");
 
 private:
     pid_t pid_ = -1;

@@ -1,6 +1,7 @@
 // Every request form of the gateway and its refusals, over real HTTP, on both stores.
 #include "GatewayFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -56,54 +57,59 @@ TEST_P(GatewayRequestsTest, ServerTimeIsPlainDecimalSeconds) {
 
 TEST_P(GatewayRequestsTest, BestScoreIsKeptAndNeverLowered) {
     auto g = start();
-    std::string a = newAccount(*g);
+    Account a = newAccount(*g);
     EXPECT_EQ(push(*g, normal, a, 50), 1);
     EXPECT_EQ(push(*g, normal, a, 30), 1);
-    EXPECT_EQ((list(*g, normal)), (std::vector<std::pair<std::string, long long>>{{a, 50}}));
+    EXPECT_EQ((list(*g, normal)), (std::vector<std::pair<std::string, long long>>{{a.name, 50}}));
     EXPECT_EQ(push(*g, normal, a, 1000000000), 1);
     EXPECT_EQ(list(*g, normal).at(0).second, 1000000000);
     EXPECT_TRUE(list(*g, endless).empty());  // the modes keep separate lists
-    EXPECT_EQ(push(*g, normal, "NobodyByThisName", 5), 0);  // unknown account: nothing stored
-    EXPECT_EQ(list(*g, normal).size(), 1u);
 }
 
 TEST_P(GatewayRequestsTest, ListsAreBestFirstTiesByWhoReachedItFirstAndPaged) {
     auto g = start();
-    std::string a = newAccount(*g), b = newAccount(*g), c = newAccount(*g), d = newAccount(*g);
+    Account a = newAccount(*g), b = newAccount(*g), c = newAccount(*g), d = newAccount(*g);
     push(*g, endless, c, 10);
     push(*g, endless, a, 20);
     push(*g, endless, b, 10);
     push(*g, endless, d, 5);
     push(*g, endless, d, 10);  // d reaches 10 last
     using Rows = std::vector<std::pair<std::string, long long>>;
-    EXPECT_EQ(list(*g, endless), (Rows{{a, 20}, {c, 10}, {b, 10}, {d, 10}}));
-    EXPECT_EQ(list(*g, endless, 2, 2), (Rows{{b, 10}, {d, 10}}));
-    EXPECT_EQ(list(*g, endless, 3, 2), (Rows{{d, 10}}));
+    EXPECT_EQ(list(*g, endless), (Rows{{a.name, 20}, {c.name, 10}, {b.name, 10}, {d.name, 10}}));
+    EXPECT_EQ(list(*g, endless, 2, 2), (Rows{{b.name, 10}, {d.name, 10}}));
+    EXPECT_EQ(list(*g, endless, 3, 2), (Rows{{d.name, 10}}));
     EXPECT_TRUE(list(*g, endless, 100, 2).empty());
     HttpReply raw = g->get(api + "SHighScore.get&gameID=NuboNewEndless&limit=1&page=1");
-    EXPECT_EQ(raw.body, "[{\"hs_score\":\"20\",\"hs_username\":\"" + a + "\"}]");
+    EXPECT_EQ(raw.body, "[{\"hs_score\":\"20\",\"hs_username\":\"" + a.name + "\"}]");
 }
 
 TEST_P(GatewayRequestsTest, ANewNameTakesOverTheRandomAccountsScoreOfThatMode) {
     auto g = start();
-    std::string r = newAccount(*g);
+    Account r = newAccount(*g);
     push(*g, normal, r, 40);
     push(*g, endless, r, 70);
-    EXPECT_EQ(sync(*g, r, "Jürgen K", "pw one", normal), 1);
+    Account named;
+    EXPECT_EQ(sync(*g, r, "Jürgen K", "pw one", normal, &named), 1);
+    EXPECT_EQ(named.token.size(), 64u);
     using Rows = std::vector<std::pair<std::string, long long>>;
     EXPECT_EQ(list(*g, normal), (Rows{{"Jürgen K", 40}}));
-    EXPECT_EQ(list(*g, endless), (Rows{{r, 70}}));  // moved only by the endless link
+    EXPECT_EQ(list(*g, endless), (Rows{{r.name, 70}}));  // moved only by the endless link
     EXPECT_EQ(sync(*g, r, "Jürgen K", "pw one", endless), 1);
     EXPECT_EQ(list(*g, endless), (Rows{{"Jürgen K", 70}}));
-    EXPECT_EQ(push(*g, normal, "Jürgen K", 45), 1);
+    EXPECT_EQ(push(*g, normal, named, 45), 1);
     EXPECT_EQ(list(*g, normal), (Rows{{"Jürgen K", 45}}));
+    // The same letters sent decomposed (u and a combining diaeresis) are the same account.
+    EXPECT_EQ(push(*g, normal, {"Ju\u0308rgen K", named.token}, 46), 1);
+    EXPECT_EQ(sync(*g, {}, "Ju\u0308rgen K", "pw one", normal), 1);
+    EXPECT_EQ(list(*g, normal), (Rows{{"Jürgen K", 46}}));
 }
 
 TEST_P(GatewayRequestsTest, LinkKeepsTheBetterOfTwoScores) {
     auto g = start();
-    EXPECT_EQ(sync(*g, "", "keeper", "secret", normal), 1);
-    push(*g, normal, "keeper", 90);
-    std::string r = newAccount(*g);
+    Account keeper;
+    EXPECT_EQ(sync(*g, {}, "keeper", "secret", normal, &keeper), 1);
+    push(*g, normal, keeper, 90);
+    Account r = newAccount(*g);
     push(*g, normal, r, 60);
     EXPECT_EQ(sync(*g, r, "keeper", "secret", normal), 1);
     using Rows = std::vector<std::pair<std::string, long long>>;
@@ -112,37 +118,56 @@ TEST_P(GatewayRequestsTest, LinkKeepsTheBetterOfTwoScores) {
 
 TEST_P(GatewayRequestsTest, ATakenNameNeedsItsPassword) {
     auto g = start();
-    std::string mine = newAccount(*g);
+    Account mine = newAccount(*g);
     push(*g, normal, mine, 10);
     EXPECT_EQ(sync(*g, mine, "alice", "right", normal), 1);
-    std::string intruder = newAccount(*g);
+    Account intruder = newAccount(*g);
     EXPECT_EQ(sync(*g, intruder, "alice", "wrong", normal), 0);
-    EXPECT_EQ(sync(*g, "", "alice", "Right", normal), 0);
-    EXPECT_EQ(sync(*g, "", "alice", "right", endless), 1);
+    EXPECT_EQ(sync(*g, {}, "alice", "Right", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "alice", "right", endless), 1);
     // A random account has no password, so nobody logs into one.
-    std::string other = newAccount(*g);
-    EXPECT_EQ(sync(*g, "", other, "anything", normal), 0);
+    Account other = newAccount(*g);
+    EXPECT_EQ(sync(*g, {}, other.name, "anything", normal), 0);
     EXPECT_EQ(list(*g, normal).at(0).first, "alice");
 }
 
 TEST_P(GatewayRequestsTest, TwoLoginsToOneNewNameAtOnceAreDecidedByThePassword) {
     auto g = start();
     // The game links both lists with one login, so two requests for a name not made yet arrive together.
-    std::string random = newAccount(*g);
+    Account random = newAccount(*g);
     ASSERT_EQ(push(*g, normal, random, 30), 1);
     ASSERT_EQ(push(*g, endless, random, 40), 1);
-    const std::string link = api + "SUser.synch&user_random=" + random + "&username=kim&password=";
-    PendingGet first(g->port(), link + "same&gameID=" + normal);
-    PendingGet second(g->port(), link + "same&gameID=" + endless);
+    PendingGet first(g->port(), synchTarget(random, "kim", "same", normal));
+    PendingGet second(g->port(), synchTarget(random, "kim", "same", endless));
     for (PendingGet* mine : {&first, &second}) {
         HttpReply r = mine->wait();
         ASSERT_EQ(r.status, 200) << r.body;
         EXPECT_EQ(parseJson(r.body).get("status", -1).asInt(), 1) << r.body;
+        EXPECT_EQ(push(*g, normal, {"kim", parseJson(r.body)["user_token"].asString()}, 5), 1);
     }
-    EXPECT_EQ(sync(*g, "", "kim", "other", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "kim", "other", normal), 0);
     using Rows = std::vector<std::pair<std::string, long long>>;
     EXPECT_EQ(list(*g, normal), (Rows{{"kim", 30}}));
     EXPECT_EQ(list(*g, endless), (Rows{{"kim", 40}}));
+}
+
+TEST_P(GatewayRequestsTest, TheLeaderboardPagesShowTheTopScoresWithNamesAsText) {
+    auto g = start();
+    const std::string name = "<b>Zed</b>";
+    Account zed;
+    ASSERT_EQ(sync(*g, {}, name, "pw", normal, &zed), 1);
+    ASSERT_EQ(push(*g, normal, zed, 70), 1);
+    for (const char* target : {"/", "/leaderboard/normal"}) {
+        HttpReply r = g->get(target);
+        ASSERT_EQ(r.status, 200) << target;
+        EXPECT_EQ(r.contentType, "text/html; charset=utf-8");
+        EXPECT_NE(r.body.find("<td class=\"name\">&lt;b&gt;Zed&lt;/b&gt;</td><td>70</td>"), std::string::npos) << r.body;
+        EXPECT_EQ(r.body.find(name), std::string::npos) << target;
+    }
+    EXPECT_NE(g->get("/leaderboard/endless").body.find("No scores yet."), std::string::npos);
+    EXPECT_EQ(g->get("/").body.find("No scores yet.") != std::string::npos, true);  // endless, beside normal
+    for (const char* target : {"/leaderboard", "/leaderboard/", "/leaderboard/daily", "/index.html"})
+        EXPECT_EQ(g->get(target).status, 404) << target;
 }
 
 TEST_P(GatewayRequestsTest, AdsAndPromotionsComeFromTheContentFolder) {
@@ -201,8 +226,9 @@ TEST_P(GatewayRequestsTest, PicturePathsServeOnlyPlainNamesOfTheTwoFolders) {
 
 TEST_P(GatewayRequestsTest, MalformedRequestsAreRefusedAndStoreNothing) {
     auto g = start();
-    std::string a = newAccount(*g);
-    const std::string set = api + "SHighScore.set&gameID=NuboNewNormal&username=" + a + "&time=1366338649";
+    Account a = newAccount(*g);
+    const std::string set = api + "SHighScore.set&gameID=NuboNewNormal&username=" + a.name + "&time=1366338649" +
+                            "&user_token=" + a.token;
     struct Case {
         std::string target;
         int status;
@@ -219,7 +245,7 @@ TEST_P(GatewayRequestsTest, MalformedRequestsAreRefusedAndStoreNothing) {
         {set + "&score=12abc", 400},
         {set + "&score=%20%205", 400},
         {set + "&score=5&score=6", 400},
-        {api + "SHighScore.set&gameID=Other&username=" + a + "&score=5", 400},
+        {api + "SHighScore.set&gameID=Other&username=" + a.name + "&score=5&user_token=" + a.token, 400},
         {api + "SHighScore.set&gameID=NuboNewNormal&score=5", 400},
         {api + "SHighScore.set&gameID=NuboNewNormal&username=%FF&score=5", 400},
         {api + "SHighScore.set&gameID=NuboNewNormal&username=a%0Ab&score=5", 400},
@@ -245,27 +271,26 @@ TEST_P(GatewayRequestsTest, MalformedRequestsAreRefusedAndStoreNothing) {
         EXPECT_FALSE(v["reason"].asString().empty()) << c.target;
     }
     EXPECT_TRUE(list(*g, normal).empty());
-    EXPECT_EQ(sync(*g, "", "bob", "p", normal), 1);  // none of the refused forms made "bob"
+    EXPECT_EQ(sync(*g, {}, "bob", "p", normal), 1);  // none of the refused forms made "bob"
 }
 
 TEST_P(GatewayRequestsTest, WrongPasswordsAreLimitedPerNameBeforeAnyHashing) {
     auto g = start();
-    ASSERT_EQ(sync(*g, "", "carol", "good", normal), 1);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(sync(*g, "", "carol", "bad" + std::to_string(i), normal), 0) << i;
-    EXPECT_EQ(sync(*g, "", "carol", "bad", normal), -429);
-    EXPECT_EQ(sync(*g, "", "carol", "good", normal), -429);  // even the right one, until the window ends
-    EXPECT_EQ(sync(*g, "", "dave", "other", normal), 1);     // other names are untouched
+    ASSERT_EQ(sync(*g, {}, "carol", "good", normal), 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sync(*g, {}, "carol", "bad" + std::to_string(i), normal), 0) << i;
+    EXPECT_EQ(sync(*g, {}, "carol", "bad", normal), -429);
+    EXPECT_EQ(sync(*g, {}, "carol", "good", normal), -429);  // even the right one, until the window ends
+    EXPECT_EQ(sync(*g, {}, "dave", "other", normal), 1);     // other names are untouched
 }
 
 TEST_P(GatewayRequestsTest, ABurstOfGuessesSentAtOnceStopsAtTheLimit) {
-    auto g = start({"--threads", "1"});
-    ASSERT_EQ(sync(*g, "", "hank", "good", normal), 1);
-    // All twelve are in flight together: the ones still being checked count against the limit too.
+    auto g = start({"--threads", "4"});
+    ASSERT_EQ(sync(*g, {}, "hank", "good", normal), 1);
+    // All 200 are in flight together, on several event loops: the limit test and the count are one
+    // step, so no more than ten passwords are ever checked.
     std::vector<std::unique_ptr<PendingGet>> guesses;
-    for (int i = 0; i < 12; ++i)
-        guesses.push_back(std::make_unique<PendingGet>(
-            g->port(), api + "SUser.synch&user_random=&username=hank&password=bad" + std::to_string(i) +
-                           "&gameID=" + normal));
+    for (int i = 0; i < 200; ++i)
+        guesses.push_back(std::make_unique<PendingGet>(g->port(), synchTarget({}, "hank", "bad" + std::to_string(i), normal)));
     int wrong = 0, limited = 0;
     for (auto& guess : guesses) {
         HttpReply r = guess->wait();
@@ -273,13 +298,13 @@ TEST_P(GatewayRequestsTest, ABurstOfGuessesSentAtOnceStopsAtTheLimit) {
         if (r.status == 200 && parseJson(r.body).get("status", -1).asInt() == 0) ++wrong;
     }
     EXPECT_EQ(wrong, 10);
-    EXPECT_EQ(limited, 2);
-    EXPECT_EQ(sync(*g, "", "hank", "good", normal), -429);
+    EXPECT_EQ(limited, 190);
+    EXPECT_EQ(sync(*g, {}, "hank", "good", normal), -429);
 }
 
 TEST_P(GatewayRequestsTest, ALoginBeingHashedHoldsUpNoOtherRequest) {
     auto g = start({"--threads", "1"});  // one event loop for every connection
-    ASSERT_EQ(sync(*g, "", "ivy", "right", normal), 1);
+    ASSERT_EQ(sync(*g, {}, "ivy", "right", normal), 1);
     struct Case {
         std::string login;
         int status;
@@ -310,24 +335,24 @@ TEST_P(GatewayRequestsTest, RequestRateAndNewAccountsArePerAddress) {
     }
     auto g = start({"--accounts-per-hour", "2"});
     EXPECT_EQ(g->get(api + "SUser.getrandom").status, 200);
-    EXPECT_EQ(sync(*g, "", "erin", "pw", normal), 1);
+    EXPECT_EQ(sync(*g, {}, "erin", "pw", normal), 1);
     EXPECT_EQ(g->get(api + "SUser.getrandom").status, 429);
-    EXPECT_EQ(sync(*g, "", "frank", "pw", normal), -429);
-    EXPECT_EQ(sync(*g, "", "erin", "pw", endless), 1);  // logging in makes no account
+    EXPECT_EQ(sync(*g, {}, "frank", "pw", normal), -429);
+    EXPECT_EQ(sync(*g, {}, "erin", "pw", endless), 1);  // logging in makes no account
 }
 
 TEST_P(GatewayRequestsTest, AccessLogHoldsNoSecretsOrQueryValues) {
     auto g = start();
     HttpReply r = g->get(api + "SUser.getrandom");
-    std::string token = parseJson(r.body)["user_token"].asString();
-    std::string random = parseJson(r.body)["user_name"].asString();
-    sync(*g, random, "gina", "Sup3rSecretPw", normal);
+    Account random{parseJson(r.body)["user_name"].asString(), parseJson(r.body)["user_token"].asString()};
+    Account gina;
+    sync(*g, random, "gina", "Sup3rSecretPw", normal, &gina);
     // A score of many digits: a short one could turn up by chance inside a latency figure.
-    push(*g, normal, "gina", 918273645);
+    push(*g, normal, gina, 918273645);
     g->get(api + "SAds.get&app_name=SomeAppName");
     EXPECT_EQ(g->stop(SIGTERM), 0);
     std::string log = readFile(logFile());
-    for (const std::string& secret : {std::string("Sup3rSecretPw"), token, std::string("gina"), random,
+    for (const std::string& secret : {std::string("Sup3rSecretPw"), random.token, gina.token, std::string("gina"), random.name,
                                       std::string("SomeAppName"), std::string("918273645")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
     EXPECT_NE(log.find("SUser.synch NuboNewNormal 200"), std::string::npos) << log;
@@ -376,12 +401,36 @@ TEST(GatewayCommandLineTest, BadOptionsExitTwoWithAMessage) {
         {{"--db", "mysql://x"}, "--db wants sqlite:PATH or postgresql://"},
         {{"--threads", "0"}, "--threads wants a number from 1 to 256"},
         {{"--threads", "many"}, "--threads wants a number"},
+        {{"--threads=many"}, "--threads wants a number"},
+        {{"--listen="}, "--listen needs a value"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--no-access-log=yes"}, "--no-access-log takes no value"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--", "--threads"}, "unexpected argument '--threads'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GatewayProcess::runToEnd(c.args, d.file("err")), 2);
-        EXPECT_NE(readFile(d.file("err")).find(c.message), std::string::npos) << readFile(d.file("err"));
+        const std::string err = readFile(d.file("err"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // One line saying what is wrong, one pointing at the help: no wall of usage.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_NE(err.find("Try 'nubo-gateway --help'"), std::string::npos) << err;
     }
-    EXPECT_EQ(GatewayProcess::runToEnd({"--help"}, d.file("err")), 0);
+    EXPECT_EQ(GatewayProcess::runToEnd({"--help"}, d.file("err"), d.file("out")), 0);
+    EXPECT_NE(readFile(d.file("out")).find("--listen HOST:PORT"), std::string::npos);
+    for (const char* v : {"--version", "-V"}) {
+        EXPECT_EQ(GatewayProcess::runToEnd({v}, d.file("err"), d.file("out")), 0);
+        EXPECT_EQ(readFile(d.file("out")), std::string("nubo-gateway ") + NUBO_VERSION + "\n");
+    }
+}
+
+TEST(GatewayCommandLineTest, ValuesAfterAnEqualsSignServe) {
+    testsupport::TempDir d;
+    GatewayProcess g({"--db=sqlite:" + d.file("g.sqlite"), "--threads=2", "--no-access-log"}, d.file("log"));
+    ASSERT_TRUE(g.ok()) << readFile(d.file("log"));
+    EXPECT_EQ(g.get("/healthz").status, 200);
+    EXPECT_EQ(g.stop(SIGTERM), 0);
 }
 
 }  // namespace gatewaytest

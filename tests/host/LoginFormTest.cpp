@@ -141,5 +141,51 @@ TEST_F(LoginFormTest, KeyboardOnlyAndNoAnswerWhileAFieldIsEmpty) {
     EXPECT_EQ(form(), nullptr);
 }
 
+TEST_F(LoginFormTest, ANameTheGatewayWouldRefuseIsExplainedInTheFormAndSentNowhere) {
+    struct Case {
+        std::string name;
+        std::string password;
+        const char* message;  // nullptr: answered
+    };
+    const Case cases[] = {
+        {"", "pw", "Enter your user name."},
+        {" ann", "pw", "No space at the start or end of the name."},
+        {"ann ", "pw", "No space at the start or end of the name."},
+        {std::string(11, 'a') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         "pw", "That user name is too long."},  // 22 letters, 33 bytes
+        {"ann", "", "Enter your password."},
+        {std::string(10, 'a') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "pw",
+         nullptr},  // 32 bytes
+        {"ann lee", "pw", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logins.clear();
+        LoginForm* shown = showForm();
+        ASSERT_NE(shown, nullptr);
+        shown->getUsernameField()->setString(c.name);
+        shown->getPasswordField()->setString(c.password);
+        shown->submit();
+        step();
+        if (c.message) {
+            EXPECT_TRUE(logins.empty());
+            ASSERT_EQ(form(), shown);
+            EXPECT_EQ(shown->getMessageLabel()->getString(), c.message);
+            EXPECT_TRUE(shown->getMessageLabel()->isVisible());
+            EXPECT_TRUE(std::string(c.message) == "Enter your password." ? shown->getPasswordField()->isAttached()
+                                                                         : shown->getUsernameField()->isAttached());
+            shown->cancel();
+            step();
+        } else {
+            EXPECT_EQ(logins, (std::vector<Login>{{1, c.name, c.password}}));
+        }
+        EXPECT_EQ(form(), nullptr);
+    }
+    // The field itself takes no control character; the rule still holds for any text handed in.
+    EXPECT_STREQ(LoginForm::usernameProblem("a\tb"), "The user name holds a character that cannot be used.");
+    EXPECT_STREQ(LoginForm::usernameProblem("a\x7f"), "The user name holds a character that cannot be used.");
+    EXPECT_EQ(LoginForm::usernameProblem("J\u00fcrgen"), nullptr);
+}
+
 }  // namespace
 }  // namespace nubo

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         OnlineFixture::SetUp();
         gateway.answer("SUser.getrandom", R"({"status": 1, "user_name": "guest4711", "user_token": "tok-1"})");
-        gateway.answer("SUser.synch", R"({"status": 1})");
+        gateway.answer("SUser.synch", R"({"status": 1, "user_token": "named-tok"})");
     }
 
     DataEncrypt& store() { return DataEncrypt::share(); }
@@ -70,6 +70,7 @@ TEST_F(AccountSystemTest, FreshThenRandomThenLoggedIn) {
     EXPECT_FALSE(account->firstRun());
     EXPECT_EQ(account->getAccount(), "guest4711");
     EXPECT_EQ(stored(AccountSystem::kTokenKey), "tok-1");
+    EXPECT_EQ(account->getToken(), "tok-1");
 
     Recorder recorder;
     account->addListener(&recorder);
@@ -84,9 +85,11 @@ TEST_F(AccountSystemTest, FreshThenRandomThenLoggedIn) {
         EXPECT_EQ(link["user_random"], "guest4711");
         EXPECT_EQ(link["username"], "ann");
         EXPECT_EQ(link["password"], kPassword);  // arrives whole: "&", " " and "#" were escaped
+        EXPECT_EQ(link["user_token"], "tok-1");  // the random account's, so its scores may move
     }
     EXPECT_TRUE(account->isLogin());
     EXPECT_EQ(account->getAccount(), "ann");
+    EXPECT_EQ(account->getToken(), "named-tok");  // from now on the named account's own
     EXPECT_EQ(account->getPendingUsername(), std::nullopt);
     // Listeners hear the name, never the password.
     EXPECT_EQ(recorder.codes, std::vector<int>{1});
@@ -100,12 +103,49 @@ TEST_F(AccountSystemTest, FreshThenRandomThenLoggedIn) {
     EXPECT_EQ(everythingWritten().find("s3cr"), std::string::npos);
 }
 
-TEST_F(AccountSystemTest, TwoEarlyAsksSendTwoCreationsAndTheFirstConfirmedOneIsKept) {
+TEST_F(AccountSystemTest, EarlyAsksAtOnceSendOneCreationAndWaitersRunOnceItIsAnswered) {
+    std::vector<std::string> seen;
+    account->whenSettled([&] { seen.push_back("idle"); });  // nothing on its way: at once
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(account->getAccount(), std::nullopt);
+    account->whenSettled([&] { seen.push_back(account->getAccount().value_or("none")); });
+    EXPECT_EQ(seen, std::vector<std::string>{"idle"});
+    settle();
+    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"idle", "guest4711"}));
+    // A failed creation settles too, and the next ask asks again.
+    DataEncrypt::resetInstance();
+    std::filesystem::remove(dir.file(DataEncrypt::kFileName));
+    gateway.answer("SUser.getrandom", testsupport::TestHttpServer::Response{503, "{}"});
     account->getAccount();
+    account->whenSettled([&] { seen.push_back(account->firstRun() ? "failed" : "made"); });
+    settle();
+    EXPECT_EQ(seen.back(), "failed");
     account->getAccount();
     settle();
-    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 2u);
+    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 3u);
+}
+
+TEST_F(AccountSystemTest, ARecordOfAnEarlierVersionWithoutATokenGetsANewRandomAccount) {
+    // Logged in under a name that never got a token: a new random account, and the login button again.
+    store().setStringForKey(AccountSystem::kAccountKey, "oldname");
+    store().setStringForKey(AccountSystem::kTokenKey, "random-tok");
+    store().setBoolForKey(AccountSystem::kFirstRunKey, false);
+    store().setBoolForKey(AccountSystem::kIsLoginKey, true);
+    EXPECT_EQ(account->getToken(), std::nullopt);
+    EXPECT_EQ(account->getAccount(), std::nullopt);
+    settle();
+    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 1u);
     EXPECT_EQ(account->getAccount(), "guest4711");
+    EXPECT_EQ(account->getToken(), "tok-1");
+    EXPECT_FALSE(account->isLogin());
+    // Never logged in: the random account's token it kept still proves that account.
+    store().setStringForKey(AccountSystem::kAccountKey, "guest12");
+    store().setStringForKey(AccountSystem::kTokenKey, "kept-tok");
+    store().setStringForKey(AccountSystem::kUserTokenKey, "");
+    EXPECT_EQ(account->getAccount(), "guest12");
+    EXPECT_EQ(account->getToken(), "kept-tok");
+    settle();
+    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 1u);
 }
 
 TEST_F(AccountSystemTest, ACreationReplyStoresOnlyWhenItIsAConfirmedAccount) {
@@ -124,7 +164,8 @@ TEST_F(AccountSystemTest, ACreationReplyStoresOnlyWhenItIsAConfirmedAccount) {
         {R"([1, 2])", std::nullopt},
         {"not json", std::nullopt},
         {R"({"status": 1e400})", std::nullopt},
-        {R"({"status": 1})", ""},  // absent texts are empty
+        {R"({"status": 1})", std::nullopt},  // no name or token: nothing the account can use
+        {R"({"status": 1, "user_name": "g"})", std::nullopt},
         {R"({"status": 1, "user_name": ")" + std::string(300, 'g') + R"(", "user_token": "t"})", std::string(255, 'g')},
     };
     for (const auto& c : cases) {
@@ -162,7 +203,8 @@ TEST_F(AccountSystemTest, OnlyTheFirstConfirmedLinkIsStored) {
 TEST_F(AccountSystemTest, ARefusedLinkLeavesTheAccount) {
     account->getAccount();
     settle();
-    for (const char* body : {R"({"status": 0})", R"({"status": true})", "[]", "oops"}) {
+    for (const char* body : {R"({"status": 0})", R"({"status": true})", "[]", "oops", R"({"status": 1})",
+                             R"({"status": 1, "user_token": 7})"}) {
         gateway.answer("SUser.synch", body);
         account->onLoginMessage(1, "ann", "pw");
         settle();
@@ -218,11 +260,12 @@ TEST_F(AccountSystemTest, ThePasswordNeverReachesALogOrAFile) {
     gateway.answer("SUser.synch", testsupport::TestHttpServer::Response{500, "down"});  // logged as a failure
     account->onLoginMessage(1, "ann", kPassword);
     settle();
-    gateway.answer("SUser.synch", R"({"status": 1})");
+    gateway.answer("SUser.synch", R"({"status": 1, "user_token": "named-secret-tok"})");
     account->onLoginMessage(1, "ann", kPassword);
     settle();
     EXPECT_TRUE(account->isLogin());
     EXPECT_EQ(log.joined().find("s3cr"), std::string::npos);
+    EXPECT_EQ(log.joined().find("tok"), std::string::npos);  // no token is ever logged
     EXPECT_EQ(log.joined().find("password="), std::string::npos);
     EXPECT_EQ(everythingWritten().find("s3cr"), std::string::npos);
 }

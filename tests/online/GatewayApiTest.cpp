@@ -17,20 +17,22 @@ TEST(GatewayApiTest, TheFormsInTheirOrder) {
         std::string want;
     };
     const Case cases[] = {
-        {GatewayApi::highScoreSet("NuboNewNormal", "player1", 420),
-         "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=player1&time=1366338649&score=420"},
+        {GatewayApi::highScoreSet("NuboNewNormal", "player1", 420, "t0k"),
+         "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=player1&time=1366338649&score=420"
+         "&user_token=t0k"},
         {GatewayApi::highScoreGet(GatewayApi::gameId(1)),
          "/api/gateway.php?api=SHighScore.get&gameID=NuboNewEndless&limit=100&page=1"},
         {GatewayApi::userGetRandom(), "/api/gateway.php?api=SUser.getrandom"},
-        {GatewayApi::userSynch("guest77", "ann", "pw", "NuboNewEndless"),
-         "/api/gateway.php?api=SUser.synch&user_random=guest77&username=ann&password=pw&gameID=NuboNewEndless"},
+        {GatewayApi::userSynch("guest77", "ann", "pw", "NuboNewEndless", "t0k"),
+         "/api/gateway.php?api=SUser.synch&user_random=guest77&username=ann&password=pw&gameID=NuboNewEndless"
+         "&user_token=t0k"},
         {GatewayApi::serverTime(), "/api/gateway.php?api=SDailyReward.getCurrentTimeInSeconds"},
         {GatewayApi::adsGet("NuboConnect_android"), "/api/gateway.php?api=SAds.get&app_name=NuboConnect_android"},
         {GatewayApi::promotionsGet("NuboConnect", "android", "Orvel_Game"),
          "/api/gateway.php?api=SQuangCao.get&game_name=NuboConnect&platform=android&publisher=Orvel_Game"},
         {GatewayApi::picture("hd/", "game.png"), "/lenvay/Quangcao/hd/game.png"},
-        {GatewayApi::highScoreSet(GatewayApi::gameId(0), "x", -3),
-         "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=x&time=1366338649&score=-3"},
+        {GatewayApi::highScoreSet(GatewayApi::gameId(0), "x", -3, ""),
+         "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=x&time=1366338649&score=-3&user_token="},
     };
     for (const Case& c : cases) EXPECT_EQ(c.form, c.want);
     EXPECT_STREQ(GatewayApi::pictureFolder(1.0f), "hd/");
@@ -59,14 +61,15 @@ TEST(GatewayApiTest, TrickyValuesStayInsideTheirParameter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoded);
-        const std::string form = GatewayApi::userSynch(c.value, c.value, c.value, "NuboNewNormal");
+        const std::string form = GatewayApi::userSynch(c.value, c.value, c.value, "NuboNewNormal", c.value);
         EXPECT_EQ(form, "/api/gateway.php?api=SUser.synch&user_random=" + c.encoded + "&username=" + c.encoded +
-                            "&password=" + c.encoded + "&gameID=NuboNewNormal");
+                            "&password=" + c.encoded + "&gameID=NuboNewNormal&user_token=" + c.encoded);
         // Decoded as a server would, each parameter holds exactly its value and nothing was added.
         auto values = testsupport::GatewayStub::decodeQuery(form.substr(form.find('?') + 1));
-        EXPECT_EQ(values.size(), 5u);
+        EXPECT_EQ(values.size(), 6u);
         EXPECT_EQ(values["username"], c.value);
         EXPECT_EQ(values["password"], c.value);
+        EXPECT_EQ(values["user_token"], c.value);
     }
 }
 

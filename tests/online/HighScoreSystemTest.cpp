@@ -53,23 +53,38 @@ protected:
     Recorder recorder;
 };
 
-TEST_F(HighScoreSystemTest, NoPushBeforeTheAccountThenTheBestScoreUnderItsName) {
+TEST_F(HighScoreSystemTest, PushesBeforeTheAccountGoOutOnceItIsStoredAndTheListAfterThem) {
     UserData::setHighScore(1200, 0);
     UserData::setHighScore(3400, 1);
+    gateway.answer("SHighScore.get", "[]");
     scores->pushHighscore(0);
+    scores->pushHighscore(1);
+    scores->getHighScore(0);
+    scores->getHighScore(0);  // asked twice while waiting: read once
+    EXPECT_EQ(http.pendingCount(), 1u);  // only the one account request is out
     settle();
-    EXPECT_TRUE(gateway.requestsTo("SHighScore.set").empty());
     EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 1u);
+    auto pushes = gateway.requestsTo("SHighScore.set");
+    ASSERT_EQ(pushes.size(), 2u);
+    auto lists = gateway.requestsTo("SHighScore.get");
+    ASSERT_EQ(lists.size(), 1u);
+    // The list was read only after both pushes were answered.
+    std::vector<std::string> order = gateway.rawQueries();
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_NE(order.back().find("api=SHighScore.get"), std::string::npos) << order.back();
+    for (auto& push : pushes) {
+        EXPECT_EQ(push["username"], "guest 9&1");
+        EXPECT_EQ(push["user_token"], "t");
+        EXPECT_EQ(push["time"], "1366338649");
+        EXPECT_EQ(push.size(), 6u);  // the name's "&" added no parameter
+    }
+    EXPECT_EQ(pushes[0]["gameID"] == "NuboNewEndless" ? pushes[0]["score"] : pushes[1]["score"], "3400");
+    EXPECT_EQ(pushes[0]["gameID"] == "NuboNewNormal" ? pushes[0]["score"] : pushes[1]["score"], "1200");
 
     scores->pushHighscore(1);
     settle();
-    auto pushes = gateway.requestsTo("SHighScore.set");
-    ASSERT_EQ(pushes.size(), 1u);
-    EXPECT_EQ(pushes[0]["gameID"], "NuboNewEndless");
-    EXPECT_EQ(pushes[0]["username"], "guest 9&1");
-    EXPECT_EQ(pushes[0]["score"], "3400");
-    EXPECT_EQ(pushes[0]["time"], "1366338649");
-    EXPECT_EQ(pushes[0].size(), 5u);  // the name's "&" added no parameter
+    EXPECT_EQ(gateway.requestsTo("SHighScore.set").size(), 3u);  // with an account: at once
+    recorder.deliveries.clear();
 
     scores->pushHighScore("x", 5);  // the mode last pushed
     settle();
@@ -133,6 +148,14 @@ TEST_F(HighScoreSystemTest, WhatEachReplyDelivers) {
             EXPECT_EQ(d.rows[0].name, c.firstName);
         }
     }
+}
+
+TEST_F(HighScoreSystemTest, WithoutAnAccountTheListStillLoads) {
+    gateway.answer("SUser.getrandom", testsupport::TestHttpServer::Response{503, "{}"});
+    scores->pushHighscore(0);
+    Delivery d = listWith("[]", 0);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_TRUE(gateway.requestsTo("SHighScore.set").empty());
 }
 
 TEST_F(HighScoreSystemTest, AFailedDownloadReachesListenersAsMinusOne) {

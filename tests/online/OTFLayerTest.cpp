@@ -7,12 +7,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/Director.h"
 #include "engine/UserDefault.h"
+#include "host/ServicesLog.h"
 #include "online/OnlineFixture.h"
 #include "online/PromoSystem.h"
+#include "store/DBManager.h"
+#include "store/DataEncrypt.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -36,6 +40,14 @@ std::string readFile(const std::string& path) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folderFiles(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
 }
 
 class OTFLayerTest : public testsupport::OnlineFixture {
@@ -86,7 +98,10 @@ TEST_F(OTFLayerTest, AtMostOnceADay) {
 }
 
 TEST_F(OTFLayerTest, PicturesThatExistAreSkippedAndTheRecordsStillReplaced) {
-    for (const char* name : {"a.png", "b.png", "c.png"}) std::ofstream(dir.file(name)) << "old";
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        std::ofstream(dir.file(name)) << "old";
+        promo.noteDownloaded(name);
+    }
     gateway.answer("SQuangCao.get", manifest({entry("a.png"), entry("b.png"), entry("c.png")}));
     testsupport::LogCapture log;
     auto layer = runLayer();
@@ -131,7 +146,9 @@ TEST_F(OTFLayerTest, PicturesAreFetchedOneByOneAndWrittenUnderTheirNames) {
         EXPECT_EQ(readFile(dir.file("my game.png")), "second picture");
         EXPECT_FALSE(exists("gone.png"));
         EXPECT_FALSE(std::filesystem::exists(dir.file("hd")));
-        EXPECT_EQ(promo.getPromotions().size(), 3u);
+        EXPECT_EQ(promo.getPromotions().size(), 2u);  // not the one that was never written
+        EXPECT_TRUE(promo.isDownloaded("one.png"));
+        EXPECT_FALSE(promo.isDownloaded("gone.png"));
         layer->removeFromParentAndCleanup(true);
     }
 }
@@ -143,6 +160,8 @@ TEST_F(OTFLayerTest, OldPicturesNoNewRecordNamesAreDeleted) {
     old->promoImg = "old.png";
     auto keep = nubo::PromoObject::create();
     keep->promoImg = "keep.png";
+    promo.noteDownloaded("old.png");
+    promo.noteDownloaded("keep.png");
     promo.saveToWritePaths({old, keep}, PromoSystem::kFileName);
     gateway.picture("hd/new.png", "new");
     gateway.answer("SQuangCao.get", manifest({entry("keep.png"), entry("new.png")}));
@@ -167,7 +186,7 @@ TEST_F(OTFLayerTest, UnsafePictureNamesAreNeverFetchedWrittenOrRecorded) {
     EXPECT_EQ(gateway.pictureRequests(), std::vector<std::string>{"/lenvay/Quangcao/hd/fine.png"});
     ASSERT_EQ(promo.getPromotions().size(), 1u);
     EXPECT_EQ(promo.getPromotions().at(0)->promoImg, "fine.png");
-    EXPECT_TRUE(log.contains("not a plain file name"));
+    EXPECT_TRUE(log.contains("not a picture name"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("../escape.png")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("sub")));
 }
@@ -253,6 +272,64 @@ TEST_F(OTFLayerTest, RepliesAfterTheLayerHasGoneAreDropped) {
     EXPECT_EQ(promo.getLastTimeUpdate(), 0);
     EXPECT_FALSE(exists(PromoSystem::kFileName));
     EXPECT_EQ(gateway.requestsTo("SQuangCao.get").size(), 2u);
+}
+
+// A gateway that names every file of a played data folder as a promotion picture on one day and none
+// of them the next must not change, replace or delete any of them.
+TEST_F(OTFLayerTest, AGatewayNamingTheGamesOwnFilesNeverTouchesThem) {
+    {
+        DataEncrypt record(dir.path());
+        record.setIntegerForKey("normal-level", 7);
+        ASSERT_TRUE(record.save());
+        ASSERT_TRUE(record.save());  // and its backup
+        auto database = engine::makeRef<DBManager>(dir.path());
+        database->createTable();
+        ASSERT_TRUE(database->executeUpdate("update MapInfo set Star='3' where MapId='1'"));
+        ASSERT_TRUE(database->refreshCopy());
+    }
+    keys.setIntegerForKey("volume", 5);
+    ASSERT_TRUE(keys.flush());
+    keys.setIntegerForKey("volume", 6);
+    ASSERT_TRUE(keys.flush());
+    ASSERT_TRUE(nubo::ServicesLog().append("submitScore 10"));
+    std::ofstream(dir.file("window-settings.txt")) << "640 960";
+    std::ofstream(dir.file("players-photo.png")) << "the player's own picture";
+    std::ofstream(dir.file("draft.tmp")) << "the player's own notes";
+    std::ofstream(dir.file(PromoSystem::kFileName)) << "<plist version=\"1.0\"><dict/></plist>";
+
+    const std::map<std::string, std::string> before = folderFiles(dir.path());
+    ASSERT_GE(before.size(), 11u);
+    std::vector<std::string> dayOne;
+    for (const auto& [name, bytes] : before) {
+        dayOne.push_back(entry(name));
+        gateway.picture("hd/" + name, "not a picture");
+    }
+    dayOne.push_back(entry("day-one.png"));
+    gateway.picture("hd/day-one.png", "picture one");
+    gateway.picture("hd/day-two.png", "picture two");
+    gateway.answer("SQuangCao.get", manifest(dayOne));
+    runLayer()->removeFromParentAndCleanup(true);
+    EXPECT_EQ(gateway.pictureRequests(), std::vector<std::string>{"/lenvay/Quangcao/hd/day-one.png"});
+    ASSERT_EQ(promo.getPromotions().size(), 1u);
+    EXPECT_EQ(readFile(dir.file("day-one.png")), "picture one");
+
+    promo.saveLastTimeUpdate(0);
+    gateway.answer("SQuangCao.get", manifest({entry("day-two.png")}));
+    runLayer()->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(exists("day-one.png"));
+    EXPECT_TRUE(exists("day-two.png"));
+
+    // The key-value store and the records' file are the game's own to rewrite; everything else is as it was.
+    const std::map<std::string, std::string> after = folderFiles(dir.path());
+    for (const auto& [name, bytes] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(after.count(name));
+        if (name.rfind(engine::UserDefault::kFileName, 0) == 0 || name == PromoSystem::kFileName) continue;
+        EXPECT_EQ(after.at(name), bytes);
+    }
+    DataEncrypt reloaded(dir.path());
+    EXPECT_EQ(reloaded.getIntegerForKey("normal-level", 0), 7);
+    EXPECT_EQ(reloaded.takeNotice(), "");
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST_F(PromoSystemTest, RecordsRoundTripThroughTheFileAndMissingKeysReadEmpty) {
     EXPECT_EQ(one.md5, "m1");
     EXPECT_EQ(promo.getPromotions().at(1)->promoImg, "two.png");
 
+    promo.noteDownloaded("a.png");
+    promo.noteDownloaded("b.png");
     promo.saveToWritePaths({record("a.png"), record("b.png")}, PromoSystem::kFileName);
     PromoSystem again(store);
     again.initPromoSystem();
@@ -83,6 +85,7 @@ TEST_F(PromoSystemTest, FilesWithoutRecordsGiveNone) {
 
 TEST_F(PromoSystemTest, RandomPickStaysWithinTheRecords) {
     PromoSystem promo(store);
+    for (const char* name : {"only.png", "a.png", "b.png", "c.png"}) promo.noteDownloaded(name);
     promo.saveToWritePaths({record("only.png")}, PromoSystem::kFileName);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(promo.getRandomAds(), promo.getPromotions().at(0).get());
     promo.saveToWritePaths({record("a.png"), record("b.png"), record("c.png")}, PromoSystem::kFileName);
@@ -93,8 +96,12 @@ TEST_F(PromoSystemTest, RandomPickStaysWithinTheRecords) {
 }
 
 TEST_F(PromoSystemTest, ReplacingKeepsPicturesStillNamedAndDeletesTheRest) {
-    for (const char* name : {"keep.png", "old.png", "gone.png"}) touch(data.file(name));
     PromoSystem promo(store);
+    for (const char* name : {"keep.png", "old.png", "gone.png"}) {
+        touch(data.file(name));
+        promo.noteDownloaded(name);
+    }
+    promo.noteDownloaded("new.png");  // downloaded, then removed by the player
     promo.saveToWritePaths({record("keep.png"), record("old.png"), record("gone.png")}, PromoSystem::kFileName);
 
     testsupport::LogCapture log;
@@ -102,6 +109,8 @@ TEST_F(PromoSystemTest, ReplacingKeepsPicturesStillNamedAndDeletesTheRest) {
     EXPECT_TRUE(exists(data.file("keep.png")));
     EXPECT_FALSE(exists(data.file("old.png")));
     EXPECT_FALSE(exists(data.file("gone.png")));
+    EXPECT_FALSE(promo.isDownloaded("old.png"));
+    EXPECT_TRUE(promo.isDownloaded("keep.png"));
     EXPECT_TRUE(log.contains("File successfully deleted plist in promosysytem"));
     EXPECT_TRUE(log.contains("File successfully deleted gone.png"));
     // Last first.
@@ -109,11 +118,46 @@ TEST_F(PromoSystemTest, ReplacingKeepsPicturesStillNamedAndDeletesTheRest) {
     auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
     EXPECT_LT(at("File successfully deleted gone.png"), at("File successfully deleted old.png"));
 
-    // A picture that was never downloaded cannot be deleted: the error is logged, nothing else.
+    // A picture no longer on disk cannot be deleted: the error is logged, and it is forgotten.
     promo.saveToWritePaths({}, PromoSystem::kFileName);
     EXPECT_TRUE(log.contains("Error deleting file new.png "));
     EXPECT_FALSE(exists(data.file("keep.png")));
     EXPECT_TRUE(promo.getPromotions().empty());
+    EXPECT_EQ(store.getStringForKey(PromoSystem::kDownloadedKey), "");
+}
+
+TEST_F(PromoSystemTest, OnlyPicturesTheGameDownloadedAreRecordedAndDeleted) {
+    PromoSystem promo(store);
+    touch(data.file("mine.png"));
+    touch(data.file("players.png"));
+    promo.noteDownloaded("mine.png");
+    testsupport::LogCapture log;
+    promo.saveToWritePaths({record("mine.png"), record("players.png")}, PromoSystem::kFileName);
+    ASSERT_EQ(promo.getPromotions().size(), 1u);
+    EXPECT_EQ(promo.getPromotions().at(0)->promoImg, "mine.png");
+    EXPECT_TRUE(log.contains("promotion record left out: its picture was not downloaded by the game"));
+    PromoSystem reread(store);
+    reread.initPromoSystem();
+    ASSERT_EQ(reread.getPromotions().size(), 1u);
+
+    // A planted list naming every file of the folder, then a new list without them.
+    const char* planted = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>data</key><dict><key>Object</key><array>
+<dict><key>promo_img</key><string>players.png</string></dict>
+<dict><key>promo_img</key><string>UserData.zqd</string></dict>
+<dict><key>promo_img</key><string>UserDefault.plist</string></dict>
+<dict><key>promo_img</key><string>mine.png</string></dict>
+</array></dict></dict></plist>)";
+    std::ofstream(data.file(PromoSystem::kFileName)) << planted;
+    touch(data.file("UserData.zqd"));
+    PromoSystem edited(store);
+    edited.initPromoSystem();
+    EXPECT_FALSE(PromoSystem::hasPicture(*edited.getPromotions().at(1)));
+    edited.saveToWritePaths({}, PromoSystem::kFileName);
+    EXPECT_TRUE(exists(data.file("players.png")));
+    EXPECT_TRUE(exists(data.file("UserData.zqd")));
+    EXPECT_TRUE(exists(data.file("UserDefault.plist")));
+    EXPECT_FALSE(exists(data.file("mine.png")));
 }
 
 TEST(PromoNameRuleTest, OnlyPlainFileNamesAreUsed) {
@@ -130,22 +174,68 @@ TEST(PromoNameRuleTest, OnlyPlainFileNamesAreUsed) {
     for (const auto& c : cases) EXPECT_EQ(PromoSystem::isPlainFileName(c.name), c.plain) << c.name;
 }
 
+TEST(PromoNameRuleTest, PicturesOnlyAndNeverANameTheGameKeeps) {
+    struct Case {
+        std::string name;
+        bool picture;
+    };
+    const std::vector<Case> cases = {
+        {"game.png", true},
+        {"Game.PNG", true},
+        {"two words.jpg", true},
+        {"a.jpeg", true},
+        {"a.gif", true},
+        {"a.webp", true},
+        {"userdata.png", true},
+        {".png", false},
+        {"game", false},
+        {"game.png.txt", false},
+        {"notes.tmp", false},
+        {"draft.txt", false},
+        {"../up.png", false},
+        {"UserData.zqd", false},
+        {"UserData.zqd.bak", false},
+        {"UserData.zqd.png", false},
+        {"userdata.ZQD.bak.png", false},
+        {"UserData.zqd.tmp-abc123.png", false},
+        {"UserData.zqd.damaged-20260101-000000.jpg", false},
+        {"databaseName.db", false},
+        {"databaseName.db.bak", false},
+        {"databaseName.db-journal.png", false},
+        {"saveQC.plist.png", false},
+        {"UserDefault.plist.bak.png", false},
+        {"host-services.log.1.png", false},
+        {"window-settings.txt.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PromoSystem::isPictureName(c.name), c.picture) << c.name;
+}
+
 TEST_F(PromoSystemTest, AnUnplainPictureNameIsNeverShownNorDeleted) {
     std::filesystem::create_directories(data.file("inner"));
     touch(data.file("outside.png"));
     touch(data.file("inner/pic.png"));
     engine::FileUtils::getInstance().setWritablePath(data.file("inner"));
     PromoSystem promo(store);
+    promo.noteDownloaded("../outside.png");
+    promo.noteDownloaded("pic.png");
+    EXPECT_FALSE(promo.isDownloaded("../outside.png"));
+    EXPECT_FALSE(PromoSystem::hasPicture(*record("../outside.png")));
+    EXPECT_EQ(PromoSystem::picturePath(*record("../outside.png")), "");
     promo.saveToWritePaths({record("../outside.png"), record("pic.png")}, PromoSystem::kFileName);
-    EXPECT_FALSE(PromoSystem::hasPicture(*promo.getPromotions().at(0)));
-    EXPECT_EQ(PromoSystem::picturePath(*promo.getPromotions().at(0)), "");
-    EXPECT_TRUE(PromoSystem::hasPicture(*promo.getPromotions().at(1)));
+    ASSERT_EQ(promo.getPromotions().size(), 1u);
+    EXPECT_TRUE(PromoSystem::hasPicture(*promo.getPromotions().at(0)));
 
+    // Planted in the records' file, the name is still never deleted through.
+    std::ofstream(data.file("inner/saveQC.plist")) << R"(<plist version="1.0"><dict><key>data</key><dict>
+<key>Object</key><array><dict><key>promo_img</key><string>../outside.png</string></dict>
+<dict><key>promo_img</key><string>pic.png</string></dict></array></dict></dict></plist>)";
+    PromoSystem planted(store);
+    planted.initPromoSystem();
     testsupport::LogCapture log;
-    promo.saveToWritePaths({}, PromoSystem::kFileName);
+    planted.saveToWritePaths({}, PromoSystem::kFileName);
     EXPECT_TRUE(exists(data.file("outside.png")));
     EXPECT_FALSE(exists(data.file("inner/pic.png")));
-    EXPECT_TRUE(log.contains("promotion picture name skipped: not a plain file name"));
+    EXPECT_TRUE(log.contains("promotion picture not deleted: the game did not download it"));
 }
 
 TEST_F(PromoSystemTest, LastUpdateMarkIsDecimalTextInTheKeyValueStore) {

@@ -53,6 +53,28 @@ TEST_F(LevelProgressTest, WinningAnEarlierLevelAgainOnlySavesTheGems) {
     EXPECT_TRUE(submitted().empty());
 }
 
+TEST_F(LevelProgressTest, AWonLevelsScoreRaisesTheBestOfItsModeAndNeverLowersIt) {
+    struct Case {
+        int level;  // the furthest level is 3
+        int score;
+        int best;   // the stored best afterwards
+    };
+    const Case cases[] = {
+        {3, 1210, 1210},  // the furthest level
+        {1, 1500, 1500},  // an earlier level won again: its score counts too
+        {4, 900, 1500},   // a lower score leaves the best
+    };
+    UserData::setLevel(3, 0);
+    UserData::setHighScore(400, 1);
+    UserData::save();
+    for (const Case& c : cases) {
+        LevelProgress::saveWin(0, c.level, c.level, c.score, 10);
+        restartStore();
+        EXPECT_EQ(UserData::getHighScore(0), c.best) << c.level;
+    }
+    EXPECT_EQ(UserData::getHighScore(1), 400);  // the endless best is its own
+}
+
 TEST_F(LevelProgressTest, LosingAnEndlessRunKeepsTheBestAndStartsTheRunOver) {
     UserData::setHighScore(2000, 1);
     UserData::setScore(3000, 1);

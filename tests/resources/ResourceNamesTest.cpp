@@ -47,7 +47,7 @@ const NumberRange kRanges[] = {
 };
 
 // Files the game keeps in its writable folder: not shipped.
-const char* const kSaveFiles[] = {"saveQC.plist"};
+const char* const kSaveFiles[] = {"saveQC.plist", "UserDefault.plist"};
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

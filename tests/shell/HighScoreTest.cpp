@@ -12,6 +12,7 @@
 #include "online/AccountSystem.h"
 #include "online/HighScoreSystem.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "shell/ui/GlobalManager.h"
 #include "store/DataEncrypt.h"
 #include "store/UserData.h"
 #include "support/GatewayStub.h"
@@ -45,7 +46,7 @@ protected:
         loadAtlases();
         ASSERT_TRUE(nubo::GameSettings::setGatewayBase(gateway.base()));
         gateway.answer("SUser.getrandom", R"({"status": 1, "user_name": "guest42", "user_token": "t"})");
-        gateway.answer("SUser.synch", R"({"status": 1})");
+        gateway.answer("SUser.synch", R"({"status": 1, "user_token": "named-tok"})");
         gateway.answer("SHighScore.set", "");
         gateway.answer("SHighScore.get", rows(3));
         HighScore::registerBoard();
@@ -89,18 +90,47 @@ protected:
 
 }  // namespace
 
-TEST_F(HighScoreTest, OnAFirstRunNothingIsPushedTheAccountStartsAndTheListLoads) {
+TEST_F(HighScoreTest, OnAFirstRunOneAccountIsMadeThenBothBestsArePushedUnderItThenTheListLoads) {
+    UserData::setHighScore(640, 0);
     HighScore* b = open();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(scene->getOpenPopup()->getLocalZOrder(), 5);
-    EXPECT_EQ(b->getCurrentMode(), 1);
+    EXPECT_EQ(b->getCurrentMode(), 1);  // nothing played yet: the endless tab
     EXPECT_EQ(b->getStatusLabel()->getString(), "loading ...");
     settle();
-    EXPECT_TRUE(gateway.requestsTo("SHighScore.set").empty());
-    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 2u);  // one per push, both before the reply
-    EXPECT_EQ(gateway.requestsTo("SHighScore.get").at(0)["gameID"], "NuboNewEndless");
+    EXPECT_EQ(gateway.requestsTo("SUser.getrandom").size(), 1u);  // one for both pushes
+    auto pushes = gateway.requestsTo("SHighScore.set");
+    ASSERT_EQ(pushes.size(), 2u);
+    for (auto& push : pushes) {
+        EXPECT_EQ(push["username"], "guest42");
+        EXPECT_EQ(push["user_token"], "t");
+    }
+    auto queries = gateway.rawQueries();
+    ASSERT_EQ(queries.size(), 4u);
+    EXPECT_NE(queries.back().find("api=SHighScore.get&gameID=NuboNewEndless"), std::string::npos)
+        << "the list is read after the pushes: " << queries.back();
     EXPECT_EQ(b->getStatusLabel()->getString(), " ");
     EXPECT_EQ(nubo::AccountSystem::system()->getAccount(), "guest42");
+}
+
+TEST_F(HighScoreTest, ItOpensOnTheTabOfTheModePlayedLast) {
+    UserData::setHighScore(640, 0);
+    UserData::setHighScore(90, 1);
+    gateway.answer("SHighScore.get", "NuboNewNormal", rows(2, "normal"));
+    nubo::GlobalManager::setLastPlayMode(0);
+    HighScore* b = open();
+    EXPECT_EQ(b->getCurrentMode(), 0);
+    EXPECT_FALSE(b->getNormalTab()->isVisible());
+    EXPECT_TRUE(b->getEndlessTab()->isVisible());
+    EXPECT_EQ(b->getBestScoreLabel()->getString(), "640");
+    settle();
+    auto asks = gateway.requestsTo("SHighScore.get");
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0]["gameID"], "NuboNewNormal");
+    EXPECT_EQ(cell(b, 0, 2), "normal1");
+    tapNode(b->getCloseButton());
+    nubo::GlobalManager::setLastPlayMode(1);
+    EXPECT_EQ(open()->getCurrentMode(), 1);
 }
 
 TEST_F(HighScoreTest, ThreeRowsFillTheListFromItsTop) {
@@ -165,17 +195,33 @@ TEST_F(HighScoreTest, TabsSwitchAndALateReplyForTheOtherTabIsIgnored) {
     EXPECT_EQ(b->getStatusLabel()->getString(), "loading ...");
 }
 
-TEST_F(HighScoreTest, AFailedDownloadShowsLoadingError) {
+TEST_F(HighScoreTest, WithoutAnAnswerItSaysNoConnectionAndItsRetryLoadsTheList) {
+    // The gateway is away: no account and no list.
+    gateway.answer("SUser.getrandom", testsupport::TestHttpServer::Response{503, "busy"});
     gateway.answer("SHighScore.get", testsupport::TestHttpServer::Response{503, "busy"});
     HighScore* b = open();
+    EXPECT_FALSE(b->getRetryButton()->isVisible());
     settle();
-    EXPECT_EQ(b->getStatusLabel()->getString(), "Loading error");
+    EXPECT_EQ(b->getStatusLabel()->getString(), HighScore::kNoConnection);
+    EXPECT_TRUE(b->getRetryButton()->isVisible());
     EXPECT_EQ(b->getListHolder()->getChildrenCount(), 0u);
     advance(0.5);
-    shot("high-score-loading-error");
+    shot("high-score-no-connection");
+
+    // It is back: the retry makes the account, pushes under it and shows the list.
+    gateway.answer("SUser.getrandom", R"({"status": 1, "user_name": "guest42", "user_token": "t"})");
+    gateway.answer("SHighScore.get", rows(3));
+    tapNode(b->getRetryButton());
+    EXPECT_FALSE(b->getRetryButton()->isVisible());
+    EXPECT_EQ(b->getStatusLabel()->getString(), "loading ...");
+    settle();
+    EXPECT_EQ(gateway.requestsTo("SHighScore.set").size(), 2u);
+    EXPECT_EQ(b->getStatusLabel()->getString(), " ");
+    EXPECT_EQ(cell(b, 0, 2), "player1");
+    EXPECT_FALSE(b->getRetryButton()->isVisible());
 }
 
-TEST_F(HighScoreTest, RepliesAfterTheBoardClosedReachNobody) {
+TEST_F(HighScoreTest, RepliesAfterTheBoardClosedReachNobodyAndChangeNothing) {
     HighScore* b = open();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(nubo::HighScoreSystem::system()->listenerCount(), 1u);
@@ -183,7 +229,18 @@ TEST_F(HighScoreTest, RepliesAfterTheBoardClosedReachNobody) {
     EXPECT_EQ(scene->getOpenPopup(), nullptr);
     EXPECT_TRUE(scene->isClickable());
     EXPECT_EQ(nubo::HighScoreSystem::system()->listenerCount(), 0u);
-    settle();  // the list comes back to no board, without harm
+    settle();  // the account, pushes and list come back to no board, without harm
+    // A login answered after its board closed asks for no list.
+    engine::RefPtr<HighScore> loose = HighScore::create();
+    loose->initHighScore([](engine::Ref*) {});
+    scene->addChild(loose);
+    settle();
+    const size_t lists = gateway.requestsTo("SHighScore.get").size();
+    nubo::AccountSystem::system()->onLoginMessage(1, "ann", "pw");
+    loose->removeFromParentAndCleanup(true);
+    settle();
+    EXPECT_TRUE(nubo::AccountSystem::system()->isLogin());
+    EXPECT_EQ(gateway.requestsTo("SHighScore.get").size(), lists);
 }
 
 TEST_F(HighScoreTest, TheDesktopsLeaderboardsOpenTheBoardAndItsLoginButtonLinksTheAccount) {
@@ -214,17 +271,26 @@ TEST_F(HighScoreTest, TheDesktopsLeaderboardsOpenTheBoardAndItsLoginButtonLinksT
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0]["password"], "pa ss&word");
     EXPECT_EQ(links[0]["user_random"], "guest42");
+    EXPECT_EQ(links[0]["user_token"], "t");
     EXPECT_TRUE(nubo::AccountSystem::system()->isLogin());
     EXPECT_FALSE(b->getLoginButton()->isVisible());
     EXPECT_FALSE(b->getLoginButton()->isEnabled());
     EXPECT_EQ(DataEncrypt::share().printDocument().find("pa ss"), std::string::npos);
+    // The confirmed login pushed both bests under the new name and read both lists again.
+    auto pushes = gateway.requestsTo("SHighScore.set");
+    ASSERT_EQ(pushes.size(), 4u);  // two under the random account, two under the name
+    EXPECT_EQ(pushes[2]["username"], "ann");
+    EXPECT_EQ(pushes[3]["user_token"], "named-tok");
+    auto lists = gateway.requestsTo("SHighScore.get");
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_NE(lists[1]["gameID"], lists[2]["gameID"]);
 
     // The next board has no login button, and its pushes go under the linked name.
     tapNode(b->getCloseButton());
     HighScore* next = open();
     EXPECT_EQ(next->getLoginButton(), nullptr);
     settle();
-    auto pushes = gateway.requestsTo("SHighScore.set");
-    ASSERT_EQ(pushes.size(), 2u);  // the first board came before any account
+    pushes = gateway.requestsTo("SHighScore.set");
+    ASSERT_EQ(pushes.size(), 6u);
     EXPECT_EQ(pushes.back()["username"], "ann");
 }

@@ -51,6 +51,7 @@ protected:
             std::ifstream in(testsupport::resourcesDir() + "/iphone-hd/menu-shop.png", std::ios::binary);
             std::ofstream(writable("other-game.png"), std::ios::binary) << in.rdbuf();
         }
+        nubo::PromoSystem::system()->noteDownloaded("other-game.png");  // and, without a picture, removed since
         nubo::PromoSystem::system()->saveToWritePaths({record}, nubo::PromoSystem::kFileName);
     }
 

@@ -213,15 +213,17 @@ TEST_F(DataEncryptTest, DamagedOrShortFilesStartEmptyAndAreReplacedAtTheNextSave
     }
 }
 
-TEST_F(DataEncryptTest, ForeignButWellFormedFilesAreRead) {
-    // Another root name, duplicate keys, a partial trailing block and no terminating zero byte.
-    std::string xml = "<Other><k>1</k><k>2</k><m>x</m></Other>";
-    while (xml.size() % 16 != 0) xml.insert(xml.size() - 8, " ");  // no zero byte anywhere
+TEST_F(DataEncryptTest, AWholeUserDataDocumentWithoutADigestIsRead) {
+    // As an earlier version wrote it (no digest key), with duplicate keys, a partial trailing block
+    // and no terminating zero byte.
+    std::string xml = "<?1.0?>\n<UserData><k>1</k><k>2</k><m>x</m></UserData>";
+    while (xml.size() % 16 != 0) xml.insert(xml.size() - 11, " ");  // no zero byte anywhere
     std::vector<uint8_t> image = foreignImage(xml);
     image.insert(image.end(), {1, 2, 3, 4, 5});
     writeFile(path(), image);
 
     DataEncrypt store(dataDir());
+    EXPECT_EQ(store.takeNotice(), "");
     EXPECT_EQ(store.getIntegerForKey("k", 0), 1);  // the first of two elements
     store.setIntegerForKey("k", 7);
     store.setIntegerForKey("n", 8);
@@ -229,22 +231,54 @@ TEST_F(DataEncryptTest, ForeignButWellFormedFilesAreRead) {
     EXPECT_NE(text.find("<k>7</k>"), std::string::npos);
     EXPECT_NE(text.find("<k>2</k>"), std::string::npos);  // the duplicate is left alone
     EXPECT_LT(text.find("<m>"), text.find("<n>8</n>"));
-    EXPECT_NE(text.find("<Other>"), std::string::npos);
+    EXPECT_LT(text.find(DataEncrypt::kDigestKey), text.find("<k>7</k>"));
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("n", 0), 8);
 }
 
-TEST_F(DataEncryptTest, StrayTextBesideTheRootDoesNotSpoilTheNextSave) {
-    // The parser accepts this; printed back as it was, it would not parse again.
-    writeFile(path(), foreignImage("<UserData><k>1</k></UserData>stray</x>"));
-    {
+TEST_F(DataEncryptTest, DocumentsThatAreNotAWholeRecordAreDamaged) {
+    DataEncrypt good(dataDir());
+    good.setIntegerForKey("k", 1);
+    const std::string sealed = good.printDocument();
+    std::string edited = sealed;
+    edited.replace(edited.find("<k>1</k>"), 8, "<k>9</k>");
+    std::string moved = sealed;
+    const std::string digest = moved.substr(moved.find("<record-digest>"),
+                                            moved.find("</record-digest>") + 16 - moved.find("<record-digest>"));
+    moved.erase(moved.find(digest), digest.size());
+    moved.insert(moved.find("</UserData>"), digest);
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"another root", "<Other><k>1</k></Other>"},
+        {"text after the root", "<UserData><k>1</k></UserData>stray</x>"},
+        {"text before the root", "stray<UserData><k>1</k></UserData>"},
+        {"a second root", "<UserData><k>1</k></UserData><UserData/>"},
+        {"cut short", "<UserData><k>1</k>"},
+        {"an unclosed key", "<UserData><k>1</UserData>"},
+        {"a key changed under its digest", edited},
+        {"the digest not first", moved},
+        {"a digest too short", "<UserData><record-digest>00</record-digest><k>1</k></UserData>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(), foreignImage(c.xml));
+        DataEncrypt store(dataDir());
+        EXPECT_EQ(store.getCStringForKey("k"), nullptr);
+        EXPECT_NE(store.takeNotice(), "") << "the player is told";
+        EXPECT_TRUE(loggedContaining("UserData.zqd is damaged"));
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(entry);
+        clearLog();
+    }
+    // The sealed text itself, and the same with a harmless change outside the keys, are whole.
+    for (const std::string& xml : {sealed, std::string(sealed).insert(sealed.find("<UserData>") + 10, "\n\n")}) {
+        writeFile(path(), foreignImage(xml));
         DataEncrypt store(dataDir());
         EXPECT_EQ(store.getIntegerForKey("k", 0), 1);
-        store.setIntegerForKey("m", 2);
-        ASSERT_TRUE(store.save());
+        EXPECT_EQ(store.getCStringForKey(DataEncrypt::kDigestKey), nullptr) << "never held in memory";
+        EXPECT_EQ(store.takeNotice(), "");
     }
-    DataEncrypt reloaded(dataDir());
-    EXPECT_EQ(reloaded.getIntegerForKey("k", 0), 1);
-    EXPECT_EQ(reloaded.getIntegerForKey("m", 0), 2);
-    EXPECT_EQ(reloaded.printDocument().find("stray"), std::string::npos);
 }
 
 TEST_F(DataEncryptTest, AFailedSaveSaysSoKeepsTheOldFileAndTheValues) {
@@ -509,4 +543,66 @@ TEST_F(DamagedRecordTest, ARecordThisUserMayNotReadIsNeverReplaced) {
     ::chmod(path().c_str(), 0600);
     EXPECT_EQ(readFile(path()), before) << "the unreadable record is untouched";
     EXPECT_EQ(DataEncrypt(dataDir()).getIntegerForKey("normal-level", 0), 4);
+}
+
+// Every single-bit flip of a real record either leaves every key as saved or is found damaged (the
+// player told, the previous save loaded): never a silent record with less progress.
+TEST_F(DamagedRecordTest, NoSingleBitFlipLoadsSilentlyWithLessProgress) {
+    const std::vector<std::pair<std::string, int>> keys = {
+        {"normal-live", 12},         {"normal-level", 4},   {"normal-playtype", 4}, {"normal-score", 4740},
+        {"normal-highscore", 5200},  {"endless-level", 1},  {"endless-playtype", 1}, {"endless-score", 0},
+        {"endless-highscore", 830},  {"daily-gift-time", 1700000000},
+    };
+    {
+        DataEncrypt store(dataDir());
+        store.setIntegerForKey("normal-level", 3);
+        ASSERT_TRUE(store.save());
+        for (const auto& [key, value] : keys) store.setIntegerForKey(key, value);
+        ASSERT_TRUE(store.save());
+    }
+    const std::vector<uint8_t> record = readFile(path());
+    const std::vector<uint8_t> backup = readFile(path() + ".bak");
+    ASSERT_GE(record.size(), 300u);
+    auto allThere = [&](const DataEncrypt& store) {
+        return std::all_of(keys.begin(), keys.end(),
+                           [&](const auto& kv) { return store.getIntegerForKey(kv.first, -1) == kv.second; });
+    };
+    auto flipped = [&](size_t bit) {
+        std::vector<uint8_t> image = record;
+        image[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        return image;
+    };
+    // Every bit, in memory: the image is a whole record with every key as saved, or not a record.
+    DataEncrypt parser(dataDir());
+    int whole = 0, damaged = 0;
+    for (size_t bit = 0; bit < record.size() * 8; ++bit) {
+        std::vector<uint8_t> image = flipped(bit);
+        if (!parser.parseXMLData(image.size(), image.data())) {
+            ++damaged;
+            EXPECT_EQ(parser.getCStringForKey("normal-level"), nullptr);
+        } else if (allThere(parser)) {
+            ++whole;
+        } else {
+            ADD_FAILURE() << "bit " << bit << " (byte " << bit / 8 << ") reads as a record with other values";
+        }
+    }
+    EXPECT_GT(damaged, 0);
+    std::printf("%zu single-bit flips: %d whole, %d damaged\n", record.size() * 8, whole, damaged);
+
+    // The IV and the first cipher block, through the files: damage moves the record aside, loads the
+    // previous save and tells the player.
+    for (size_t bit = 32 * 8; bit < 64 * 8; ++bit) {
+        SCOPED_TRACE(bit);
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(entry);
+        writeFile(path(), flipped(bit));
+        writeFile(path() + ".bak", backup);
+        DataEncrypt store(dataDir());
+        std::string notice = store.takeNotice();
+        if (!notice.empty()) {
+            EXPECT_EQ(store.getIntegerForKey("normal-level", 0), 3);
+            EXPECT_EQ(damagedCopies().size(), 1u);
+        } else {
+            EXPECT_TRUE(allThere(store));
+        }
+    }
 }

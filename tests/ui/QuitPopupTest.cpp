@@ -83,6 +83,7 @@ TEST_F(QuitPopupTest, WithARecordAndItsPictureItOffersThatGame) {
     record->promoLink = "https://store.example/other-game";
     std::ifstream in(testsupport::resourcesDir() + "/iphone-hd/shop.png", std::ios::binary);
     std::ofstream(writable("other-game.png"), std::ios::binary) << in.rdbuf();
+    PromoSystem::system()->noteDownloaded("other-game.png");
     PromoSystem::system()->saveToWritePaths({record}, PromoSystem::kFileName);
 
     openPopup();
@@ -107,6 +108,7 @@ TEST_F(QuitPopupTest, WithARecordAndItsPictureItOffersThatGame) {
 TEST_F(QuitPopupTest, ARecordWhosePictureIsMissingIsShownAsNone) {
     auto record = nubo::PromoObject::create();
     record->promoImg = "never-downloaded.png";
+    PromoSystem::system()->noteDownloaded("never-downloaded.png");  // written once, since removed
     PromoSystem::system()->saveToWritePaths({record}, PromoSystem::kFileName);
     openPopup();
     EXPECT_TRUE(showsFrame("douwantowit_qc.png"));
