@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
+#include "online/PromoSystem.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/ui/BaseHomeScene.h"
@@ -22,6 +23,20 @@
 #include "store/DataManager.h"
 
 namespace nubo {
+
+namespace {
+
+// The files whose writes leave temporary names beside them: the kept files and their backups.
+std::vector<std::string> filesWrittenWhole() {
+    std::vector<std::string> names;
+    for (const char* kept : PromoSystem::kKeptNames) {
+        names.emplace_back(kept);
+        names.emplace_back(std::string(kept) + ".bak");
+    }
+    return names;
+}
+
+}  // namespace
 
 GameApp::~GameApp() = default;
 
@@ -39,7 +54,7 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::GLView* view = director.getOpenGLView();
     const engine::Size frame = view->getFrameSize();
     engine::logDebug("------frameSize-------%f %f ", frame.width, frame.height);
-    const engine::Size design = designSizeFor(frame);
+    const engine::Size design = designSize_ ? *designSize_ : designSizeFor(frame);
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
     engine::FileUtils::getInstance().setSearchPaths({"iphone-hd", "Sound"});
     loadResources();
@@ -60,7 +75,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
 void GameApp::loadResources() {
     engine::Director::getInstance().setProjection2D();
-    engine::FileUtils::removeStaleTempFiles(engine::FileUtils::getInstance().getWritablePath());
+    engine::FileUtils::removeStaleTempFiles(engine::FileUtils::getInstance().getWritablePath(), filesWrittenWhole());
     // The record is read now, so that damage to it is found (and told) at start, not mid-menu.
     DataEncrypt::share();
     DBManager::getInstance().createTable();
@@ -84,6 +99,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kNormalMode, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kEndlessMode, map)); });
+    gm->registerScene(Kind::BestRun, [](int mode) { return engine::RefPtr<engine::Scene>(PlayNormal::bestRunScene(mode, 0)); });
     HighScore::registerBoard();
     QuitPopup::install(*PromoSystem::system());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "engine/Application.h"
 #include "engine/Ref.h"
@@ -36,10 +37,13 @@ public:
     static void registerScenes();
     // The design resolution for a frame of that many pixels: 640 high, the width keeping the aspect.
     static engine::Size designSizeFor(const engine::Size& frame);
+    // A design size of its own instead (a replay is played on the screen it was recorded on).
+    void setDesignSize(const engine::Size& design) { designSize_ = design; }
 
 private:
     FirstScene firstScene_;  // the launcher's choice; empty: the loading scene
     KeyboardNavigator keys_;  // keyboard play on every screen
+    std::optional<engine::Size> designSize_;
 };
 
 }  // namespace nubo

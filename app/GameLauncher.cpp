@@ -17,6 +17,9 @@
 #include "app/GameApp.h"
 #include "app/GameNames.h"
 #include "app/ResourceFolder.h"
+#include "play/PlayNormal.h"
+#include "play/ReplayStore.h"
+#include "play/RunPlayback.h"
 #include "shell/ui/GlobalManager.h"
 
 namespace nubo {
@@ -64,8 +67,8 @@ int GameLauncher::prepare() {
         return 1;
     }
     std::string data = dataFolder(options_);
-    if (options_.autoplay && namedDataFolder(options_).empty()) {
-        // The demo plays as a new player and leaves the player's own saves alone.
+    if ((options_.autoplay || replay_) && namedDataFolder(options_).empty()) {
+        // The demo (or a recorded run) plays as a new player and leaves the player's own saves alone.
         std::string pattern = (fs::temp_directory_path() / "nubo-autoplay-XXXXXX").string();
         if (::mkdtemp(pattern.data())) {
             data = pattern;
@@ -105,23 +108,40 @@ int GameLauncher::prepare() {
 
 int GameLauncher::run() {
     if (options_.frames == 0) return 0;
+    if (!options_.replayFile.empty()) {
+        std::string error;
+        replay_ = ReplayStore::readFile(options_.replayFile, error);
+        if (!replay_) {
+            std::fprintf(stderr, "nubo-connect: %s: %s\n", options_.replayFile.c_str(), error.c_str());
+            return 2;
+        }
+    }
     if (int status = prepare(); status != 0) return status;
 
     GameApp::FirstScene first;
-    if (options_.level > 0) {
+    if (replay_) {
+        first = [this] { return replayScene(); };
+    } else if (options_.level > 0) {
         const int level = options_.level;
         first = [level] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Play, level); };
     } else if (options_.endless) {
         first = [] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Endless, 1); };
     }
     app_ = std::make_unique<GameApp>(first);
+    if (replay_) app_->setDesignSize({replay_->designWidth, replay_->designHeight});
 
     engine::AppConfig config;
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     config.fixedDt = static_cast<float>(options_.dt);
     config.title = GameNames::kWindowTitle;
+    if (replay_) {
+        config.frameSize = {replay_->designWidth, replay_->designHeight};
+        config.draw = !options_.verify;
+    }
     if (options_.frames >= 0) {
         config.maxFrames = static_cast<uint64_t>(options_.frames);
+    } else if (options_.verify) {
+        config.maxFrames = replay_->frames.size() + 60;  // a run that will not end is not this one
     } else if (options_.autoplay) {
         config.maxFrames = kAutoplayFrameLimit;
     } else if (script_) {
@@ -133,12 +153,16 @@ int GameLauncher::run() {
     }
     config.afterFrame = [this](uint64_t frame) { afterFrame(frame); };
 
-    // The bot's outcome is told once the loop is over (in a browser, from inside its last frame).
+    // The outcome is told once the loop is over (in a browser, from inside its last frame).
     config.onEnd = [this](int status) { return report(status); };
     return app_->run(config);
 }
 
 int GameLauncher::report(int status) {
+    if (status == 0 && options_.verify) {
+        if (replayStatus_ < 0) std::fprintf(stderr, "nubo-connect: the replay's run did not end\n");
+        status = replayStatus_ == 0 ? 0 : 1;
+    }
     if (status == 0 && bot_) {
         const bool endlessPlayed = bot_->playedEndless() && (bot_->reachedGoal() || bot_->getStage() == "level");
         if (endlessPlayed) {
@@ -154,6 +178,24 @@ int GameLauncher::report(int status) {
         }
     }
     return status;
+}
+
+engine::RefPtr<engine::Scene> GameLauncher::replayScene() {
+    engine::RefPtr<PlayNormal> scene = PlayNormal::replayScene(*replay_);
+    RunPlayback* playback = scene->getPlayback();
+    const bool verify = options_.verify;
+    playback->setDoneCallback([this, verify](const RunPlayback::Result& result) {
+        replayStatus_ = result.verified ? 0 : 1;
+        if (result.verified) {
+            std::printf("score %d\n", result.score);
+        } else {
+            std::fprintf(stderr, "nubo-connect: the replay went otherwise at %s\n", result.divergence.c_str());
+        }
+        std::fflush(stdout);
+        if (verify) engine::Director::getInstance().end();
+    });
+    playback->setBackCallback([] { engine::Director::getInstance().end(); });
+    return scene;
 }
 
 void GameLauncher::afterFrame(uint64_t frame) {

@@ -11,6 +11,9 @@
 
 #include "app/LaunchOptions.h"
 #include "app/ScriptPlayer.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "play/Replay.h"
 
 namespace nubo {
 
@@ -36,6 +39,8 @@ public:
 
 private:
     int prepare();  // 0, or the exit status
+    // The first scene of a --replay run, which reports the playback's end.
+    engine::RefPtr<engine::Scene> replayScene();
     void afterFrame(uint64_t frame);
     // What the game loop's end status becomes: the bot's outcome is printed and decides it.
     int report(int status);
@@ -46,7 +51,9 @@ private:
     std::optional<ScriptPlayer> script_;
     std::unique_ptr<AutoPlayer> bot_;
     std::unique_ptr<GameApp> app_;
-    std::string demoDir_;  // the bot's temporary data folder, removed at the end
+    std::string demoDir_;  // the bot's (or a replay's) temporary data folder, removed at the end
+    std::optional<Replay> replay_;
+    int replayStatus_ = -1;  // 0 verified, 1 went otherwise; -1 not ended
 };
 
 }  // namespace nubo

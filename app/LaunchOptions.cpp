@@ -132,6 +132,9 @@ const std::vector<OptionSpec>& optionTable() {
              return true;
          }},
         {"script", 0, true, text(&LaunchOptions::scriptFile, "--script takes a file")},
+        {"replay", 0, true, text(&LaunchOptions::replayFile, "--replay takes a replay file")},
+        {"verify", 0, false, flag(&LaunchOptions::verify)},
+        {"daily", 0, false, flag(&LaunchOptions::daily)},
         {"screenshots", 0, true,
          [](LaunchOptions& o, const std::string& v, std::string&) {
              o.screenshotDir = v;
@@ -247,6 +250,11 @@ std::string LaunchOptions::usage() {
            "  --script=FILE           scripted input: \"FRAME tap X Y\", \"FRAME key NAME\", \"FRAME text STRING\"\n"
            "                          (typed into the focused text field), \"FRAME shot NAME\"\n"
            "                          (keys: back, left, right, up, down, enter, space, tab, p, m, f11)\n"
+           "  --replay=FILE           play a recorded run back (the data folder's replays/ holds the\n"
+           "                          best run of each level and the last few runs)\n"
+           "  --verify                with --replay: no window; print the run's score, or name the first\n"
+           "                          frame where the run went otherwise and exit 1\n"
+           "  --daily                 today's daily challenge (one deal a day, the same for everyone)\n"
            "  --screenshots=DIR       where shots and --autoplay write PNG files\n"
            "  --autoplay              a bot plays\n"
            "  --verbose               the game's debug log lines too (also NUBO_LOG=debug)\n"
@@ -274,11 +282,20 @@ std::string LaunchOptions::versionText() {
 std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions o;
     if (!parseArguments(args, o, error)) return std::nullopt;
-    int starts = (o.level > 0) + (o.endless ? 1 : 0) + (o.boardSandbox > 0);
+    int starts = (o.level > 0) + (o.endless ? 1 : 0) + (o.boardSandbox > 0) + !o.replayFile.empty() + (o.daily ? 1 : 0);
     if (starts > 1) {
-        error = "--level, --endless and --board-sandbox exclude each other";
+        error = "--level, --endless, --board-sandbox, --replay and --daily exclude each other";
         return std::nullopt;
     }
+    if (o.verify && o.replayFile.empty()) {
+        error = "--verify needs --replay";
+        return std::nullopt;
+    }
+    if (o.verify && o.autoplay) {
+        error = "--verify and --autoplay exclude each other";
+        return std::nullopt;
+    }
+    if (o.verify) o.headless = true;  // a check has nothing to show
     if (!o.headless && (o.frames >= 0 || o.now || !o.scriptFile.empty())) {
         error = "--frames, --now and --script need --headless";
         return std::nullopt;

@@ -22,6 +22,9 @@ struct LaunchOptions {
     double dt = 1.0 / 60.0;       // headless frame time
     std::optional<int64_t> now;   // headless: fixed "now" in whole seconds
     std::string scriptFile;       // headless: scripted input
+    std::string replayFile;       // a recorded run to play back
+    bool verify = false;          // with replayFile: headless, no drawing; the score or the divergence
+    bool daily = false;           // start straight in today's daily challenge
     std::string screenshotDir;    // where shots and the bot's pictures go
     bool autoplay = false;        // a bot plays
     bool verbose = false;         // the game's debug lines too

@@ -94,10 +94,10 @@ NuboMap stuckFullBoard() {
 
 // A full board dealt in pairs from 30 kinds, as a level would be.
 NuboMap dealtFullBoard(long seed) {
-    srand48(seed);
+    nubo::RunRandom random(seed);
     NuboMap map;
     map.initMap(kColumns + 2, kRows + 2);
-    nubo::TileDealer::deal(nubo::LevelLayout(kColumns, kRows), 30, map);
+    nubo::TileDealer::deal(nubo::LevelLayout(kColumns, kRows), 30, map, random);
     return map;
 }
 

@@ -45,7 +45,7 @@ bool EndlessFeed::step(float dt, int tiles, int area, int& kindCount) {
 }
 
 std::vector<EndlessFeed::Addition> EndlessFeed::pickAdditions(const NuboMap& map, int columns, int rows,
-                                                              int kindCount) {
+                                                              int kindCount, RunRandom& random) {
     std::vector<MapPosition> empty;
     for (int x = 1; x <= columns; ++x) {
         for (int y = 1; y <= rows; ++y) {
@@ -55,8 +55,8 @@ std::vector<EndlessFeed::Addition> EndlessFeed::pickAdditions(const NuboMap& map
     const long kinds = std::max(kindCount, 1);
     std::vector<Addition> added;
     for (int n = 0; n < 2 && !empty.empty(); ++n) {
-        const int kind = 1 + static_cast<int>(lrand48() % kinds);
-        const auto at = static_cast<size_t>(lrand48() % static_cast<long>(empty.size()));
+        const int kind = 1 + static_cast<int>(random.next() % kinds);
+        const auto at = static_cast<size_t>(random.next() % static_cast<long>(empty.size()));
         added.push_back({kind, empty[at]});
         empty.erase(empty.begin() + static_cast<long>(at));
     }

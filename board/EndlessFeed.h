@@ -7,6 +7,7 @@
 
 #include "board/MapPosition.h"
 #include "board/NuboMap.h"
+#include "board/RunRandom.h"
 
 namespace nubo {
 
@@ -34,8 +35,9 @@ public:
 
     // Up to two tiles of random kinds 1..kindCount in random empty cells of the dealt area (columns x
     // rows, scanned column by column): none on a full board, one when a single cell is empty. Draws, with
-    // lrand48, a kind then a cell for each tile.
-    static std::vector<Addition> pickAdditions(const NuboMap& map, int columns, int rows, int kindCount);
+    // random, a kind then a cell for each tile.
+    static std::vector<Addition> pickAdditions(const NuboMap& map, int columns, int rows, int kindCount,
+                                               RunRandom& random);
 
     float feedTimer = 0.0f;     // since tiles were last added (or a pair removed)
     float rampTimer = 0.0f;     // since the pace last quickened

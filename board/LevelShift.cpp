@@ -62,12 +62,12 @@ void LevelShift::planOne(int type, const NuboMap& map, const MapPosition& remove
     }
 }
 
-std::vector<size_t> LevelShift::pickFaceDown(const std::vector<bool>& faceUp) {
+std::vector<size_t> LevelShift::pickFaceDown(const std::vector<bool>& faceUp, RunRandom& random) {
     const size_t limit = faceUp.size() >= 10 ? 5 : 2;
     std::vector<size_t> chosen;
     for (size_t i = 0; i < faceUp.size(); ++i) {
         if (!faceUp[i]) continue;
-        const long r = lrand48();
+        const long r = random.next();
         if (chosen.size() < limit && r % 5 == 4) chosen.push_back(i);
     }
     return chosen;

@@ -8,6 +8,7 @@
 
 #include "board/MapPosition.h"
 #include "board/NuboMap.h"
+#include "board/RunRandom.h"
 
 namespace nubo {
 
@@ -51,9 +52,9 @@ public:
     static Grid plan(int type, const NuboMap& map, const MapPosition& first, const MapPosition& second);
 
     // Type 8: which of the remaining tiles (faceUp[i] per tile in list order) turn face down. At most 5
-    // when at least 10 tiles remain, else at most 2; one lrand48() per face-up tile, also after the limit
+    // when at least 10 tiles remain, else at most 2; one number from random per face-up tile, also after the limit
     // is reached. Gives the list indices in order.
-    static std::vector<size_t> pickFaceDown(const std::vector<bool>& faceUp);
+    static std::vector<size_t> pickFaceDown(const std::vector<bool>& faceUp, RunRandom& random);
 
 private:
     static void planOne(int type, const NuboMap& map, const MapPosition& removed, Grid& grid);

@@ -92,13 +92,13 @@ void MapNubo::initMap(int columns, int rows, const engine::Size& cellSize, int l
     columns_ = columns;
     rows_ = rows;
     gameMode_ = mode;
-    srand48(static_cast<long>(engine::TimeSource::now()));
+    seedRandom();
     map_.initMap(columns + 2, rows + 2);
     LevelLayout layout(columns, rows);
     // Even a board left empty by a broken layout gets its combo ring: endless feeding can still add
     // tiles and the player remove pairs.
     if (layout.load(level)) {
-        TileDealer::deal(layout, kindCount_, map_);
+        TileDealer::deal(layout, kindCount_, map_, random_);
         initWithMapData(map_);
         reloadNuboForce();
     }
@@ -112,9 +112,16 @@ void MapNubo::initWithModel(const NuboMap& model, const engine::Size& cellSize, 
     cellSize_ = cellSize;
     boardSize_ = {static_cast<float>(columns_ + 2) * cellSize.width, static_cast<float>(rows_ + 2) * cellSize.height};
     gameMode_ = mode;
+    seedRandom();
     map_ = model;
     initWithMapData(map_);
     makeComboIndicator();
+}
+
+void MapNubo::seedRandom() {
+    usedSeed_ = seed_ ? *seed_ : engine::TimeSource::now();
+    random_.reseed(usedSeed_);
+    srand48(static_cast<long>(usedSeed_));
 }
 
 void MapNubo::initWithMapData(const NuboMap& map) {
@@ -486,7 +493,7 @@ bool MapNubo::flipByLevelType() {
     std::vector<bool> faceUp;
     faceUp.reserve(tiles_.size());
     for (const auto& tile : tiles_) faceUp.push_back(!tile->isFaceDown());
-    const std::vector<size_t> chosen = LevelShift::pickFaceDown(faceUp);
+    const std::vector<size_t> chosen = LevelShift::pickFaceDown(faceUp, random_);
     for (size_t i = 0; i < tiles_.size(); ++i) {
         if (!faceUp[i]) tiles_[i]->flipCard(true, 0.2f);
     }
@@ -538,7 +545,7 @@ void MapNubo::stepCombo(float dt) {
 }
 
 void MapNubo::addMoreOneNubo() {
-    for (const EndlessFeed::Addition& a : EndlessFeed::pickAdditions(map_, columns_, rows_, kindCount_)) {
+    for (const EndlessFeed::Addition& a : EndlessFeed::pickAdditions(map_, columns_, rows_, kindCount_, random_)) {
         map_.addNubo(a.kind, a.cell.x, a.cell.y, 1);
         addNubo(a.kind, a.cell.x, a.cell.y, 1);
         // A tile is made with its picture hidden and only the level start turns the board up: a fed
@@ -566,7 +573,7 @@ bool MapNubo::isExistPath() {
 void MapNubo::reloadNuboForce() {
     ++reshuffleCount_;
     refreshSlots();
-    if (TileShuffle::shuffleUntilMove(slots_, map_) == TileShuffle::Result::NoMovePossible) {
+    if (TileShuffle::shuffleUntilMove(slots_, map_, random_) == TileShuffle::Result::NoMovePossible) {
         // Endless play can stay in this state for many reshuffles, until new tiles arrive.
         if (!noMoveLogged_) {
             engine::logDebug("reshuffle: no two of the %zu tiles share a kind, so no move can exist", slots_.size());

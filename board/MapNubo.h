@@ -6,13 +6,16 @@
 // Public surface agreed with the play scene; the board's own fields and helpers are private.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "board/BoardOwner.h"
 #include "board/EndlessFeed.h"
 #include "board/NuboMap.h"
 #include "board/PlayStatus.h"
+#include "board/RunRandom.h"
 #include "board/TileShuffle.h"
 #include "engine/EventListener.h"
 #include "engine/Label.h"
@@ -34,6 +37,13 @@ public:
     void setLevelType(int type);
     void setKindCount(int kinds);
     int getKindCount() const;
+    // The run's seed: initMap seeds the board's random stream (and the process generator, for the
+    // effects) with it. Without one, the current time in whole seconds.
+    void setSeed(int64_t seed) { seed_ = seed; }
+    // The seed initMap used (0 before it ran).
+    int64_t getSeed() const { return usedSeed_; }
+    // Every draw of the rules (deal, reshuffle, feed, flips) comes from here.
+    const RunRandom& getRandom() const { return random_; }
 
     // Builds the model (columns + 2 by rows + 2), deals "CSV/level<level>.json", shuffles until a move
     // exists and makes the combo indicator. mode: 0 normal, 1 endless.
@@ -149,6 +159,7 @@ private:
     void blockInput();
     void unblockInputWhenIdle();
 
+    void seedRandom();
     void stepCombo(float dt);
     void makeComboIndicator();
     void refreshSlots();
@@ -156,6 +167,9 @@ private:
     static void playEffect(const char* name);
 
     EndlessFeed feed_;           // feedTimer, rampTimer, feedInterval
+    std::optional<int64_t> seed_;
+    int64_t usedSeed_ = 0;
+    RunRandom random_;
     int gameMode_ = 0;           // PlayMode: kNormalMode or kEndlessMode
     int levelType_ = 1;
     float comboTimeLeft_ = kComboTime;

@@ -8,7 +8,7 @@
 
 namespace nubo {
 
-void TileDealer::deal(const LevelLayout& layout, int kindCount, NuboMap& map) {
+void TileDealer::deal(const LevelLayout& layout, int kindCount, NuboMap& map, RunRandom& random) {
     if (kindCount < 1) {
         engine::log("dealing with %d tile kinds; using 1", kindCount);
         kindCount = 1;
@@ -30,7 +30,7 @@ void TileDealer::deal(const LevelLayout& layout, int kindCount, NuboMap& map) {
             pool.erase(pool.begin() + pending);
             pending = -1;
         } else {
-            pending = static_cast<int>(lrand48() % static_cast<long>(pool.size()));
+            pending = static_cast<int>(random.next() % static_cast<long>(pool.size()));
             kind = pool[static_cast<size_t>(pending)];
         }
         const int x = static_cast<int>(i) % columns;

@@ -29,7 +29,7 @@ KindSpread kindSpread(const std::vector<TileSlot>& tiles) {
     return spread;
 }
 
-size_t randomIndex(size_t n) { return static_cast<size_t>(lrand48() % static_cast<long>(n)); }
+size_t randomIndex(RunRandom& random, size_t n) { return static_cast<size_t>(random.next() % static_cast<long>(n)); }
 
 }  // namespace
 
@@ -50,23 +50,23 @@ void TileShuffle::exchange(std::vector<TileSlot>& tiles, size_t a, size_t b, Nub
     std::swap(ta.cell, tb.cell);
 }
 
-void TileShuffle::shufflePass(std::vector<TileSlot>& tiles, NuboMap& map) {
+void TileShuffle::shufflePass(std::vector<TileSlot>& tiles, NuboMap& map, RunRandom& random) {
     const size_t n = tiles.size();
     for (int done = 0; done < kExchanges;) {
-        const size_t a = randomIndex(n);
-        const size_t b = randomIndex(n);
+        const size_t a = randomIndex(random, n);
+        const size_t b = randomIndex(random, n);
         if (a == b || tiles[a].kind == tiles[b].kind) continue;
         exchange(tiles, a, b, map);
         ++done;
     }
     // c keeps its kind and travels: every tile of another kind takes c's cell in turn.
-    const size_t c = randomIndex(n);
+    const size_t c = randomIndex(random, n);
     for (size_t t = 0; t < n; ++t) {
         if (t != c && tiles[t].kind != tiles[c].kind) exchange(tiles, c, t, map);
     }
 }
 
-TileShuffle::Result TileShuffle::shuffleUntilMove(std::vector<TileSlot>& tiles, NuboMap& map) {
+TileShuffle::Result TileShuffle::shuffleUntilMove(std::vector<TileSlot>& tiles, NuboMap& map, RunRandom& random) {
     // The move search already answers yes for the last pair (it joins through the empty ring).
     if (tiles.size() < 3) return Result::MoveFound;
     const KindSpread spread = kindSpread(tiles);
@@ -76,7 +76,7 @@ TileShuffle::Result TileShuffle::shuffleUntilMove(std::vector<TileSlot>& tiles, 
         return anyMove(tiles, map) ? Result::MoveFound : Result::GaveUp;
     }
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        shufflePass(tiles, map);
+        shufflePass(tiles, map, random);
         if (anyMove(tiles, map)) return Result::MoveFound;
     }
     engine::log("reshuffle: no move after %d passes over %zu tiles; leaving the board as it is", kMaxPasses,

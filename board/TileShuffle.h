@@ -7,6 +7,7 @@
 
 #include "board/MapPosition.h"
 #include "board/NuboMap.h"
+#include "board/RunRandom.h"
 
 namespace nubo {
 
@@ -39,11 +40,11 @@ public:
 
     // Shuffles (100 random exchanges of tiles of different kinds, then one rotation along the list)
     // until anyMove holds; at least one pass when 3 or more tiles remain, none with fewer. When every
-    // tile has one kind, exchanges change nothing: it only tests. Draws its random numbers with lrand48.
-    static Result shuffleUntilMove(std::vector<TileSlot>& tiles, NuboMap& map);
+    // tile has one kind, exchanges change nothing: it only tests. Draws its numbers from random.
+    static Result shuffleUntilMove(std::vector<TileSlot>& tiles, NuboMap& map, RunRandom& random);
 
 private:
-    static void shufflePass(std::vector<TileSlot>& tiles, NuboMap& map);
+    static void shufflePass(std::vector<TileSlot>& tiles, NuboMap& map, RunRandom& random);
 };
 
 }  // namespace nubo

@@ -40,7 +40,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-file(WRITE ${OUTPUT} ".TH NUBO\\-CONNECT 6 ${date} \"nubo\\-connect ${version}\" \"Games\"
+set(page ".TH NUBO\\-CONNECT 6 ${date} \"nubo\\-connect ${version}\" \"Games\"
 .SH NAME
 nubo\\-connect \\- a tile\\-matching connect puzzle
 .SH SYNOPSIS
@@ -71,3 +71,6 @@ where the game's pictures and sounds are
 .SH EXIT STATUS
 0 after a normal end; 2 for a bad option or script; 1 when the game could not start.
 ")
+include(${CMAKE_CURRENT_LIST_DIR}/RoffLines.cmake)
+nubo_roff_wrap(page)
+file(WRITE ${OUTPUT} "${page}")

@@ -116,7 +116,7 @@ bool Application::step() {
     lastFrame_ = now;
     if (headless) TextureCache::getInstance().finishDecodes();
     director.mainLoop(static_cast<float>(dt));
-    backend_->drawFrame();
+    if (config_.draw) backend_->drawFrame();
     ++frames_;
     if (config_.afterFrame) config_.afterFrame(frames_);
     backend_->present();

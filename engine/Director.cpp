@@ -150,7 +150,28 @@ void Director::applyPendingChanges() {
     }
 }
 
+void Director::setFrameHook(const void* owner, FrameHook hook) {
+    frameHookOwner_ = owner;
+    frameHook_ = std::move(hook);
+}
+
+void Director::clearFrameHook(const void* owner) {
+    if (frameHookOwner_ != owner) return;
+    frameHookOwner_ = nullptr;
+    frameHook_ = nullptr;
+}
+
 void Director::mainLoop(float dt) {
+    if (animating_ && frameHook_) {
+        FrameHook hook = frameHook_;  // the hook may clear itself
+        dt = hook(dt);
+    }
+    inFrame_ = true;
+    stepFrame(dt);
+    inFrame_ = false;
+}
+
+void Director::stepFrame(float dt) {
     MainThreadQueue::getInstance().runPending();
     applyPendingChanges();
     lastDt_ = dt;
@@ -176,6 +197,8 @@ bool Director::setContentScaleFactor(float factor) {
 
 void Director::reset() {
     pending_.clear();
+    frameHookOwner_ = nullptr;
+    frameHook_ = nullptr;
     while (!stack_.empty()) {
         RefPtr<Scene> top = stack_.back();
         stack_.pop_back();

@@ -88,6 +88,16 @@ public:
     uint64_t getTotalFrames() const { return totalFrames_; }
     double getTotalTime() const { return totalTime_; }
     float getDeltaTime() const { return lastDt_; }
+    // Called at the start of every frame the director steps (not while it is stopped), before the
+    // main-thread queue and the scene changes: gets the frame time measured and gives the one the frame
+    // steps with. A recorder writes the frame down here; a replay delivers the frame's recorded input
+    // and hands back its recorded time. One hook at a time, named by its owner as the input hook is.
+    using FrameHook = std::function<float(float dt)>;
+    void setFrameHook(const void* owner, FrameHook hook);
+    void clearFrameHook(const void* owner);
+    // Whether a frame is being stepped now (past its frame hook, within mainLoop), rather than input
+    // being delivered between two frames.
+    bool isInFrame() const { return inFrame_; }
 
     // Tears everything down to the state of a new process: scenes exit, services are cleared.
     void reset();
@@ -105,6 +115,7 @@ private:
         Op op;
         RefPtr<Scene> scene;
     };
+    void stepFrame(float dt);
     void applyPendingChanges();
     void applyReplace(Scene* next);
     void exitScene(Scene* scene, bool cleanup);
@@ -126,6 +137,9 @@ private:
     uint64_t totalFrames_ = 0;
     double totalTime_ = 0.0;
     float lastDt_ = 0.0f;
+    const void* frameHookOwner_ = nullptr;
+    FrameHook frameHook_;
+    bool inFrame_ = false;
 };
 
 }  // namespace engine

@@ -126,21 +126,88 @@ void EventDispatcher::dispatchTouch(Phase phase, Touch& touch) {
 }
 
 void EventDispatcher::touchBegan(int id, const Vec2& location) {
+    receive({InputEvent::Kind::TouchBegan, id, location, KeyCode::Unknown, {}});
+}
+
+void EventDispatcher::touchMoved(int id, const Vec2& location) {
+    receive({InputEvent::Kind::TouchMoved, id, location, KeyCode::Unknown, {}});
+}
+
+void EventDispatcher::touchEnded(int id, const Vec2& location) {
+    receive({InputEvent::Kind::TouchEnded, id, location, KeyCode::Unknown, {}});
+}
+
+void EventDispatcher::touchCancelled(int id) { receive({InputEvent::Kind::TouchCancelled, id, {}, KeyCode::Unknown, {}}); }
+
+void EventDispatcher::tap(const Vec2& location, int id) {
+    touchBegan(id, location);
+    touchEnded(id, location);
+}
+
+void EventDispatcher::keyPressed(KeyCode key) { receive({InputEvent::Kind::KeyPressed, 0, {}, key, {}}); }
+
+void EventDispatcher::keyReleased(KeyCode key) { receive({InputEvent::Kind::KeyReleased, 0, {}, key, {}}); }
+
+void EventDispatcher::textInput(const std::string& utf8) { receive({InputEvent::Kind::Text, 0, {}, KeyCode::Unknown, utf8}); }
+
+void EventDispatcher::setInputHook(const void* owner, InputHook hook) {
+    hookOwner_ = owner;
+    hook_ = std::move(hook);
+}
+
+void EventDispatcher::clearInputHook(const void* owner) {
+    if (hookOwner_ != owner) return;
+    hookOwner_ = nullptr;
+    hook_ = nullptr;
+}
+
+bool EventDispatcher::accepts(const InputEvent& event) const {
+    switch (event.kind) {
+        case InputEvent::Kind::TouchBegan: return enabled_;
+        case InputEvent::Kind::TouchMoved: return enabled_ && touches_.count(event.id) > 0;
+        case InputEvent::Kind::TouchEnded:
+        case InputEvent::Kind::TouchCancelled: return touches_.count(event.id) > 0;
+        default: return enabled_;
+    }
+}
+
+void EventDispatcher::receive(const InputEvent& event) {
+    if (!accepts(event)) return;
+    if (hook_) {
+        InputHook hook = hook_;  // the hook may replace or clear itself
+        if (!hook(event)) return;
+    }
+    deliver(event);
+}
+
+void EventDispatcher::deliver(const InputEvent& event) {
+    switch (event.kind) {
+        case InputEvent::Kind::TouchBegan: beginTouch(event.id, event.location); break;
+        case InputEvent::Kind::TouchMoved: moveTouch(event.id, event.location); break;
+        case InputEvent::Kind::TouchEnded: endTouch(event.id, event.location); break;
+        case InputEvent::Kind::TouchCancelled: cancelTouch(event.id); break;
+        case InputEvent::Kind::KeyPressed: pressKey(event.key); break;
+        case InputEvent::Kind::KeyReleased: releaseKey(event.key); break;
+        case InputEvent::Kind::Text: typeText(event.text); break;
+    }
+}
+
+void EventDispatcher::beginTouch(int id, const Vec2& location) {
     if (!enabled_) return;
-    if (touches_.count(id)) touchCancelled(id);
+    if (touches_.count(id)) cancelTouch(id);
     auto& t = touches_[id];
     t = std::make_unique<Touch>(id, location);
     dispatchTouch(Phase::Began, *t);
 }
 
-void EventDispatcher::touchMoved(int id, const Vec2& location) {
+void EventDispatcher::moveTouch(int id, const Vec2& location) {
     auto it = touches_.find(id);
     if (!enabled_ || it == touches_.end()) return;
     it->second->moveTo(location);
     dispatchTouch(Phase::Moved, *it->second);
 }
 
-void EventDispatcher::touchEnded(int id, const Vec2& location) {
+void EventDispatcher::endTouch(int id, const Vec2& location) {
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
     auto touch = std::move(it->second);
@@ -149,7 +216,7 @@ void EventDispatcher::touchEnded(int id, const Vec2& location) {
     if (enabled_) dispatchTouch(Phase::Ended, *touch);
 }
 
-void EventDispatcher::touchCancelled(int id) {
+void EventDispatcher::cancelTouch(int id) {
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
     auto touch = std::move(it->second);
@@ -157,12 +224,7 @@ void EventDispatcher::touchCancelled(int id) {
     dispatchTouch(Phase::Cancelled, *touch);
 }
 
-void EventDispatcher::tap(const Vec2& location, int id) {
-    touchBegan(id, location);
-    touchEnded(id, location);
-}
-
-void EventDispatcher::keyPressed(KeyCode key) {
+void EventDispatcher::pressKey(KeyCode key) {
     if (!enabled_) return;
     for (auto& base : orderedListeners(EventListener::Type::Keyboard)) {
         auto* l = static_cast<EventListenerKeyboard*>(base.get());
@@ -170,7 +232,7 @@ void EventDispatcher::keyPressed(KeyCode key) {
     }
 }
 
-void EventDispatcher::keyReleased(KeyCode key) {
+void EventDispatcher::releaseKey(KeyCode key) {
     if (!enabled_) return;
     for (auto& base : orderedListeners(EventListener::Type::Keyboard)) {
         auto* l = static_cast<EventListenerKeyboard*>(base.get());
@@ -178,7 +240,7 @@ void EventDispatcher::keyReleased(KeyCode key) {
     }
 }
 
-void EventDispatcher::textInput(const std::string& utf8) {
+void EventDispatcher::typeText(const std::string& utf8) {
     if (!enabled_) return;
     for (auto& base : orderedListeners(EventListener::Type::TextInput)) {
         auto* l = static_cast<EventListenerTextInput*>(base.get());
@@ -191,7 +253,7 @@ void EventDispatcher::setEnabled(bool enabled) {
     if (!enabled) {
         std::vector<int> ids;
         for (auto& [id, t] : touches_) ids.push_back(id);
-        for (int id : ids) touchCancelled(id);
+        for (int id : ids) cancelTouch(id);
     }
     enabled_ = enabled;
 }
@@ -204,6 +266,8 @@ void EventDispatcher::clear() {
     listeners_.clear();
     touches_.clear();
     enabled_ = true;
+    hookOwner_ = nullptr;
+    hook_ = nullptr;
 }
 
 }  // namespace engine

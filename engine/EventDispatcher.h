@@ -6,14 +6,23 @@
 // A one-by-one listener that claims a touch in onTouchBegan gets its moved / ended / cancelled; if it
 // swallows, no listener after it sees that touch at all. Listeners may be added or removed while an
 // event is being delivered.
+//
+// Raw input (the calls below, from a backend, a script or a test) passes the input hook first when
+// one is set, and only input the dispatcher would act on: nothing while it is off, no move, end or
+// cancel of a touch it does not track. The hook sees the event and says whether it is delivered, so a
+// recorder can write down exactly the input the scenes got, and a replay can keep the player's own
+// input away while it delivers recorded input with deliver(). Cancels the dispatcher makes itself
+// (switching off, a touch id begun again) do not pass the hook.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/EventListener.h"
+#include "engine/InputEvent.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -42,6 +51,14 @@ public:
     void keyReleased(KeyCode key);
     void textInput(const std::string& utf8);
 
+    // One hook at a time, named by its owner: a second owner's hook replaces the first, and
+    // clearInputHook(owner) removes the hook only if that owner set it.
+    using InputHook = std::function<bool(const InputEvent& event)>;
+    void setInputHook(const void* owner, InputHook hook);
+    void clearInputHook(const void* owner);
+    // Acts on event as on the raw call of its kind, past the hook.
+    void deliver(const InputEvent& event);
+
     // Off while a scene transition runs: nothing is delivered and touches in progress are cancelled.
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
@@ -54,10 +71,21 @@ private:
     std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Type type) const;
     void dispatchTouch(Phase phase, Touch& touch);
     bool listens(const EventListener& l) const;
+    void receive(const InputEvent& event);
+    bool accepts(const InputEvent& event) const;
+    void beginTouch(int id, const Vec2& location);
+    void moveTouch(int id, const Vec2& location);
+    void endTouch(int id, const Vec2& location);
+    void cancelTouch(int id);
+    void pressKey(KeyCode key);
+    void releaseKey(KeyCode key);
+    void typeText(const std::string& utf8);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, std::unique_ptr<Touch>> touches_;
     bool enabled_ = true;
+    const void* hookOwner_ = nullptr;
+    InputHook hook_;
 };
 
 }  // namespace engine

@@ -134,13 +134,21 @@ int createTempBeside(const std::string& path, std::string& tmpName) {
     return fd;
 }
 
-bool isTempName(const std::string& name) {
-    size_t mark = name.rfind(kTempMark);
-    if (mark != std::string::npos && mark > 0 && name.size() == mark + std::strlen(kTempMark) + kTempSuffixChars) {
-        return true;
+// "<own>.tmp-XXXXXX", "<own>.tmp-XXXXXX-journal" or "<own>.tmp" for one of the names given.
+bool isOwnTempName(const std::string& name, const std::vector<std::string>& ownFiles) {
+    for (const std::string& own : ownFiles) {
+        if (own.empty() || name.compare(0, own.size(), own) != 0) continue;
+        std::string rest = name.substr(own.size());
+        if (rest == ".tmp") return true;
+        const std::string mark = kTempMark;
+        if (rest.compare(0, mark.size(), mark) != 0) continue;
+        rest.erase(0, mark.size());
+        if (rest.size() == kTempSuffixChars + std::strlen("-journal") && rest.ends_with("-journal")) {
+            rest.resize(kTempSuffixChars);
+        }
+        if (rest.size() == kTempSuffixChars && rest.find('/') == std::string::npos) return true;
     }
-    const std::string oldSuffix = ".tmp";
-    return name.size() > oldSuffix.size() && name.compare(name.size() - oldSuffix.size(), oldSuffix.size(), oldSuffix) == 0;
+    return false;
 }
 
 bool entryExists(const std::string& path) {
@@ -314,13 +322,13 @@ std::string FileUtils::moveAside(const std::string& path, int64_t now) {
     return target;
 }
 
-int FileUtils::removeStaleTempFiles(const std::string& dir) {
+int FileUtils::removeStaleTempFiles(const std::string& dir, const std::vector<std::string>& ownFiles) {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
     if (!folder) return 0;
     int removed = 0;
     while (const dirent* entry = ::readdir(folder.get())) {
         std::string name = entry->d_name;
-        if (!isTempName(name)) continue;
+        if (!isOwnTempName(name, ownFiles)) continue;
         std::string full = joinPath(dir, name);
         struct stat st {};
         if (::lstat(full.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
@@ -330,6 +338,25 @@ int FileUtils::removeStaleTempFiles(const std::string& dir) {
         }
     }
     return removed;
+}
+
+bool FileUtils::appendToFile(const std::string& path, const std::string& text) {
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    FdCloser file{::open(path.c_str(), flags, 0644)};
+    if (file.fd < 0) {
+        log("cannot append to %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        log("cannot append to %s: not a regular file", path.c_str());
+        return false;
+    }
+    if (!writeAll(file.fd, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+        log("cannot append to %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool FileUtils::removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -78,9 +78,15 @@ public:
     static std::string moveAside(const std::string& path, int64_t now);
 
     // Removes the temporary files that writes in `dir` leave behind when the process is killed
-    // mid-write: entries named "*.tmp-XXXXXX" and the older fixed "*.tmp". Links are removed, never
-    // followed. Gives how many were removed.
-    static int removeStaleTempFiles(const std::string& dir);
+    // mid-write, for the files named in `ownFiles` only: "<name>.tmp-XXXXXX" (and the journal SQLite
+    // keeps beside one, "-journal") and the older fixed "<name>.tmp". Any other file of the folder,
+    // whatever its name, stays. Links are removed, never followed. Gives how many were removed.
+    static int removeStaleTempFiles(const std::string& dir, const std::vector<std::string>& ownFiles);
+
+    // Appends to a file of the data folder, opened as the saved files are read: the last path
+    // component is never followed through a link, only a regular file is written (created 0644 when
+    // absent), and a FIFO never blocks. False (logged) when it could not be opened or written.
+    static bool appendToFile(const std::string& path, const std::string& text);
 
     static bool removeFile(const std::string& path);
     static bool createDirectories(const std::string& dir);

@@ -29,21 +29,40 @@ bool readFile(const std::filesystem::path& p, std::string& out) {
     return true;
 }
 
-bool readJsonArray(const std::filesystem::path& p, Json::Value& out, std::string& error) {
-    std::string text;
-    if (!readFile(p, text)) {
-        error = "cannot read " + p.filename().string();
-        return false;
-    }
+// Parses `text` as a JSON array; false with `error` for anything else. jsoncpp throws past its nesting
+// limit (and on some malformed input): that is a bad file too, never an escaping exception.
+bool parseJsonArray(const std::string& text, const char* file, Json::Value& out, std::string& error) {
     Json::CharReaderBuilder b;
     std::unique_ptr<Json::CharReader> reader(b.newCharReader());
     std::string errs;
-    if (!reader->parse(text.data(), text.data() + text.size(), &out, &errs) || !out.isArray()) {
-        error = p.filename().string() + " is not a JSON array" + (errs.empty() ? "" : ": " + errs);
+    bool ok = false;
+    try {
+        ok = reader->parse(text.data(), text.data() + text.size(), &out, &errs);
+    } catch (const std::exception& e) {
+        errs = e.what();
+    }
+    if (!ok || !out.isArray()) {
+        error = std::string(file) + " is not a JSON array" + (errs.empty() ? "" : ": " + errs);
         return false;
     }
     return true;
 }
+
+// The text member `key` of `entry` into `out` ("" when absent); false when it is there but no text.
+bool optionalText(const Json::Value& entry, const char* key, std::string& out) {
+    const Json::Value* v = entry.find(key, key + std::strlen(key));
+    if (!v || v->isNull()) {
+        out.clear();
+        return true;
+    }
+    if (!v->isString()) return false;
+    out = v->asString();
+    return true;
+}
+
+// The plain files of `dir` that may be served: regular, one link, a plain name, not too big. `dir`
+// itself must be a real folder; a symbolic link there is refused like one inside it.
+std::map<std::string, Picture> readPictures(const std::filesystem::path& dir);
 
 std::string md5Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -73,6 +92,29 @@ std::string compact(const Json::Value& v) {
     return Json::writeString(w, v);
 }
 
+std::map<std::string, Picture> readPictures(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::map<std::string, Picture> into;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) return into;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        std::string name = p.filename().string();
+        // What the entry itself is (a link is not followed), and how many names its file has: a hard
+        // link can bring in a file from anywhere on the same disk.
+        fs::file_status st = fs::symlink_status(p, ec);
+        if (ec || !fs::is_regular_file(st) || !Content::plainName(name)) continue;
+        if (fs::hard_link_count(p, ec) != 1 || ec) continue;
+        auto size = fs::file_size(p, ec);
+        if (ec || size > maxPictureBytes) continue;
+        Picture pic;
+        if (!readFile(p, pic.bytes)) continue;
+        pic.contentType = contentTypeOf(name);
+        into.emplace(name, std::move(pic));
+    }
+    return into;
+}
+
 }  // namespace
 
 bool Content::plainName(const std::string& name) {
@@ -94,67 +136,90 @@ const Picture* Content::picture(const std::string& folder, const std::string& na
 
 std::shared_ptr<const Content> Content::load(const std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
-    auto content = std::make_shared<Content>();
     fs::path root(dir);
-    for (const char* folder : {"hd", "sd"}) {
-        auto& into = content->pictures_[folder];
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(root / folder, ec)) {
-            std::string name = entry.path().filename().string();
-            // Symbolic links and anything not a plain file stay unserved, so no request leaves the folder.
-            if (!entry.is_regular_file() || entry.is_symlink() || !plainName(name)) continue;
-            if (entry.file_size() > maxPictureBytes) continue;
-            Picture pic;
-            if (!readFile(entry.path(), pic.bytes)) continue;
-            pic.contentType = contentTypeOf(name);
-            into.emplace(name, std::move(pic));
-        }
+    Folders pictures;
+    for (const char* folder : {"hd", "sd"}) pictures[folder] = readPictures(root / folder);
+    std::string ads, promotions;
+    if (!readFile(root / "ads.json", ads)) {
+        error = "cannot read ads.json";
+        return nullptr;
     }
+    if (!readFile(root / "promotions.json", promotions)) {
+        error = "cannot read promotions.json";
+        return nullptr;
+    }
+    return fromTexts(ads, promotions, std::move(pictures), error);
+}
 
+std::shared_ptr<const Content> Content::fromTexts(const std::string& adsJson, const std::string& promotionsJson,
+                                                  Folders pictures, std::string& error) {
+    auto content = std::make_shared<Content>();
+    content->pictures_ = std::move(pictures);
+    // Every member is checked for its type before it is read, so jsoncpp has nothing to throw; the
+    // catch is for what it may still throw (its allocations, its own checks).
+    try {
+        if (!buildAds(adsJson, content->adsReply_, error) || !content->buildPromotions(promotionsJson, error))
+            return nullptr;
+    } catch (const std::exception& e) {
+        error = std::string("cannot read the content: ") + e.what();
+        return nullptr;
+    }
+    return content;
+}
+
+bool Content::buildAds(const std::string& text, std::string& reply, std::string& error) {
     Json::Value ads;
-    if (!readJsonArray(root / "ads.json", ads, error)) return nullptr;
+    if (!parseJsonArray(text, "ads.json", ads, error)) return false;
     Json::Value adsOut(Json::arrayValue);
     for (const auto& entry : ads) {
         if (!entry.isObject()) {
             error = "ads.json: every element must be an object";
-            return nullptr;
+            return false;
         }
         Json::Value o(Json::objectValue);
         for (const char* key : adKeys) {
-            if (!entry.isMember(key)) continue;
-            if (!entry[key].isString()) {
+            std::string value;
+            if (!optionalText(entry, key, value)) {
                 error = std::string("ads.json: \"") + key + "\" must be a text";
-                return nullptr;
+                return false;
             }
-            o[key] = entry[key];
+            if (entry.isMember(key) && !entry[key].isNull()) o[key] = value;
         }
         adsOut.append(o);
     }
-    content->adsReply_ = compact(adsOut);
+    reply = compact(adsOut);
+    return true;
+}
 
+bool Content::buildPromotions(const std::string& text, std::string& error) {
     Json::Value promos;
-    if (!readJsonArray(root / "promotions.json", promos, error)) return nullptr;
+    if (!parseJsonArray(text, "promotions.json", promos, error)) return false;
     Json::Value promosOut(Json::arrayValue);
     for (const auto& entry : promos) {
-        if (!entry.isObject() || !entry["img"].isString()) {
+        std::string img, link, des;
+        if (!entry.isObject() || !entry.isMember("img") || !entry["img"].isString()) {
             error = "promotions.json: every element must be an object with an \"img\" text";
-            return nullptr;
+            return false;
         }
-        std::string img = entry["img"].asString();
-        const Picture* hd = content->picture("hd", img);
-        if (!hd || !content->picture("sd", img)) {
+        img = entry["img"].asString();
+        if (!optionalText(entry, "link_qc", link) || !optionalText(entry, "des", des)) {
+            error = "promotions.json: \"link_qc\" and \"des\" must be texts";
+            return false;
+        }
+        const Picture* hd = picture("hd", img);
+        if (!hd || !picture("sd", img)) {
             error = "promotions.json: picture " + img + " is not in both hd/ and sd/";
-            return nullptr;
+            return false;
         }
         Json::Value o(Json::objectValue);
         o["img"] = img;
-        o["link_qc"] = entry.get("link_qc", "").asString();
-        o["des"] = entry.get("des", "").asString();
+        o["link_qc"] = link;
+        o["des"] = des;
         o["md5"] = md5Hex(hd->bytes);
         promosOut.append(o);
     }
-    content->promotionsReply_ = compact(promosOut);
-    return content;
+    promotionsReply_ = compact(promosOut);
+    return true;
 }
 
 }  // namespace nubo::gateway

@@ -1,6 +1,7 @@
 // Request routing and the rules of each api.
 #include "gateway/Gateway.h"
 
+#include "gateway/ClientAddress.h"
 #include "gateway/Credentials.h"
 #include "gateway/JsonText.h"
 #include "gateway/LeaderboardPage.h"
@@ -95,9 +96,11 @@ void Gateway::handle(std::string_view target, const std::string& client, ReplyDo
         finish(reply, up ? 200 : 503, up ? "ok\n" : "database unavailable\n", done);
         return;
     }
-    if (!rate_.allow(client, clock_.steadySeconds())) return refuse(reply, 429, "too many requests", done);
+    // Every per-address limit counts an IPv6 client by its /64.
+    const std::string key = ClientAddress::limitKey(client);
+    if (!rate_.allow(key, clock_.steadySeconds())) return refuse(reply, 429, "too many requests", done);
     if (!p.ok) return refuse(reply, 400, p.reason, done);
-    if (p.path == names::apiPath) return api(p, client, std::move(reply), std::move(done));
+    if (p.path == names::apiPath) return api(p, key, std::move(reply), std::move(done));
     if (p.path == "/" || p.path.starts_with("/leaderboard/")) return leaderboard(p.path, std::move(reply), std::move(done));
     if (p.path.starts_with(names::picturePrefix))
         return picture(p.path.substr(names::picturePrefix.size()), std::move(reply), std::move(done));

@@ -47,7 +47,8 @@ class GatewayStore {
 public:
     virtual ~GatewayStore() = default;
 
-    // True when the database answers a trivial query.
+    // True when the database answers a trivial query and writes can succeed (the last ones did, or
+    // nothing says they cannot): what /healthz reports.
     virtual bool ping() = 0;
     // Fills `out` (nullopt when there is no such account); false when the database failed.
     virtual bool findAccount(const std::string& name, std::optional<AccountRecord>& out) = 0;

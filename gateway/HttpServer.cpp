@@ -9,7 +9,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <limits>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+
+#include <sys/resource.h>
 
 namespace nubo::gateway {
 
@@ -40,6 +45,22 @@ void writeAccessLine(const std::string& client, const char* method, const Gatewa
     if (n > 0) std::fwrite(line, 1, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1), stderr);
 }
 
+// How many connections may be open at once: below the descriptor limit by a margin for the database,
+// the event loops, the logs and the content files, so that no accept ever fails for lack of one.
+std::size_t connectionCap(std::size_t wanted, std::size_t loops) {
+    rlimit r{};
+    std::size_t limit = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY) limit = static_cast<std::size_t>(r.rlim_cur);
+    std::size_t reserve = std::max<std::size_t>(32 + 4 * loops, limit / 8);
+    std::size_t cap = limit > reserve + 8 ? limit - reserve : 8;
+    return wanted > 0 ? std::min(wanted, cap) : cap;
+}
+
+bool outOfDescriptors(const beast::error_code& ec) {
+    return ec == net::error::no_descriptors || ec.value() == ENFILE || ec == net::error::no_buffer_space ||
+           ec == net::error::no_memory;
+}
+
 }  // namespace
 
 class Session;
@@ -53,10 +74,15 @@ struct HttpServer::Impl {
             guards.push_back(net::make_work_guard(*contexts.back()));
         }
         acceptor.emplace(*contexts[0]);
+        acceptPause.emplace(*contexts[0]);
         signals.emplace(*contexts[0], SIGINT, SIGTERM, SIGHUP);
+        maxConnections = connectionCap(l.maxConnections, contexts.size());
     }
 
     void accept();
+    void onAccepted(beast::error_code ec, tcp::socket socket);
+    // Closes the connection that has waited longest for its next request; false when none waits.
+    bool closeOldestIdle();
     void closeIdle();
     void shutDown();
     void waitSignal(const std::function<void()>& onReload);
@@ -70,6 +96,9 @@ struct HttpServer::Impl {
     std::vector<Guard> guards;  // keep idle loops running until the stop
     std::size_t nextContext = 0;
     std::optional<tcp::acceptor> acceptor;
+    std::optional<net::steady_timer> acceptPause;  // the back-off while descriptors run out
+    std::chrono::milliseconds pause{0};
+    std::size_t maxConnections = 0;
     std::optional<net::signal_set> signals;
     std::string host;
     std::atomic<bool> stopping{false};
@@ -104,40 +133,90 @@ public:
         });
     }
 
+    // Read by the acceptor when the connection cap is reached: whether this one waits for a request,
+    // since when, and whether it was already picked to close.
+    bool idle() const { return !busyFlag_.load(std::memory_order_relaxed); }
+    std::int64_t idleSince() const { return idleSince_.load(std::memory_order_relaxed); }
+    bool picked() const { return picked_.load(std::memory_order_relaxed); }
+    void pickToClose() {
+        picked_.store(true, std::memory_order_relaxed);
+        closeIfIdle();
+    }
+
 private:
+    void setBusy(bool busy) {
+        busy_ = busy;
+        busyFlag_.store(busy, std::memory_order_relaxed);
+        if (!busy) idleSince_.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    }
+
     void read() {
         if (server_.stopping) return close();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
-        parser_->body_limit(0);
+        // No body is ever read, but a body announced with a method that has none here is a 405, not
+        // an error while reading the header: the limit of 0 applies once the header was looked at.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         stream_.expires_after(std::chrono::seconds(server_.limits.readTimeoutSeconds));
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        // The header first: a request can be refused for its method or framing before any body is read.
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
-    void onRead(beast::error_code ec) {
-        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted)
-            return close();
-        busy_ = true;
+    static bool gone(const beast::error_code& ec) {
+        return ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted;
+    }
+
+    // Too long a header, a body, or plain garbage: say so once and hang up.
+    void refuseMalformed(int status, const char* reason, const std::string& method) {
+        GatewayReply r;
+        r.status = status;
+        r.body = JsonText::status(0, reason);
+        keepAlive_ = false;
+        write(std::move(r), method);
+    }
+
+    void onHeader(beast::error_code ec) {
+        if (gone(ec)) return close();
+        setBusy(true);
         started_ = std::chrono::steady_clock::now();
-        if (ec) {
-            // Too long a header, a body, or plain garbage: say so once and hang up.
-            GatewayReply r;
-            r.status = ec == http::error::header_limit ? 431 : 400;
-            r.body = JsonText::status(0, "malformed request");
-            keepAlive_ = false;
-            return write(std::move(r), "-");
-        }
+        if (ec) return refuseMalformed(ec == http::error::header_limit ? 431 : 400, "malformed request", "-");
         auto& req = parser_->get();
         keepAlive_ = req.keep_alive();
         head_ = req.method() == http::verb::head;
         method_ = std::string(req.method_string());
+        if (const char* why = framingFault(req)) return refuseMalformed(400, why, method_);
         if (req.method() != http::verb::get && !head_) {
+            // Its body (if any) is never read, so the connection cannot carry another request.
+            if (!parser_->is_done()) keepAlive_ = false;
             GatewayReply r;
             r.status = 405;
             r.body = JsonText::status(0, "only GET");
             return write(std::move(r), method_);
         }
+        if (parser_->is_done()) return onRead({});
+        parser_->body_limit(0);
+        // A GET may still announce an empty chunked body; anything in it is refused by the limit.
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+            if (e == beast::error::timeout || e == net::error::operation_aborted) return self->close();
+            self->onRead(e);
+        });
+    }
+
+    // What makes a request's framing doubtful (RFC 9112): a transfer coding other than exactly
+    // "chunked" (a front and this server could read the body differently), and an HTTP/1.1 request
+    // without exactly one Host.
+    static const char* framingFault(const http::request<http::empty_body>& req) {
+        auto te = req.equal_range(http::field::transfer_encoding);
+        if (te.first != te.second && (std::next(te.first) != te.second || te.first->value() != "chunked"))
+            return "unsupported transfer coding";
+        if (req.version() >= 11 && req.count(http::field::host) != 1) return "missing host";
+        return nullptr;
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec) return refuseMalformed(400, "malformed request", method_);
+        auto& req = parser_->get();
         std::string target(req.target());
         if (server_.site) {
             std::string_view path(target);
@@ -181,7 +260,7 @@ private:
         stream_.expires_after(std::chrono::seconds(server_.limits.writeTimeoutSeconds));
         serializer_.emplace(res_);
         http::async_write(stream_, *serializer_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
-            self->busy_ = false;
+            self->setBusy(false);
             if (ec || !keep) return self->close();
             self->read();
         });
@@ -201,7 +280,10 @@ private:
     std::optional<http::response_serializer<http::string_body>> serializer_;
     std::string client_;
     std::string method_ = "GET";
-    bool busy_ = false;
+    bool busy_ = false;  // the session's own loop only
+    std::atomic<bool> busyFlag_{false};
+    std::atomic<std::int64_t> idleSince_{std::chrono::steady_clock::now().time_since_epoch().count()};
+    std::atomic<bool> picked_{false};
     bool keepAlive_ = true;
     bool head_ = false;
     std::chrono::steady_clock::time_point started_;
@@ -209,15 +291,60 @@ private:
 
 void HttpServer::Impl::accept() {
     auto& target = *contexts[nextContext++ % contexts.size()];
-    acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (!acceptor->is_open()) return;
-            // Out of descriptors or a reset before accept: keep serving the others.
-        } else {
-            std::make_shared<Session>(std::move(socket), *this)->start();
+    acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) { onAccepted(ec, std::move(socket)); });
+}
+
+void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
+    if (!acceptor->is_open() || stopping) return;
+    if (outOfDescriptors(ec)) {
+        // The waiting connection stays in the backlog and the listening socket stays readable: trying
+        // again at once would spin. Free a descriptor and wait, longer each time, up to a second.
+        if (pause.count() == 0) std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
+        pause = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(10)),
+                                                    std::chrono::seconds(1));
+        closeOldestIdle();
+        acceptPause->expires_after(pause);
+        acceptPause->async_wait([this](beast::error_code e) {
+            if (!e) accept();
+        });
+        return;
+    }
+    if (pause.count() != 0) {
+        std::fprintf(stderr, "nubo-gateway: accepting again\n");
+        pause = std::chrono::milliseconds(0);
+    }
+    if (!ec) {
+        std::size_t open;
+        {
+            std::lock_guard lock(sessionsMutex);
+            open = sessions.size();
         }
-        accept();
-    });
+        // At the cap the connection that has waited longest for a request makes room; when every one
+        // is busy the newcomer is turned away rather than running the process out of descriptors.
+        if (open < maxConnections || closeOldestIdle()) {
+            std::make_shared<Session>(std::move(socket), *this)->start();
+        } else {
+            beast::error_code ignored;
+            socket.close(ignored);
+        }
+    }
+    // Any other failure (a reset before accept) concerns that one connection only.
+    accept();
+}
+
+bool HttpServer::Impl::closeOldestIdle() {
+    // Only the acceptor's loop picks, so a session picked once (and still closing) is simply skipped.
+    std::shared_ptr<Session> oldest;
+    {
+        std::lock_guard lock(sessionsMutex);
+        for (auto& [raw, weak] : sessions) {
+            auto s = weak.lock();
+            if (s && s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = std::move(s);
+        }
+    }
+    if (!oldest) return false;
+    oldest->pickToClose();
+    return true;
 }
 
 void HttpServer::Impl::closeIdle() {
@@ -234,6 +361,7 @@ void HttpServer::Impl::shutDown() {
     stopping = true;
     beast::error_code ignored;
     acceptor->close(ignored);
+    acceptPause->cancel();
     signals->cancel(ignored);
     closeIdle();
     // Loops now end once their last connection is done.

@@ -15,6 +15,9 @@ struct ServerLimits {
     int readTimeoutSeconds = 30;     // also how long an idle keep-alive connection stays open
     int writeTimeoutSeconds = 30;
     bool accessLog = true;           // one line per request on standard error
+    // Open connections at most (0: as many as the descriptor limit leaves room for, with a margin).
+    // At the cap a new connection closes the one that has waited longest for its next request.
+    std::size_t maxConnections = 0;
 };
 
 // Every connection is a chain of asynchronous reads and writes on one of `threads` event loops (one

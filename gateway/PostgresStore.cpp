@@ -225,8 +225,10 @@ void PostgresStore::give(Connection c) {
 }
 
 bool PostgresStore::ping() {
+    // Up means writable: a standby or a database set read-only answers reads but no push.
     Lease l(*this);
-    return okRows(run(l.get(), "SELECT 1"));
+    Result r = run(l.get(), "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
+    return okRows(r) && PQntuples(r.get()) == 1 && std::string_view(PQgetvalue(r.get(), 0, 0)) == "t";
 }
 
 bool PostgresStore::findAccount(const std::string& name, std::optional<AccountRecord>& out) {

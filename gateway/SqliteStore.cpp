@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -172,6 +173,13 @@ bool SqliteStore::start(std::string& error) {
     // mode of the database file, and ones left by an earlier run are closed here too.
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((path_ + suffix).c_str(), S_IRUSR | S_IWUSR);
     sqlite3* db = writer_.get();
+    // SQLite opens a file it may not write read-only without a word, and reads a damaged one until a
+    // query meets the damage: both would serve reads and fail every push. Refuse them at start.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        error = path_ + " is read-only: the gateway must be able to write it (and its folder)";
+        return false;
+    }
+    if (!checkIntegrity(db, error)) return false;
     // WAL with a full sync: every commit reaches the disk before its replies leave.
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
         !exec(db, "PRAGMA foreign_keys=ON") || !exec(db, schemaSql)) {
@@ -190,6 +198,12 @@ bool SqliteStore::start(std::string& error) {
             return false;
         }
         if (version < schemaVersion && !migrate(version, error)) return false;
+    }
+    // One real write, as every push will make one.
+    if (!exec(db, "BEGIN IMMEDIATE") || !exec(db, "UPDATE schema_version SET version = version") ||
+        !exec(db, "COMMIT")) {
+        error = "cannot write " + path_ + ": " + sqlite3_errmsg(db);
+        return false;
     }
     Statement last(db, "SELECT COALESCE(MAX(reached), 0) FROM scores");
     if (last.step() == SQLITE_ROW) lastReached_ = last.integer(0);
@@ -259,10 +273,30 @@ void SqliteStore::returnReader(Connection c) {
 }
 
 bool SqliteStore::ping() {
+    if (writesFailing_) {
+        // Look again with one real write; until it commits the answer stays no.
+        bool expected = false;
+        if (probing_.compare_exchange_strong(expected, true))
+            enqueue(Job{[](sqlite3* db) {
+                            return exec(db, "UPDATE schema_version SET version = version") ? WriteOutcome::stored
+                                                                                             : WriteOutcome::failed;
+                        },
+                        [this](WriteOutcome) { probing_ = false; }, ""});
+        return false;
+    }
     ReaderLease r(*this);
     if (!r.get()) return false;
     Statement s(r.get(), "SELECT 1");
     return s.step() == SQLITE_ROW;
+}
+
+bool SqliteStore::checkIntegrity(sqlite3* db, std::string& error) const {
+    Statement check(db, "PRAGMA quick_check(1)");
+    int rc = check.step();
+    if (rc == SQLITE_ROW && check.text(0) == "ok") return true;
+    std::string why = rc == SQLITE_ROW ? check.text(0) : sqlite3_errmsg(db);
+    error = path_ + " is damaged (" + why + "): restore it from a backup";
+    return false;
 }
 
 bool SqliteStore::findAccount(const std::string& name, std::optional<AccountRecord>& out) {
@@ -397,6 +431,9 @@ void SqliteStore::runRound(std::deque<Job>& round) {
         lastReached_ = reachedBefore;
         outcomes.assign(round.size(), WriteOutcome::failed);
     }
+    // A write that failed inside a committed round met the database's own error (a full disk, an I/O
+    // error): the rules' refusals are `refused`, never `failed`.
+    writesFailing_ = std::find(outcomes.begin(), outcomes.end(), WriteOutcome::failed) != outcomes.end();
     {
         std::lock_guard lock(marksMutex_);
         for (std::size_t i = 0; i < round.size(); ++i)

@@ -3,6 +3,7 @@
 
 #include "gateway/GatewayStore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -56,6 +57,8 @@ private:
     void writerLoop();
     void runRound(std::deque<Job>& round);
     Connection openConnection(bool readOnly, std::string& error) const;
+    // SQLite's quick_check of the whole file; false with `error` when it finds damage.
+    bool checkIntegrity(sqlite3* db, std::string& error) const;
     Connection takeReader();
     void returnReader(Connection c);
 
@@ -68,6 +71,11 @@ private:
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::thread writerThread_;
+
+    // The last round of writes did not commit: /healthz says no until one does (a probe write is
+    // queued for that while nothing else comes).
+    std::atomic<bool> writesFailing_{false};
+    std::atomic<bool> probing_{false};
 
     std::mutex readersMutex_;
     std::vector<Connection> readers_;

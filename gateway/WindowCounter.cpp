@@ -1,55 +1,70 @@
-// Fixed-window event counts per key.
+// Fixed-window event counts per key, in window order.
 #include "gateway/WindowCounter.h"
+
+#include <algorithm>
 
 namespace nubo::gateway {
 
 WindowCounter::WindowCounter(int maxEvents, double windowSeconds, std::size_t maxKeys)
-    : maxEvents_(maxEvents), windowSeconds_(windowSeconds), maxKeys_(maxKeys) {}
+    : maxEvents_(maxEvents), windowSeconds_(windowSeconds), maxKeys_(std::max<std::size_t>(maxKeys, 1)) {}
+
+void WindowCounter::expire(double now) {
+    while (!order_.empty() && now - order_.front().start >= windowSeconds_) erase(order_.begin());
+}
+
+void WindowCounter::erase(Order::iterator it) {
+    index_.erase(std::string_view(it->key));
+    order_.erase(it);
+}
 
 bool WindowCounter::blocked(const std::string& key, double now) {
     std::lock_guard lock(mutex_);
-    return blockedLocked(key, now);
-}
-
-bool WindowCounter::blockedLocked(const std::string& key, double now) {
-    auto it = windows_.find(key);
-    if (it == windows_.end()) return false;
-    if (now - it->second.start >= windowSeconds_) {
-        windows_.erase(it);
-        return false;
-    }
-    return it->second.count >= maxEvents_;
+    expire(now);
+    auto it = index_.find(key);
+    return it != index_.end() && it->second->count >= maxEvents_;
 }
 
 void WindowCounter::record(const std::string& key, double now) {
     std::lock_guard lock(mutex_);
+    expire(now);
     recordLocked(key, now);
 }
 
 bool WindowCounter::admit(const std::string& key, double now) {
     std::lock_guard lock(mutex_);
-    if (blockedLocked(key, now)) return false;
+    expire(now);
+    auto it = index_.find(key);
+    if (it != index_.end() && it->second->count >= maxEvents_) return false;
     recordLocked(key, now);
     return true;
 }
 
 void WindowCounter::recordLocked(const std::string& key, double now) {
-    if (windows_.size() >= maxKeys_)
-        std::erase_if(windows_, [&](const auto& kv) { return now - kv.second.start >= windowSeconds_; });
-    auto [it, fresh] = windows_.try_emplace(key, Window{0, now});
-    if (!fresh && now - it->second.start >= windowSeconds_) it->second = Window{0, now};
-    ++it->second.count;
+    // Past expire(), every window held is still running: a held key only counts on.
+    if (auto it = index_.find(key); it != index_.end()) {
+        ++it->second->count;
+        return;
+    }
+    if (order_.size() >= maxKeys_) erase(order_.begin());
+    order_.push_back(Window{key, 1, now});
+    auto last = std::prev(order_.end());
+    index_.emplace(std::string_view(last->key), last);
 }
 
 void WindowCounter::clear(const std::string& key) {
     std::lock_guard lock(mutex_);
-    windows_.erase(key);
+    if (auto it = index_.find(key); it != index_.end()) erase(it->second);
 }
 
 void WindowCounter::forgetOne(const std::string& key) {
     std::lock_guard lock(mutex_);
-    auto it = windows_.find(key);
-    if (it != windows_.end() && --it->second.count <= 0) windows_.erase(it);
+    auto it = index_.find(key);
+    if (it != index_.end() && --it->second->count <= 0) erase(it->second);
+}
+
+std::size_t WindowCounter::size() {
+    std::lock_guard lock(mutex_);
+    return order_.size();
 }
 
 }  // namespace nubo::gateway

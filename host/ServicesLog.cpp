@@ -1,9 +1,11 @@
 // Appending to the services log and keeping it small.
 #include "host/ServicesLog.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -22,11 +24,11 @@ std::string withoutControls(const std::string& text) {
 }
 
 void rotateIfLarge(const std::string& file) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || size < ServicesLog::MAX_BYTES) return;
-    std::filesystem::rename(file, file + ".1", ec);
-    if (ec) engine::log("services log: cannot move %s aside: %s", file.c_str(), ec.message().c_str());
+    // lstat: a link planted under the name is measured (and moved) as the link, never followed.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || static_cast<size_t>(st.st_size) < ServicesLog::MAX_BYTES) return;
+    if (::rename(file.c_str(), (file + ".1").c_str()) != 0)
+        engine::log("services log: cannot move %s aside: %s", file.c_str(), std::strerror(errno));
 }
 
 }  // namespace
@@ -36,14 +38,9 @@ std::string ServicesLog::path() { return engine::FileUtils::getInstance().getWri
 bool ServicesLog::append(const std::string& text) {
     const std::string file = path();
     rotateIfLarge(file);
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    out << engine::TimeSource::now() << ' ' << withoutControls(text) << '\n';
-    out.flush();
-    if (!out) {
-        engine::log("services log: cannot write %s", file.c_str());
-        return false;
-    }
-    return true;
+    // Opened like every file of the data folder: a link planted there is refused, never written through.
+    return engine::FileUtils::appendToFile(
+        file, std::to_string(engine::TimeSource::now()) + ' ' + withoutControls(text) + '\n');
 }
 
 }  // namespace nubo

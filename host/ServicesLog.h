@@ -15,7 +15,8 @@ public:
     static constexpr size_t MAX_BYTES = 64 * 1024;
 
     // Appends "<now in seconds> <text>"; control characters in the text become spaces so that outside
-    // text cannot forge lines. False (logged) when the file cannot be written.
+    // text cannot forge lines. False (logged) when the file cannot be written; a link, FIFO or
+    // directory under the name is never written through (FileUtils::appendToFile).
     bool append(const std::string& text);
     // The file, in the engine's writable directory at the time of the call.
     static std::string path();

@@ -14,9 +14,11 @@ public:
     };
 
     // Saves the gems and raises the mode's best score to the level's score; when `level` is the mode's
-    // furthest level, unlocks the next one, adds the score to the run score and submits the run score.
-    // An earlier level won again changes none of those.
-    static Win saveWin(int playMode, int level, int levelType, int score, int live);
+    // furthest level, unlocks the next one, adds the score to the run score (held at the int range)
+    // and submits the run score. An earlier level won again changes none of those. In normal mode
+    // the map's `stars` go into the same save as pending star counts of the map `level`, so a kill
+    // before saveMapStars loses none of them: the next start writes them.
+    static Win saveWin(int playMode, int level, int levelType, int score, int live, int stars);
     // Keeps the better of the stored and the new star count of a normal-mode map.
     static void saveMapStars(int mapId, int stars);
     // Raises the best score, resets an endless run, and submits the level's or run's own score.

@@ -8,6 +8,7 @@
 
 #include "board/Card.h"
 #include "board/MapNubo.h"
+#include "board/RunRandom.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/AudioEngine.h"
@@ -18,6 +19,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
+#include "engine/TimeSource.h"
 #include "host/AdmobSystem.h"
 #include "host/ButtonPlatformSupport.h"
 #include "host/FBSystem.h"
@@ -27,9 +29,13 @@
 #include "play/LevelProgress.h"
 #include "play/PlayPopups.h"
 #include "play/PlayRules.h"
+#include "play/RunPlayback.h"
+#include "play/ReplayStore.h"
+#include "play/RunRecorder.h"
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ShopScene.h"
+#include "shell/ui/ToastSystem.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -59,6 +65,40 @@ engine::RefPtr<PlayNormal> PlayNormal::scene(int mode, int mapId) {
     return scene;
 }
 
+engine::RefPtr<PlayNormal> PlayNormal::sceneWithSeed(int mode, int mapId, int64_t seed) {
+    engine::RefPtr<PlayNormal> scene(new PlayNormal());
+    scene->playMode = mode;
+    scene->mapId = mapId;
+    scene->fixedSeed_ = seed;
+    scene->initScene();
+    return scene;
+}
+
+engine::RefPtr<PlayNormal> PlayNormal::replayScene(const Replay& replay) {
+    engine::RefPtr<PlayNormal> scene(new PlayNormal());
+    scene->playMode = replay.playMode();
+    scene->mapId = replay.level;
+    scene->fixedSeed_ = replay.seed;
+    scene->replaySource_ = std::make_unique<Replay>(replay);
+    scene->initScene();
+    return scene;
+}
+
+engine::RefPtr<PlayNormal> PlayNormal::bestRunScene(int mode, int level) {
+    const ReplayStore store = ReplayStore::inWritablePath();
+    std::optional<Replay> best = level > 0 ? store.best(mode, level) : store.bestOfMode(mode);
+    if (!best) return nullptr;
+    engine::RefPtr<PlayNormal> scene = replayScene(*best);
+    RunPlayback* playback = scene->getPlayback();
+    playback->setBackCallback([] { GlobalManager::getInstance()->enterWorldMapScene(); });
+    playback->setDoneCallback([](const RunPlayback::Result& result) {
+        if (!result.verified) ToastSystem::system()->showText(kRunWentOtherwise);
+    });
+    return scene;
+}
+
+PlayNormal::~PlayNormal() = default;
+
 PlayNormal::PlayNormal() {
     auto base = engine::Layer::create();
     base->setPosition(0, 0);
@@ -74,19 +114,56 @@ PlayNormal::PlayNormal() {
 // --- building ---------------------------------------------------------------------------------------
 
 void PlayNormal::initScene() {
-    AdmobSystem::system()->showAdmob(kBannerPosition);
+    const bool playback = replaySource_ != nullptr;
+    if (!playback) AdmobSystem::system()->showAdmob(kBannerPosition);
+    // Everything random in the run follows from this seed, so a replay needs nothing more.
+    seed_ = fixedSeed_ ? *fixedSeed_ : engine::TimeSource::now();
     level = mapId;
     engine::logDebug("play map %d", mapId);
     GlobalManager::setLastPlayMode(playMode);
     computeLevelParameters();
-    trackScreen();
+    if (!playback) trackScreen();
     score = 0;
-    live = UserData::getLive();
-    initBackground("background" + std::to_string(lrand48() % 3 + 1) + ".png");
+    live = playback ? replaySource_->gems : UserData::getLive();
+    RunRandom look(seed_);  // the background too, so a replay looks as the run did
+    initBackground("background" + std::to_string(look.next() % 3 + 1) + ".png");
     drawGameTable();
     setStatusPlay(kWaiting);
     startSequence();
     playSound("sound/ready");
+    if (playback) {
+        playback_ = std::make_unique<RunPlayback>(*this, std::move(*replaySource_));
+        replaySource_.reset();
+    } else {
+        recorder_ = std::make_unique<RunRecorder>(*this, runHeader());
+    }
+}
+
+Replay PlayNormal::runHeader() const {
+    Replay header;
+#ifdef NUBO_VERSION
+    header.gameVersion = NUBO_VERSION;
+#endif
+    header.mode = static_cast<uint8_t>(playMode);
+    header.level = mapId;
+    header.seed = seed_;
+    header.levelType = UserData::getPlayType(playMode);
+    header.gems = live;
+    header.furthestLevel = UserData::getLevel(playMode);
+    const engine::Size design = engine::Director::getInstance().getVisibleSize();
+    header.designWidth = design.width;
+    header.designHeight = design.height;
+    return header;
+}
+
+void PlayNormal::endRun(int outcome) {
+    if (recorder_) {
+        if (auto replay = recorder_->finish(outcome, score)) {
+            recorded_ = std::move(replay);
+            ReplayStore::inWritablePath().keep(*recorded_);
+        }
+    }
+    if (playback_) playback_->finish(outcome, score);
 }
 
 void PlayNormal::computeLevelParameters() {
@@ -148,6 +225,7 @@ void PlayNormal::placeBoard() {
     node->setKindCount(kindCount);
     node->setLevelType(levelType);
     node->setGame(this);
+    node->setSeed(seed_);
     node->setPosition(0, 0);
     holder->addChild(node);
     board = node.get();
@@ -160,7 +238,7 @@ void PlayNormal::placeBoard() {
     if (s > kMaxBoardScale) s = kMaxBoardScale;
     engine::logDebug("scaleTable final--------- %f", s);
     holder->setScale(s);
-    DailyReward::system();
+    if (!replaySource_) DailyReward::system();  // a playback asks the gateway nothing
 }
 
 void PlayNormal::startSequence() {
@@ -246,6 +324,7 @@ void PlayNormal::addScore(int n) {
 }
 
 void PlayNormal::updateAchiment() {
+    if (isPlayback()) return;
     for (int index : PlayRules::achievementsReached(score)) ButtonPlatformSupport::unlockAchiement(index);
 }
 
@@ -290,20 +369,24 @@ void PlayNormal::deferWhileOnStage(std::function<void(PlayNormal&)> fn) {
 }
 
 void PlayNormal::updateLiveNoti(const engine::Value& object) {
+    if (isPlayback()) return;  // the recording carries the gems the run got
     int gems = object.asInt();
-    live += gems;
-    hud.showLive(live);
+    setLiveFromOutside(live + gems);
     UserData::setLive(live);
     UserData::save();
     engine::logDebug("DAILY_SYSTEM_NOTI add %d", gems);
 }
 
 void PlayNormal::watchVideoSuccess(const engine::Value& /*object*/) {
+    if (isPlayback()) return;
     // The reward gem reaches the record after this notification: read the balance a frame later.
-    deferWhileOnStage([](PlayNormal& scene) {
-        scene.live = UserData::getLive();
-        scene.hud.showLive(scene.live);
-    });
+    deferWhileOnStage([](PlayNormal& scene) { scene.setLiveFromOutside(UserData::getLive()); });
+}
+
+void PlayNormal::setLiveFromOutside(int gems) {
+    if (recorder_) recorder_->noteGems(gems);
+    live = gems;
+    hud.showLive(live);
 }
 
 void PlayNormal::resumeAfterBuyInAPP(const engine::Value& /*object*/) {
@@ -395,7 +478,7 @@ void PlayNormal::useItem(ItemRules::Item item, engine::Ref* sender, int& uses) {
     if (decision.disableButton) {
         if (auto* button = dynamic_cast<engine::MenuItem*>(sender)) button->setEnabled(false);
     }
-    ButtonPlatformSupport::trackEvent(rule.event, ItemRules::kTrackAction);
+    if (!isPlayback()) ButtonPlatformSupport::trackEvent(rule.event, ItemRules::kTrackAction);
     if (item == ItemRules::Item::Clock) timeLeft += PlayRules::kClockItemSeconds;
     playSound(rule.sound);
     if (item == ItemRules::Item::Clock) {
@@ -412,6 +495,7 @@ void PlayNormal::useItem(ItemRules::Item item, engine::Ref* sender, int& uses) {
 void PlayNormal::spendGems(int cost) {
     live -= cost;
     hud.showLive(live);
+    if (isPlayback()) return;
     UserData::setLive(live);
     UserData::save();
 }
@@ -481,12 +565,18 @@ void PlayNormal::flyBonusLabel(int index, const engine::Vec2& from, const engine
 
 void PlayNormal::winLevel() {
     endLevel(kWon);
-    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live);
+    int stars = playMode == kNormalMode ? PlayRules::starsFor(hud.starMarkers()) : 0;
+    if (isPlayback()) {
+        showEndScreen(true, stars);
+        endRun(kWon);
+        return;
+    }
+    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live, stars);
     level = win.level;
     levelType = win.levelType;
-    int stars = playMode == kNormalMode ? PlayRules::starsFor(hud.starMarkers()) : 0;
     showEndScreen(true, stars);
     if (playMode == kNormalMode) LevelProgress::saveMapStars(mapId, stars);
+    endRun(kWon);
     playSound("sound/music-win");
     AdmobSystem::system()->hideAdmob();
     runAfter(kFullAdsDelay, &PlayNormal::showFullAds);
@@ -494,8 +584,14 @@ void PlayNormal::winLevel() {
 
 void PlayNormal::failedLevel() {
     endLevel(kFailed);
+    if (isPlayback()) {
+        showEndScreen(false, 0);
+        endRun(kFailed);
+        return;
+    }
     LevelProgress::saveLoss(playMode, mapId, score);
     showEndScreen(false, 0);
+    endRun(kFailed);
     AdmobSystem::system()->hideAdmob();
     runAfter(kFullAdsDelay, &PlayNormal::showFullAds);
     playSound("sound/music-lose");

@@ -8,7 +8,10 @@
 // once the scene has left the stage. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "board/BoardOwner.h"
@@ -20,6 +23,7 @@
 #include "play/ItemBar.h"
 #include "play/ItemRules.h"
 #include "play/PlayHud.h"
+#include "play/Replay.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/KeyboardBoard.h"
 #include "store/PlayMode.h"
@@ -31,6 +35,8 @@ class Sprite;
 namespace nubo {
 
 class MapNubo;
+class RunPlayback;
+class RunRecorder;
 
 class PlayNormal : public BaseHomeScene, public BoardOwner, public KeyboardBoard {
 public:
@@ -43,6 +49,17 @@ public:
 
     // kNormalMode: normal level mapId; kEndlessMode: an endless run (store/PlayMode.h).
     static engine::RefPtr<PlayNormal> scene(int mode, int mapId);
+    // A live run with a given seed instead of the current time (tests, the daily challenge).
+    static engine::RefPtr<PlayNormal> sceneWithSeed(int mode, int mapId, int64_t seed);
+    // A recorded run played back: the recording's seed, gems and input; nothing is saved, sent or
+    // counted. The playback reports to its done callback when the run ends or goes otherwise.
+    static engine::RefPtr<PlayNormal> replayScene(const Replay& replay);
+    // The kept best run of a level (level 0: of the whole mode) played back for the player to watch:
+    // Back leads to the world map, and a run that no longer plays as recorded is told in a toast.
+    // nullptr when no such run is kept.
+    static engine::RefPtr<PlayNormal> bestRunScene(int mode, int level);
+    static constexpr const char* kRunWentOtherwise = "This run no longer plays as it was recorded";
+    ~PlayNormal() override;
 
     void initScene();
     void setStatusPlay(int state);
@@ -92,6 +109,9 @@ public:
                                            const std::string& languageCode);
 
     void update(float dt) override;
+    // The gem balance set from outside the run (a rewarded video, the daily gift): shown, and written
+    // down for the replay.
+    void setLiveFromOutside(int gems);
     void onEnter() override;
     void onExit() override;
 
@@ -122,6 +142,12 @@ public:
     engine::Node* getBoardHolder() const { return boardHolder.get(); }
     const PlayHud& getHud() const { return hud; }
     const ItemBar& getItemBar() const { return itemBar; }
+    int64_t getSeed() const { return seed_; }
+    bool isPlayback() const { return playback_ != nullptr; }
+    RunPlayback* getPlayback() const { return playback_.get(); }
+    RunRecorder* getRecorder() const { return recorder_.get(); }
+    // The finished live run's replay, once the run has ended.
+    const std::optional<Replay>& getRecordedReplay() const { return recorded_; }
 
 protected:
     PlayNormal();
@@ -150,6 +176,9 @@ private:
     void showEndScreen(bool win, int stars);
     void observeNotifications();
     void startPlaying();
+    Replay runHeader() const;
+    // The run ended in state outcome: the recorder or the playback hears of it.
+    void endRun(int outcome);
 
     int playMode = 0;
     int mapId = 1;
@@ -176,6 +205,12 @@ private:
     engine::WeakRef<engine::Layer> baseLayer;
     engine::WeakRef<engine::Layer> topLayer;
     bool enableUseItem = true;
+    std::optional<int64_t> fixedSeed_;
+    int64_t seed_ = 0;
+    std::unique_ptr<Replay> replaySource_;  // a playback's recording until initScene hands it over
+    std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<RunPlayback> playback_;
+    std::optional<Replay> recorded_;
 };
 
 }  // namespace nubo

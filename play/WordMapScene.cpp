@@ -9,8 +9,11 @@
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
+#include "engine/FileUtils.h"
 #include "engine/UIButton.h"
 #include "host/AdmobSystem.h"
+#include "play/PlayNormal.h"
+#include "play/ReplayStore.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/RateSystem.h"
 #include "shell/ui/ToastSystem.h"
@@ -183,6 +186,30 @@ void WordMapScene::addMapButton(engine::ui::Layout* page, int record, int number
         button->addChild(star);
     }
     page->addChild(button);
+    if (UserData::getLevel(0) >= mapId) addWatchButton(page, mapId, {x, y}, size);
+}
+
+void WordMapScene::addWatchButton(engine::ui::Layout* page, int mapId, const engine::Vec2& bubble, const engine::Size& size) {
+    if (!engine::FileUtils::getInstance().isFileExist(ReplayStore::inWritablePath().bestPath(kNormalMode, mapId))) return;
+    // Added after the bubble, so drawn above it and asked first for a touch on the corner.
+    auto watch = engine::ui::Button::create("pop-pause-play.png", "pop-pause-play.png");
+    watch->setScale(0.4f);
+    watch->setName("watch");
+    watch->setTag(-mapId);  // bubbles are tagged with their record (0 and up): never one of theirs
+    watch->setPosition({bubble.x + size.width * 0.36f, bubble.y - size.height * 0.3f});
+    watch->setTouchEnabled(true);
+    watch->addTouchEventListener([this, mapId](engine::Ref*, engine::ui::Widget::TouchEventType t) {
+        if (t == engine::ui::Widget::TouchEventType::ENDED) watchBestRun(mapId);
+    });
+    page->addChild(watch);
+}
+
+void WordMapScene::watchBestRun(int mapId) {
+    if (auto scene = PlayNormal::bestRunScene(kNormalMode, mapId)) {
+        engine::Director::getInstance().replaceScene(scene);
+    } else {
+        ToastSystem::system()->showText(GlobalManager::kNoRunKept);
+    }
 }
 
 void WordMapScene::addSidePanel(engine::ui::Layout* page, int index) {

@@ -44,6 +44,9 @@ public:
 private:
     WordMapScene();
     void addMapButton(engine::ui::Layout* page, int record, int number, float x, float y);
+    // "watch best run": a small play button on the corner of a map's bubble, when its best run is kept.
+    void addWatchButton(engine::ui::Layout* page, int mapId, const engine::Vec2& bubble, const engine::Size& size);
+    void watchBestRun(int mapId);
     void addSidePanel(engine::ui::Layout* page, int index);
     int mapIdOf(int record) const;
 

@@ -73,6 +73,11 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
                          {0.5f, 0.5f}, {W / 2, H / 2 - 42});
     retryButton->setScale(0.5f);
     retryButton->setVisible(false);
+    // "watch best run": the player's own best kept run of the mode shown.
+    watchButton = button("pop-pause-play.png", 0.93f, [this](engine::Ref*) { GlobalManager::getInstance()->watchBestRun(currentMode); },
+                         {0.5f, 0.5f}, {W - 40, 40});
+    watchButton->setScale(0.45f);
+    watchButton->setName("watch");
 
     auto selected = [&](const char* frame, Vec2 at, bool shown) {
         auto sprite = engine::Sprite::createWithSpriteFrameName(frame);

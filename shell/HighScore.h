@@ -68,6 +68,7 @@ public:
     engine::MenuItem* getEndlessTab() const { return endlessTab.get(); }
     engine::MenuItem* getCloseButton() const { return closeButton.get(); }
     engine::MenuItem* getRetryButton() const { return retryButton.get(); }
+    engine::MenuItem* getWatchButton() const { return watchButton.get(); }
 
 protected:
     HighScore() = default;
@@ -88,6 +89,7 @@ private:
     engine::WeakRef<engine::Label> bestScoreLabel;
     engine::WeakRef<engine::MenuItem> loginButton;
     engine::WeakRef<engine::MenuItem> retryButton;
+    engine::WeakRef<engine::MenuItem> watchButton;
     engine::WeakRef<engine::Layer> listHolder;
     int currentMode = kEndlessMode;
     bool listening_ = false;

@@ -4,8 +4,12 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "engine/FileUtils.h"
@@ -276,7 +280,10 @@ std::string DBManager::checkDatabaseFile(const std::string& path) {
     std::string reason;
     if (!isAbsentOrRegular(path, reason)) return reason;
     if (!exists(path)) return {};
-    auto db = openFile(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, reason);
+    // A journal left by a write that was killed is SQLite's own to roll back before anything is
+    // judged, and it does so only on a connection that may write (never creating the file).
+    if (!isAbsentOrRegular(path + "-journal", reason)) return "its journal is " + reason;
+    auto db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, reason);
     if (!db) return reason;
     return quickCheck(db.get());
 }
@@ -342,6 +349,16 @@ void DBManager::restoreStarsFromCopy() {
     close();
 }
 
+bool DBManager::removeStale(const std::string& path, std::string& error) {
+    for (const std::string& name : {path, path + "-journal"}) {
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+            error = "cannot remove " + fileName(name) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DBManager::backupInto(const std::string& copy, std::string& error) {
     std::string reason;
     if (!isAbsentOrRegular(copy, reason)) {
@@ -362,20 +379,23 @@ bool DBManager::backupInto(const std::string& copy, std::string& error) {
 bool DBManager::refreshCopy() {
     std::string copy = copyPath();
     if (!open()) return false;
+    // The backup goes to a file of its own, renamed over the copy only once whole: a full disk or
+    // any other failure leaves the previous copy where it is, and a damaged copy is simply replaced.
+    std::string fresh = copy + kCopyTempSuffix;
     std::string error;
-    // The backup rewrites every page, so a sound copy needs no check first; one it cannot write over
-    // is only a stale copy of what the database holds: it goes aside and is made again.
-    bool ok = backupInto(copy, error);
-    if (!ok && exists(copy)) {
-        engine::FileUtils::moveAside(copy, engine::TimeSource::now());
-        engine::log("%s is damaged (%s); made again", copy.c_str(), error.c_str());
-        ok = backupInto(copy, error);
+    bool ok = removeStale(fresh, error) && backupInto(fresh, error);
+    close();
+    if (ok && ::rename(fresh.c_str(), copy.c_str()) != 0) {
+        error = std::string("cannot replace the copy: ") + std::strerror(errno);
+        ok = false;
     }
     if (!ok) {
+        std::string ignored;
+        removeStale(fresh, ignored);
         lastError_ = error;
-        engine::log("the copy %s of the stars was not brought up to date: %s", copy.c_str(), error.c_str());
+        engine::log("the copy %s of the stars was not brought up to date (%s); the previous one stays",
+                    copy.c_str(), error.c_str());
     }
-    close();
     return ok;
 }
 

@@ -22,6 +22,8 @@ public:
     // A copy of the database kept beside it after each star update, so that the stars survive the
     // loss of the database itself.
     static constexpr const char* kCopySuffix = ".bak";
+    // The copy being made, beside it (a temporary name start-up cleans away: ".tmp-" and six letters).
+    static constexpr const char* kCopyTempSuffix = ".tmp-sqlite";
     static constexpr const char* kCreateMapInfo =
         "create table MapInfo(ID integer primary key autoincrement, MapId, MapType, MapRequire, Score, Star)";
 
@@ -60,8 +62,8 @@ public:
     // table is missing or holds no row (logs "create game table"), then takes back the stars held
     // in the copy. Leaves the copy up to date.
     void createTable();
-    // Brings the copy beside the database up to date (SQLite's online backup). Gives false (logged)
-    // when it could not.
+    // Brings the copy beside the database up to date (SQLite's online backup into a new file, renamed
+    // over the copy once whole). Gives false (logged) when it could not; the previous copy then stays.
     bool refreshCopy();
     // SQLite's message for the last statement that failed, or what kept the database from opening.
     const std::string& lastError() const { return lastError_; }
@@ -89,8 +91,10 @@ private:
     // Copies every star count above the seed's from the copy into the rebuilt table.
     void restoreStarsFromCopy();
     std::string copyPath() const { return path_ + kCopySuffix; }
-    // Writes the open database over the copy (SQLite's online backup); false with `error` when not.
+    // Writes the open database into `copy` (SQLite's online backup); false with `error` when not.
     bool backupInto(const std::string& copy, std::string& error);
+    // Removes `path` and its journal when there; false with `error` when one stays.
+    static bool removeStale(const std::string& path, std::string& error);
 
     std::string path_;
     std::string lastError_;

@@ -2,6 +2,8 @@
 #include "store/DataManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -144,11 +146,23 @@ bool DataManager::writeStar(const std::string& mapId, int stars) {
 void DataManager::keepPending(const std::string& mapId, int stars) {
     engine::log("the star count %d of map %s was not saved (%s); it is kept and written later", stars,
                 mapId.c_str(), database_->lastError().c_str());
-    std::map<std::string, int> pending = readPending();
-    int& kept = pending[mapId];
-    kept = std::max(kept, stars);
-    writePending(pending);
+    addPending(mapId, stars);
     DataEncrypt::share().save();
+}
+
+void DataManager::addPending(const std::string& mapId, int stars) {
+    std::map<std::string, int> pending = readPending();
+    auto [it, added] = pending.emplace(mapId, stars);
+    if (!added) it->second = std::max(it->second, stars);
+    writePending(pending);
+}
+
+void DataManager::keepStarsToWrite(int level, int stars) {
+    if (level < 1 || static_cast<size_t>(level) > mapInfoList_.size()) {
+        engine::log("keepStarsToWrite: level %d is not one of the %zu maps", level, mapInfoList_.size());
+        return;
+    }
+    addPending(mapInfoList_[static_cast<size_t>(level - 1)].asValueMap()["MapId"].asString(), stars);
 }
 
 void DataManager::loadMapInfo() {
@@ -162,13 +176,13 @@ void DataManager::loadMapInfo() {
 
 int DataManager::getToltalStar() {
     engine::ValueVector rows = database_->executeQuery("select Star from MapInfo where Star > '0'");
-    int total = 0;
+    int64_t total = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const ValueMap& row = rows[i].asValueMap();
         auto it = row.find("Star");
         if (it != row.end()) total += NumberText::toInt(it->second.asString());
     }
-    return total;
+    return static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max()));
 }
 
 void DataManager::updateMapStar(int level, int stars) {

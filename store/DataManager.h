@@ -25,13 +25,18 @@ public:
     bool init();
     // Appends one record per MapInfo row (the list is not cleared: it is loaded once).
     void loadMapInfo();
-    // The sum of the positive star counts stored in MapInfo, read from the database each time.
+    // The sum of the positive star counts stored in MapInfo, read from the database each time (held
+    // at the int range, whatever an edited database holds).
     int getToltalStar();
     // Raises the stars of `level` (1-based) in memory and in the database when `stars` is not below
     // the stored count. A level outside the list is logged and changes nothing. A write that fails is
     // logged with SQLite's reason and kept in the player record, to be written at the next star
     // update, record save or start.
     void updateMapStar(int level, int stars);
+    // Puts the stars of `level` among the pending star counts in the record (memory only: the
+    // caller's next save keeps them), so that they reach the database even when the process dies
+    // before updateMapStar. A level outside the list is logged and changes nothing.
+    void keepStarsToWrite(int level, int stars);
     // Writes the pending star counts; gives true when none is left.
     bool retryPendingStars();
     // The game's instance, when it was made: its pending star counts are written (record saves).
@@ -53,6 +58,7 @@ private:
     bool writeStar(const std::string& mapId, int stars);
     void raiseInList(const std::string& mapId, int stars);
     void keepPending(const std::string& mapId, int stars);
+    static void addPending(const std::string& mapId, int stars);
 
     engine::RefPtr<DBManager> database_;
     engine::ValueVector mapInfoList_;

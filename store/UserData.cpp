@@ -39,6 +39,11 @@ int UserData::getLevel(int mode) { return readWithDefault(levelKey(mode), 1); }
 
 void UserData::setLevel(int level, int mode) { write(levelKey(mode), level > 0 ? level : 1); }
 
+int UserData::getPlayType(int mode) {
+    const int type = readWithDefault(playTypeKey(mode), 1);
+    return type >= 1 && type <= 8 ? type : 1;
+}
+
 void UserData::setPlayType(int type, int mode) {
     write(playTypeKey(mode), (type >= 1 && type <= 8) ? type : 1);
 }

@@ -15,6 +15,7 @@ public:
     static int getLevel(int mode);
     static void setLevel(int level, int mode);  // below 1 is stored as 1
 
+    static int getPlayType(int mode);  // 1 when unset
     static void setPlayType(int type, int mode);  // outside 1..8 is stored as 1
 
     static int getScore(int mode);

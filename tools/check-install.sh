@@ -105,8 +105,8 @@ report=$(appstreamcli validate --pedantic --no-net "$tree/usr/share/metainfo/$ap
 if grep -q '^[EWIP]:' <<<"$report"; then echo "$report"; fail "appstreamcli has remarks on the metainfo"; fi
 for page in usr/share/man/man6/nubo-connect.6.gz usr/share/man/man8/nubo-gateway.8.gz; do
   gzip -dc "$tree/$page" >"$work/page"
-  lint=$(mandoc -T lint -W warning "$work/page" 2>&1 || true)
-  [ -z "$lint" ] || { echo "$lint"; fail "mandoc warns about $page"; }
+  lint=$(mandoc -T lint "$work/page" 2>&1 || true)
+  [ -z "$lint" ] || { echo "$lint"; fail "mandoc has remarks on $page"; }
 done
 
 # Waits for "listening on http://HOST:PORT" in a log and prints HOST:PORT.
@@ -130,13 +130,15 @@ ask_gateway() {
   grep -q admob <<<"$ads" || fail "the gateway at $address serves no ads.json"
 }
 
-# Plays the headless demo with a program, from a folder far from the checkout.
+# Plays the headless demo with a program, from a folder far from the checkout; every font the game
+# asks for by name must open (they are links to the system's fonts once installed).
 play_demo() {
   local program=$1 name=$2
   (cd "$work" && env -u NUBO_RESOURCES_DIR "$program" --headless --autoplay --now 1700000000 \
-    --data-dir "$work/data-$name" --screenshots "$work/shots-$name" >"$work/demo-$name.log") \
+    --data-dir "$work/data-$name" --screenshots "$work/shots-$name" >"$work/demo-$name.log" 2>&1) \
     || { cat "$work/demo-$name.log"; fail "the $name demo failed"; }
   [ -s "$work/shots-$name/5-win.png" ] || fail "the $name demo did not reach the win screen"
+  if grep -E 'Label: no|fonts: cannot' "$work/demo-$name.log"; then fail "the $name demo misses fonts"; fi
 }
 
 echo "--- cmake --install into a temporary prefix"
@@ -201,10 +203,17 @@ else
   command=$(sed -n 's/^ExecStart=//p' "$unit")
   command=${command//--listen 127.0.0.1:8320/--listen 127.0.0.1:0}
   command=${command//\/var\/lib\/nubo-gateway/$work\/state}
+  # As root, it runs as nobody, as the unit's dynamic user would be: no privilege of its own.
   mkdir -p "$work/state"
+  as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$work"
+    chown nobody "$work/state"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
   echo "no systemd: $command"
   # shellcheck disable=SC2086  # the unit's command line, split as systemd splits it
-  (cd / && exec env -u XDG_DATA_HOME $command) >"$work/unit-gateway.log" 2>&1 &
+  (cd / && exec "${as_user[@]}" env -u XDG_DATA_HOME $command) >"$work/unit-gateway.log" 2>&1 &
   gateway_pid=$!
   address=$(listening_address "$work/unit-gateway.log" $gateway_pid) || fail "the unit's command line did not start"
   ask_gateway "$address"
@@ -215,6 +224,7 @@ fi
 
 echo "--- apt purge"
 remove
+if [ -d /run/systemd/system ]; then $SUDO systemctl daemon-reload; fi
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   if [[ $status == *" installed" ]]; then fail "$p is still installed"; fi

@@ -13,7 +13,7 @@ case $per_target in
   ''|*[!0-9]*) echo "run-fuzzers: seconds must be a whole number, got '$per_target'" >&2; exit 2 ;;
 esac
 build=build-fuzz
-targets=(csv_fuzzer save_file_fuzzer gateway_request_fuzzer)
+targets=(csv_fuzzer save_file_fuzzer gateway_request_fuzzer gateway_content_fuzzer)
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 if [ ! -f "$build/build.ninja" ]; then

@@ -9,6 +9,7 @@
 #include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
 #include "host/FBSystem.h"
+#include "shell/ui/ToastSystem.h"
 #include "store/PlayMode.h"
 #include "store/UserData.h"
 
@@ -77,6 +78,14 @@ void GlobalManager::startGameScene(int level) {
 
 void GlobalManager::pushEndlessScene() {
     if (auto scene = createScene(SceneKind::Endless, 1)) engine::Director::getInstance().pushScene(scene);
+}
+
+void GlobalManager::watchBestRun(int mode) {
+    if (auto scene = createScene(SceneKind::BestRun, mode)) {
+        engine::Director::getInstance().replaceRootScene(engine::TransitionFade::create(kFade, scene));
+    } else {
+        ToastSystem::system()->showText(kNoRunKept);
+    }
 }
 
 void GlobalManager::shareFb() {

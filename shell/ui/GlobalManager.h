@@ -17,9 +17,9 @@ namespace nubo {
 
 class GlobalManager : public engine::Ref {
 public:
-    enum class SceneKind { WorldMap, Home, GameMode, Play, Endless };
-    // For Play the argument is the level (normal mode), for Endless the map of the run; the others
-    // ignore it.
+    enum class SceneKind { WorldMap, Home, GameMode, Play, Endless, BestRun };
+    // For Play the argument is the level (normal mode), for Endless the map of the run, for BestRun
+    // the mode whose best kept run is played back (nullptr when none is kept); the others ignore it.
     using SceneFactory = std::function<engine::RefPtr<engine::Scene>(int level)>;
 
     static GlobalManager* getInstance();
@@ -42,6 +42,10 @@ public:
     void startGameScene(int level);
     // The mode select's endless run: pushed over the running scene, without a fade.
     void pushEndlessScene();
+    // Plays back the best kept run of a mode (the high score board's "watch best run"), with a fade;
+    // the toast kNoRunKept when there is none.
+    static constexpr const char* kNoRunKept = "No run kept yet";
+    void watchBestRun(int mode);
     // Shares "I got %d scores" with the normal-mode run score.
     void shareFb();
 

@@ -142,3 +142,54 @@ TEST_F(CommandLineTest, TwoRunsOfOneScriptGiveTheSamePicturesByteForByte) {
         EXPECT_TRUE(first == slurp(shots[1] + "/" + name + ".png")) << name << " differs between the runs";
     }
 }
+
+namespace {
+
+// Where the final score sits in a replay's header (docs/replays.md): after the magic, format, mode,
+// version text, level, seed, level type, gems, furthest level, day and the screen's two sizes.
+size_t finalScoreOffset(const std::string& replay) {
+    const size_t versionLength = static_cast<unsigned char>(replay.at(10));
+    return 11 + versionLength + 4 + 8 + 4 + 4 + 4 + 8 + 4 + 4;
+}
+
+}  // namespace
+
+TEST_F(CommandLineTest, AFinishedRunsReplayVerifiesAndAnEditedOneNamesItsFrame) {
+    Outcome played = run(headless("data") + " --autoplay --level 3");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string best = dir.file("data/replays/best-normal-3.nrp");
+    const std::string bytes = slurp(best);
+    ASSERT_FALSE(bytes.empty()) << "the won level's replay is kept as its best";
+    EXPECT_EQ(slurp(dir.file("data/replays/last-1.nrp")), bytes);
+
+    Outcome verified = run("--headless --replay " + best + " --verify");
+    ASSERT_EQ(verified.status, 0) << verified.err;
+    EXPECT_THAT(verified.out, ::testing::MatchesRegex("score [0-9]+\n"));
+    const size_t at = finalScoreOffset(bytes);
+    int32_t claimed = 0;
+    for (int i = 0; i < 4; ++i) claimed |= static_cast<int32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    EXPECT_EQ(verified.out, "score " + std::to_string(claimed) + "\n");
+
+    std::string more = bytes;
+    more[at + 1] = static_cast<char>(more[at + 1] + 1);  // 256 points more than the run made
+    const std::string edited = dir.file("edited.nrp");
+    std::ofstream(edited, std::ios::binary) << more;
+    Outcome refused = run("--headless --replay " + edited + " --verify");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("went otherwise at frame "));
+    EXPECT_THAT(refused.err, HasSubstr("where the recording claims " + std::to_string(claimed + 256)));
+    EXPECT_EQ(refused.out, "");
+
+    const std::string huge = dir.file("huge.nrp");
+    {
+        std::ofstream out(huge, std::ios::binary);
+        out << bytes.substr(0, 8) << std::string(10u << 20, '\0');
+    }
+    Outcome tooLarge = run("--headless --replay " + huge + " --verify");
+    EXPECT_EQ(tooLarge.status, 2);
+    EXPECT_THAT(tooLarge.err, HasSubstr("larger than a replay can be"));
+    Outcome notOne = run("--headless --replay " + script("1 tap 10 10\n") + " --verify");
+    EXPECT_EQ(notOne.status, 2);
+    EXPECT_THAT(notOne.err, HasSubstr("not a replay"));
+    EXPECT_EQ(run("--verify").status, 2);
+}

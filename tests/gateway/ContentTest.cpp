@@ -68,6 +68,12 @@ TEST(ContentTest, RefusesBrokenFolders) {
         {"promotions.json", "[oops", "promotions.json is not a JSON array"},
         {"promotions.json", R"([{"link_qc": "L"}])", "promotions.json: every element must be an object"},
         {"promotions.json", R"([{"img": "gone.png"}])", "promotions.json: picture gone.png is not in both"},
+        // Wrong types inside: jsoncpp would throw on reading these as text.
+        {"promotions.json", R"([{"img": "p.png", "link_qc": {}}])", "promotions.json: \"link_qc\" and \"des\""},
+        {"promotions.json", R"([{"img": "p.png", "des": [1]}])", "promotions.json: \"link_qc\" and \"des\""},
+        {"promotions.json", R"([{"img": {"a": 1}}])", "promotions.json: every element must be an object"},
+        {"ads.json", R"([{"campaign": {}}])", "ads.json: \"campaign\" must be a text"},
+        {"ads.json", R"([{"campaign": [[]]}])", "ads.json: \"campaign\" must be a text"},
     };
     for (const auto& c : cases) {
         testsupport::TempDir d;
@@ -95,4 +101,37 @@ TEST(ContentTest, ServesOnlyPlainFilesWithPlainNames) {
     EXPECT_EQ(c->picture("xx", "p.png"), nullptr);
     for (const char* name : {"..", "a..b", "a/b", ".p", "", "a%2e"}) EXPECT_FALSE(Content::plainName(name)) << name;
     for (const char* name : {"p.png", "A-b_c.1.jpg"}) EXPECT_TRUE(Content::plainName(name)) << name;
+}
+
+TEST(ContentTest, NestingPastTheReadersLimitIsABadFileNotACrash) {
+    for (const char* file : {"ads.json", "promotions.json"}) {
+        testsupport::TempDir d;
+        sample(d);
+        write(d.file(file), std::string(1001, '[') + std::string(1001, ']'));
+        std::string error;
+        EXPECT_FALSE(Content::load(d.path(), error));
+        EXPECT_EQ(error.rfind(std::string(file) + " is not a JSON array", 0), 0u) << error;
+    }
+}
+
+TEST(ContentTest, LinkedFoldersAndHardLinkedFilesAreNotServed) {
+    testsupport::TempDir d;
+    sample(d);
+    // hd/ a link to a folder elsewhere: nothing in it is served, so the promotion is refused.
+    write(d.file("elsewhere/p.png"), "abc");
+    fs::remove_all(d.file("hd"));
+    fs::create_directory_symlink(d.file("elsewhere"), d.file("hd"));
+    std::string error;
+    EXPECT_FALSE(Content::load(d.path(), error));
+    EXPECT_NE(error.find("picture p.png is not in both"), std::string::npos) << error;
+
+    // A hard link in sd/ to a file outside the folder is a second name of that file: not served.
+    testsupport::TempDir h;
+    sample(h);
+    write(h.file("secret.txt"), "s");
+    fs::create_hard_link(h.file("secret.txt"), h.file("sd/secret.png"));
+    auto c = Content::load(h.path(), error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->picture("sd", "secret.png"), nullptr);
+    EXPECT_NE(c->picture("sd", "p.png"), nullptr);
 }

@@ -67,10 +67,34 @@ HttpReply PendingGet::wait() {
 
 HttpReply httpGet(int port, const std::string& target) { return PendingGet(port, target).wait(); }
 
+HttpReply rawRequest(int port, const std::string& bytes) {
+    HttpReply r;
+    try {
+        net::io_context ioc;
+        boost::beast::tcp_stream stream(ioc);
+        stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        net::write(stream, net::buffer(bytes));
+        stream.expires_after(std::chrono::seconds(30));
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(stream, buffer, res);
+        r.status = static_cast<int>(res.result_int());
+        r.contentType = std::string(res[http::field::content_type]);
+        r.body = std::move(res.body());
+    } catch (const std::exception&) {
+        r.status = 0;
+    }
+    return r;
+}
+
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
-    std::vector<std::string> all{NUBO_GATEWAY_BIN};
+// `wrapper` (a program that sets something up and then execs the rest, as prlimit or setpriv do)
+// keeps the gateway's own process id.
+pid_t spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd,
+            const std::vector<std::string>& wrapper = {}) {
+    std::vector<std::string> all = wrapper;
+    all.push_back(NUBO_GATEWAY_BIN);
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -80,7 +104,7 @@ pid_t spawn(const std::vector<std::string>& args, int stdoutFd, int stderrFd) {
     posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
     posix_spawn_file_actions_adddup2(&fa, stderrFd, 2);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     return pid;
 }
@@ -93,13 +117,14 @@ int waitStatus(pid_t pid) {
 
 }  // namespace
 
-GatewayProcess::GatewayProcess(const std::vector<std::string>& args, const std::string& logFile) {
+GatewayProcess::GatewayProcess(const std::vector<std::string>& args, const std::string& logFile,
+                               const std::vector<std::string>& wrapper) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     int err = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     std::vector<std::string> all = args;
     all.insert(all.end(), {"--listen", "127.0.0.1:0"});
-    pid_ = spawn(all, out[1], err);
+    pid_ = spawn(all, out[1], err, wrapper);
     ::close(out[1]);
     ::close(err);
     // The first line of standard output, read byte by byte: nothing is lost to a buffer.
@@ -128,11 +153,11 @@ int GatewayProcess::stop(int sig) {
 }
 
 int GatewayProcess::runToEnd(const std::vector<std::string>& args, const std::string& logFile,
-                             const std::string& outFile) {
+                             const std::string& outFile, const std::vector<std::string>& wrapper) {
     int err = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int out = outFile.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
                               : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_t pid = spawn(args, out, err);
+    pid_t pid = spawn(args, out, err, wrapper);
     ::close(out);
     ::close(err);
     return pid > 0 ? waitStatus(pid) : -1;

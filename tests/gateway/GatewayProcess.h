@@ -18,6 +18,9 @@ struct HttpReply {
 // One GET over a fresh connection to 127.0.0.1:`port`; `target` is sent as it is.
 HttpReply httpGet(int port, const std::string& target);
 
+// `bytes` sent as they are over a fresh connection to 127.0.0.1:`port`, and the first reply read.
+HttpReply rawRequest(int port, const std::string& bytes);
+
 // A GET sent at once on its own connection, its reply read later: a test can see which of several
 // requests in flight was answered first.
 class PendingGet {
@@ -41,7 +44,9 @@ class GatewayProcess {
 public:
     // Runs the gateway with `args` plus --listen 127.0.0.1:0, waits for its "listening on" line.
     // Standard error goes to `logFile`. `ok()` is false when it exited before listening.
-    GatewayProcess(const std::vector<std::string>& args, const std::string& logFile);
+    // `wrapper` is a command line that runs the gateway after setting something up (prlimit, setpriv).
+    GatewayProcess(const std::vector<std::string>& args, const std::string& logFile,
+                   const std::vector<std::string>& wrapper = {});
     ~GatewayProcess();
     GatewayProcess(const GatewayProcess&) = delete;
     GatewayProcess& operator=(const GatewayProcess&) = delete;
@@ -58,7 +63,7 @@ public:
     // Runs the gateway with `args` to its end (no --listen added), standard error into `logFile` and
     // standard output into `outFile` (dropped when empty); the exit status.
     static int runToEnd(const std::vector<std::string>& args, const std::string& logFile,
-                        const std::string& outFile = "");
+                        const std::string& outFile = "", const std::vector<std::string>& wrapper = {});
 
 private:
     pid_t pid_ = -1;

@@ -372,11 +372,27 @@ TEST_P(GatewayRequestsTest, HangupRereadsTheContentFolderAndTermStopsCleanly) {
     for (int i = 0; i < 500 && readFile(logFile()).find("content reloaded") == std::string::npos; ++i)
         g->get("/healthz");
     EXPECT_EQ(parseJson(g->get(qc).body).size(), 1u);
-    std::ofstream(content + "/promotions.json") << "broken";
-    g->signal(SIGHUP);
-    for (int i = 0; i < 500 && readFile(logFile()).find("reload failed") == std::string::npos; ++i) g->get("/healthz");
-    EXPECT_EQ(parseJson(g->get(qc).body).size(), 1u);  // a bad folder keeps the last good one
+    // Bad folders keep the last good one: text that is no JSON, a wrong type inside, nesting past
+    // the JSON reader's limit.
+    const std::string bad[] = {"broken", R"([{"img": "promo_cloud_hop.png", "link_qc": {}}])",
+                               std::string(1001, '[') + std::string(1001, ']')};
+    auto failures = [&] {
+        std::string log = readFile(logFile());
+        std::size_t n = 0;
+        for (auto at = log.find("reload failed"); at != std::string::npos; at = log.find("reload failed", at + 1)) ++n;
+        return n;
+    };
+    for (std::size_t k = 0; k < std::size(bad); ++k) {
+        std::ofstream(content + "/promotions.json") << bad[k];
+        g->signal(SIGHUP);
+        for (int i = 0; i < 500 && failures() < k + 1; ++i) g->get("/healthz");
+        EXPECT_EQ(failures(), k + 1);
+        EXPECT_EQ(parseJson(g->get(qc).body).size(), 1u);
+    }
     EXPECT_EQ(g->stop(SIGTERM), 0);
+    // The same bad folder at start: exit 1 with a message, no crash.
+    EXPECT_EQ(GatewayProcess::runToEnd({"--db", db(), "--content", content}, dir_.file("start.log")), 1);
+    EXPECT_NE(readFile(dir_.file("start.log")).find("content folder"), std::string::npos);
     auto again = start();
     EXPECT_EQ(again->stop(SIGINT), 0);
 }

@@ -43,3 +43,46 @@ TEST(WindowCounterTest, BlocksAtTheLimitUntilTheWindowRunsOut) {
     w.clear("n");
     EXPECT_FALSE(w.blocked("n", 73));
 }
+
+TEST(WindowCounterTest, HoldsAtMostItsBoundAndKeepsCountingNewKeys) {
+    // Many distinct keys inside one window: the table stays at its bound, the oldest window leaves
+    // first, and a key seen just now still counts.
+    WindowCounter w(2, 3600, 1000);
+    for (int i = 0; i < 110000; ++i) w.record("k" + std::to_string(i), 10 + i * 0.001);
+    EXPECT_EQ(w.size(), 1000u);
+    EXPECT_FALSE(w.blocked("k0", 200)) << "pushed out as the oldest";
+    w.record("k109999", 200);
+    EXPECT_TRUE(w.blocked("k109999", 200));
+    EXPECT_FALSE(w.admit("k109999", 200));
+    // Windows that ran out leave by themselves, with no key past the bound.
+    EXPECT_FALSE(w.blocked("fresh", 10000));
+    EXPECT_EQ(w.size(), 0u);
+}
+
+TEST(WindowCounterTest, ForgetAndClearTakeCountsBack) {
+    WindowCounter w(2, 60);
+    w.record("n", 1);
+    w.record("n", 2);
+    EXPECT_TRUE(w.blocked("n", 3));
+    w.forgetOne("n");
+    EXPECT_FALSE(w.blocked("n", 3));
+    EXPECT_TRUE(w.admit("n", 3));
+    EXPECT_TRUE(w.blocked("n", 3));
+    w.clear("n");
+    EXPECT_FALSE(w.blocked("n", 3));
+    w.forgetOne("gone");  // nothing held: nothing happens
+    EXPECT_EQ(w.size(), 0u);
+}
+
+TEST(RateLimiterTest, HoldsAtMostItsBoundAndForgetsFullBuckets) {
+    RateLimiter limit(10, 20, 500);
+    for (int i = 0; i < 20000; ++i) limit.allow("a" + std::to_string(i), 1.0);
+    EXPECT_EQ(limit.size(), 500u);
+    // A key in use stays limited while others come and go.
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(limit.allow("hot", 1.0));
+    for (int i = 0; i < 600; ++i) limit.allow("b" + std::to_string(i), 1.0);
+    EXPECT_LE(limit.size(), 500u);
+    // Two seconds refill any bucket: the ones unused that long are dropped, not scanned.
+    EXPECT_TRUE(limit.allow("c", 3.5));
+    EXPECT_EQ(limit.size(), 1u);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -165,6 +166,23 @@ TEST_F(DesktopHostTest, ServicesLogStaysSmall) {
     for (int i = 0; i < 70; ++i) ASSERT_TRUE(log.append(line));
     EXPECT_GE(readFile(dir.file("host-services.log.1")).size(), ServicesLog::MAX_BYTES);
     EXPECT_LT(readFile(dir.file(ServicesLog::FILE_NAME)).size(), ServicesLog::MAX_BYTES);
+}
+
+TEST_F(DesktopHostTest, TheServicesLogIsNeverWrittenThroughALink) {
+    testsupport::TempDir outside;
+    const std::string target = outside.file("player-notes");
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, dir.file(ServicesLog::FILE_NAME));
+    ServicesLog log;
+    EXPECT_FALSE(log.append("score 10"));
+    EXPECT_EQ(readFile(target), "keep");
+    // A link at the rotated name is replaced as a name, never written through either.
+    std::filesystem::remove(dir.file(ServicesLog::FILE_NAME));
+    std::filesystem::create_symlink(target, dir.file("host-services.log.1"));
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 70; ++i) ASSERT_TRUE(log.append(line));
+    EXPECT_EQ(readFile(target), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("host-services.log.1")));
 }
 
 TEST_F(DesktopHostTest, CallsWithoutADesktopFormDoNothing) {

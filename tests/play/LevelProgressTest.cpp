@@ -23,7 +23,7 @@ TEST_F(LevelProgressTest, WinningTheFurthestLevelUnlocksTheNextAndAddsTheRunScor
     UserData::setLevel(8, 0);
     UserData::setScore(1000, 0);
     UserData::save();
-    LevelProgress::Win win = LevelProgress::saveWin(0, 8, 8, 420, 7);
+    LevelProgress::Win win = LevelProgress::saveWin(0, 8, 8, 420, 7, 3);
     EXPECT_TRUE(win.advanced);
     EXPECT_EQ(win.level, 9);
     EXPECT_EQ(win.levelType, 9);
@@ -42,7 +42,7 @@ TEST_F(LevelProgressTest, WinningAnEarlierLevelAgainOnlySavesTheGems) {
     UserData::setLevel(7, 0);
     UserData::setScore(500, 0);
     UserData::save();
-    LevelProgress::Win win = LevelProgress::saveWin(0, 5, 5, 300, 3);
+    LevelProgress::Win win = LevelProgress::saveWin(0, 5, 5, 300, 3, 2);
     EXPECT_FALSE(win.advanced);
     EXPECT_EQ(win.level, 5);
 
@@ -68,7 +68,7 @@ TEST_F(LevelProgressTest, AWonLevelsScoreRaisesTheBestOfItsModeAndNeverLowersIt)
     UserData::setHighScore(400, 1);
     UserData::save();
     for (const Case& c : cases) {
-        LevelProgress::saveWin(0, c.level, c.level, c.score, 10);
+        LevelProgress::saveWin(0, c.level, c.level, c.score, 10, 2);
         restartStore();
         EXPECT_EQ(UserData::getHighScore(0), c.best) << c.level;
     }
@@ -123,6 +123,43 @@ TEST_F(LevelProgressTest, AMapKeepsItsBestStars) {
     EXPECT_EQ(record.at("Star").asInt(), 2);
     LevelProgress::saveMapStars(3, 3);
     EXPECT_EQ(DataManager::getInstance().getToltalStar(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The process dies right after the win's save, before the star write: the stars earned are in the
+// record and reach the database at the next start (not the one star a passed level is given).
+TEST_F(LevelProgressTest, StarsEarnedSurviveADeathBeforeTheirWrite) {
+    UserData::setLevel(2, 0);
+    UserData::save();
+    for (const auto& [level, stars] : {std::pair{2, 3}, std::pair{1, 2}}) {  // the furthest, then a replay
+        SCOPED_TRACE(level);
+        LevelProgress::saveWin(0, level, level, 100, 5, stars);
+        restartStore();
+        DBManager::getInstance().createTable();
+        const engine::ValueMap& record = DataManager::getInstance().mapInfoList().at(level - 1).asValueMap();
+        EXPECT_EQ(record.at("Star").asString(), std::to_string(stars));
+    }
+    EXPECT_EQ(UserData::getLevel(0), 3);
+    restartStore();
+    EXPECT_EQ(DataEncrypt::share().getCStringForKey(DataManager::kPendingKey), nullptr) << "nothing left pending";
+}
+
+// An edited record may hold any number: sums stay at the int range instead of overflowing.
+TEST_F(LevelProgressTest, AScoreAtTheIntLimitStaysThere) {
+    UserData::setLevel(4, 0);
+    UserData::setScore(2147483600, 0);
+    UserData::save();
+    LevelProgress::saveWin(0, 4, 4, 1000, 5, 1);
+    restartStore();
+    EXPECT_EQ(UserData::getScore(0), 2147483647);
+
+    DBManager::getInstance().createTable();
+    for (const char* mapId : {"1", "2", "3"})
+        DBManager::getInstance().executeUpdate("update MapInfo set Star='2147483647' where MapId=?", {mapId});
+    EXPECT_EQ(DataManager::getInstance().getToltalStar(), 2147483647);
 }
 
 }  // namespace

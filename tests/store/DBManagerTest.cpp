@@ -232,3 +232,46 @@ TEST_F(DBManagerTest, TheGameInstanceUsesTheWritablePathOfItsFirstCall) {
     DBManager::resetInstance();
     EXPECT_EQ(DBManager::getInstance().filePath(), other.file("databaseName.db"));
 }
+
+// A process killed inside a star write leaves a sound database and its journal: SQLite rolls the
+// journal back at the next start, and nothing is judged damaged or rebuilt.
+TEST_F(DBManagerTest, AJournalLeftByAKilledWriteIsRolledBackNotJudgedDamaged) {
+    writeResource("CSV/MapInfo.csv", seedCsv(160));
+    {
+        DBManager db(dataDir());
+        db.createTable();
+        ASSERT_TRUE(db.executeUpdate("update MapInfo set Star='3' where MapId='1'"));
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* raw = nullptr;
+        if (sqlite3_open(dbPath().c_str(), &raw) != SQLITE_OK) ::_exit(3);
+        // A tiny cache: the changed pages reach the file itself before the commit that never comes.
+        const char* sql = "pragma cache_size=2; begin; update MapInfo set Star='0', MapType=randomblob(3000);";
+        if (sqlite3_exec(raw, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(5);
+        for (;;) ::pause();
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(std::filesystem::exists(dbPath() + "-journal"));
+
+    clearLog();
+    DBManager db(dataDir());
+    db.createTable();
+    EXPECT_FALSE(loggedContaining("is damaged"));
+    EXPECT_EQ(db.takeNotice(), "");
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + "-journal"));
+    EXPECT_EQ(db.executeQuery("select Star from MapInfo where MapId='1'").at(1).asValueMap().at("Star").asString(), "3");
+    EXPECT_EQ(mapCount(db), 160u);
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos);
+}

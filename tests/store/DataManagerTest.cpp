@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "StoreTestEnv.h"
 #include "store/NumberText.h"
@@ -204,4 +205,31 @@ TEST_F(DamagedDatabaseTest, AStarWriteThatFailsIsKeptAndLandsAtTheNextStart) {
     EXPECT_EQ(storedStar(4), "2");
     restart();
     EXPECT_EQ(DataEncrypt::share().getCStringForKey(DataManager::kPendingKey), nullptr) << "nothing is left pending";
+}
+
+// A full disk while the copy is brought up to date leaves the previous copy, which still gives the
+// stars back when the database itself is lost afterwards.
+TEST_F(DamagedDatabaseTest, AFullDiskNeverReplacesAGoodCopy) {
+    winThreeLevels();
+    const std::string copy = db() + ".bak";
+    auto bytes = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(copy);
+    ASSERT_GT(before.size(), 2048u);
+    {
+        testsupport::FileSizeLimit full(2048);
+        EXPECT_FALSE(DBManager::getInstance().refreshCopy());
+    }
+    EXPECT_TRUE(loggedContaining("the previous one stays"));
+    EXPECT_EQ(bytes(copy), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+    std::filesystem::resize_file(db(), 100);
+    restart();
+    EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "-1"}));
 }

@@ -90,8 +90,8 @@ TEST_P(PickAdditionsTest, FillsEmptyCellsOnlyWithKindsInPlay) {
     const int columns = map.width() - 2;
     const int rows = map.height() - 2;
     for (long seed = 0; seed < 50; ++seed) {
-        srand48(seed);
-        const auto added = EndlessFeed::pickAdditions(map, columns, rows, 7);
+        nubo::RunRandom random(seed);
+        const auto added = EndlessFeed::pickAdditions(map, columns, rows, 7, random);
         ASSERT_EQ(added.size(), c.added);
         for (const auto& a : added) {
             EXPECT_GE(a.kind, 1);
@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, PickAdditionsTest,
 
 TEST(PickAdditionsTest, NoKindsInPlayStillAddsKindOne) {
     const NuboMap map = boardtext::makeMap({".."});
-    for (const auto& a : EndlessFeed::pickAdditions(map, 2, 1, 0)) EXPECT_EQ(a.kind, 1);
+    nubo::RunRandom random(1);
+    for (const auto& a : EndlessFeed::pickAdditions(map, 2, 1, 0, random)) EXPECT_EQ(a.kind, 1);
 }
 
 }  // namespace

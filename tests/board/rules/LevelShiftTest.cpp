@@ -147,11 +147,11 @@ TEST(LevelShiftInvariantTest, NeverIntoTheRingOrOntoAnotherTile) {
 }
 
 TEST(LevelShiftFlipTest, TurnsAtMostTwoOfFewerThanTenTilesAndAtMostFive) {
-    srand48(3);
+    nubo::RunRandom random(3);
     for (int round = 0; round < 200; ++round) {
-        const std::vector<size_t> few = LevelShift::pickFaceDown(std::vector<bool>(8, true));
+        const std::vector<size_t> few = LevelShift::pickFaceDown(std::vector<bool>(8, true), random);
         EXPECT_LE(few.size(), 2u);
-        const std::vector<size_t> many = LevelShift::pickFaceDown(std::vector<bool>(30, true));
+        const std::vector<size_t> many = LevelShift::pickFaceDown(std::vector<bool>(30, true), random);
         EXPECT_LE(many.size(), 5u);
     }
 }
@@ -159,9 +159,10 @@ TEST(LevelShiftFlipTest, TurnsAtMostTwoOfFewerThanTenTilesAndAtMostFive) {
 TEST(LevelShiftFlipTest, OneDrawPerFaceUpTileAndOnlyFaceUpTilesChosen) {
     std::vector<bool> faceUp(12, true);
     faceUp[0] = faceUp[5] = faceUp[11] = false;
-    srand48(42);
-    const std::vector<size_t> chosen = LevelShift::pickFaceDown(faceUp);
-    const long next = lrand48();
+    nubo::RunRandom random(42);
+    const std::vector<size_t> chosen = LevelShift::pickFaceDown(faceUp, random);
+    const long next = random.next();
+    // The board's stream is lrand48's own sequence after srand48 with the same seed.
     srand48(42);
     std::vector<size_t> expected;
     for (size_t i = 0; i < faceUp.size(); ++i) {

@@ -18,10 +18,10 @@ using nubo::LevelLayout;
 using nubo::TileDealer;
 
 NuboMap dealt(const LevelLayout& layout, int kindCount, long seed = 7) {
-    srand48(seed);
+    nubo::RunRandom random(seed);
     NuboMap map;
     map.initMap(layout.columns() + 2, layout.rows() + 2);
-    TileDealer::deal(layout, kindCount, map);
+    TileDealer::deal(layout, kindCount, map, random);
     return map;
 }
 

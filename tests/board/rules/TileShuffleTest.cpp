@@ -56,12 +56,12 @@ TEST(TileShuffleTest, MoveSearchAnswersYesForTheLastPairAndStopsAtTheFirstJoin) 
 
 TEST(TileShuffleTest, ShuffleKeepsTheKindsAndEndsWithAMove) {
     for (long seed = 1; seed <= 40; ++seed) {
-        srand48(seed);
+        nubo::RunRandom random(seed);
         // A full board with every pair boxed in by other kinds.
         NuboMap map = boardtext::makeMap({"CDEFGH", "DAIBJC", "EJBKAF", "GHIKLL"});
         std::vector<TileSlot> slots = slotsOf(map);
         const std::vector<int> before = sortedKinds(slots);
-        ASSERT_EQ(TileShuffle::shuffleUntilMove(slots, map), Result::MoveFound);
+        ASSERT_EQ(TileShuffle::shuffleUntilMove(slots, map, random), Result::MoveFound);
         EXPECT_EQ(sortedKinds(slots), before);
         expectModelMatches(slots, map);
         EXPECT_TRUE(TileShuffle::anyMove(slots, map));
@@ -93,11 +93,11 @@ class DegenerateShuffleTest : public testing::TestWithParam<DegenerateCase> {};
 TEST_P(DegenerateShuffleTest, EndsAtOnce) {
     const DegenerateCase& c = GetParam();
     testsupport::LogCapture log;
-    srand48(5);
+    nubo::RunRandom random(5);
     NuboMap map = boardtext::makeMap(c.rows);
     std::vector<TileSlot> slots = slotsOf(map);
     const std::vector<TileSlot> before = slots;
-    EXPECT_EQ(TileShuffle::shuffleUntilMove(slots, map), c.result);
+    EXPECT_EQ(TileShuffle::shuffleUntilMove(slots, map, random), c.result);
     if (c.cellsUnchanged) {
         for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i].cell, before[i].cell);
     }
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 // no arrangement joins anything, so the pass bound is what ends the shuffle.
 TEST(TileShuffleTest, GivesUpAfterTheBoundWhenNoArrangementJoins) {
     testsupport::LogCapture log;
-    srand48(9);
+    nubo::RunRandom random(9);
     NuboMap map;
     map.initMap(7, 5);
     for (int x = 0; x < 7; ++x) {
@@ -131,7 +131,7 @@ TEST(TileShuffleTest, GivesUpAfterTheBoundWhenNoArrangementJoins) {
         map.addNubo(kinds[i], cells[i].x, cells[i].y, 1);
         slots.push_back({kinds[i], cells[i]});
     }
-    EXPECT_EQ(TileShuffle::shuffleUntilMove(slots, map), Result::GaveUp);
+    EXPECT_EQ(TileShuffle::shuffleUntilMove(slots, map, random), Result::GaveUp);
     EXPECT_TRUE(log.contains("no move after")) << log.joined();
     expectModelMatches(slots, map);
 }

@@ -137,3 +137,36 @@ TEST_F(DirectorTest, ReplacingTheRootDropsScenesKeptBelow) {
     EXPECT_EQ(director.getSceneStackDepth(), 1u);
     EXPECT_FALSE(below);  // the hidden scene was released, not kept for ever
 }
+
+TEST_F(DirectorTest, TheFrameHookGivesEachSteppedFrameItsTimeBeforeQueuedWork) {
+    auto scene = ProbeScene::create("s", log);
+    director.runWithScene(scene);
+    std::vector<std::string> order;
+    int owner = 0;
+    director.setFrameHook(&owner, [&](float dt) {
+        order.push_back("hook " + std::to_string(dt));
+        EXPECT_FALSE(director.isInFrame());
+        return 0.5f;
+    });
+    MainThreadQueue::getInstance().post([&] {
+        order.push_back("queued");
+        EXPECT_TRUE(director.isInFrame());
+    });
+    step();
+    EXPECT_EQ(order, (std::vector<std::string>{"hook " + std::to_string(1.0f / 60), "queued"}));
+    EXPECT_FLOAT_EQ(director.getDeltaTime(), 0.5f);
+    EXPECT_DOUBLE_EQ(director.getTotalTime(), 0.5);
+
+    director.stopAnimation();  // in the background nothing steps, so nothing is handed to the hook
+    step(3);
+    EXPECT_EQ(order.size(), 2u);
+    director.startAnimation();
+    int other = 0;
+    director.clearFrameHook(&other);
+    step();
+    EXPECT_EQ(order.size(), 3u);
+    director.clearFrameHook(&owner);
+    step();
+    EXPECT_EQ(order.size(), 3u);
+    EXPECT_FALSE(director.isInFrame());
+}

@@ -142,3 +142,46 @@ TEST_F(EventDispatcherTest, KeyboardBackReachesRunningListenersOnly) {
     events().keyReleased(KeyCode::Back);
     EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Back}));
 }
+
+TEST_F(EventDispatcherTest, TheInputHookSeesWhatWouldBeActedOnAndDecidesWhetherItIs) {
+    Scene* scene = runNewScene();
+    std::vector<std::string> log;
+    auto target = makeTarget("t", Rect(0, 0, 100, 100), true, log);
+    scene->addChild(target);
+    std::vector<InputEvent> seen;
+    bool pass = true;
+    int owner = 0;
+    events().setInputHook(&owner, [&](const InputEvent& e) {
+        seen.push_back(e);
+        return pass;
+    });
+    events().touchMoved(3, {5, 5});  // no such touch: nothing to act on, so the hook hears nothing
+    events().tap({10, 10});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, InputEvent::Kind::TouchBegan);
+    EXPECT_EQ(seen[1].kind, InputEvent::Kind::TouchEnded);
+    EXPECT_EQ(seen[1].location, Vec2(10, 10));
+    EXPECT_EQ(log, (std::vector<std::string>{"t:began", "t:ended"}));
+
+    pass = false;  // a playback keeps the player's hand away ...
+    events().tap({10, 10});
+    EXPECT_EQ(log.size(), 2u);
+    events().deliver({InputEvent::Kind::TouchBegan, 0, {20, 20}, KeyCode::Unknown, {}});  // ... and plays its own
+    events().deliver({InputEvent::Kind::TouchEnded, 0, {20, 20}, KeyCode::Unknown, {}});
+    EXPECT_EQ(log.size(), 4u);
+
+    events().setEnabled(false);
+    const size_t heard = seen.size();
+    events().keyReleased(KeyCode::Back);
+    events().tap({10, 10});
+    EXPECT_EQ(seen.size(), heard) << "nothing is acted on while the dispatcher is off";
+    events().setEnabled(true);
+
+    int other = 0;
+    events().clearInputHook(&other);  // not its hook: stays
+    events().keyReleased(KeyCode::Back);
+    EXPECT_EQ(seen.size(), heard + 1);
+    events().clearInputHook(&owner);
+    events().keyReleased(KeyCode::Back);
+    EXPECT_EQ(seen.size(), heard + 1);
+}

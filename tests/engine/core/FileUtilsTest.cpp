@@ -60,12 +60,54 @@ TEST(FileUtilsTest, AWriteNeverFollowsALinkPlantedAtItsTemporaryNameAndStaleOnes
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile(path), "new");
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile(target), "keep");
 
-    EXPECT_EQ(FileUtils::removeStaleTempFiles(data.path()), 3);
+    EXPECT_EQ(FileUtils::removeStaleTempFiles(data.path(), {"UserData.zqd", "UserDefault.plist"}), 3);
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(data.path())) left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"UserData.zqd", "UserDefault.plist"}));
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile(target), "keep");
+}
+
+// A data folder may be a folder of the player's own: only the game's own temporary names go.
+TEST(FileUtilsTest, OnlyTheTemporaryNamesOfTheGivenFilesAreRemoved) {
+    testsupport::TempDir data;
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"UserData.zqd.tmp-a1b2c3", true},
+        {"UserData.zqd.tmp", true},
+        {"UserData.zqd.bak.tmp-linked", true},
+        {"databaseName.db.bak.tmp-sqlite", true},
+        {"databaseName.db.bak.tmp-sqlite-journal", true},
+        {"draft.tmp", false},
+        {"notes.txt.tmp-a1b2c3", false},
+        {"UserData.zqd.tmp-toolong", false},
+        {"UserData.zqd.tmp-", false},
+        {"xUserData.zqd.tmp", false},
+        {"UserData.zqd", false},
+        {"UserData.zqd.damaged-20260101-000000", false},
+    };
+    for (const auto& c : cases) std::ofstream(data.file(c.name)) << "x";
+    FileUtils::removeStaleTempFiles(data.path(), {"UserData.zqd", "UserData.zqd.bak", "databaseName.db.bak"});
+    for (const auto& c : cases) EXPECT_EQ(!std::filesystem::exists(data.file(c.name)), c.removed) << c.name;
+}
+
+TEST(FileUtilsTest, AppendingNeverFollowsALinkNorWritesAnythingButAFile) {
+    testsupport::TempDir data;
+    testsupport::TempDir outside;
+    const std::string target = outside.file("notes");
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, data.file("linked.log"));
+    ASSERT_EQ(::mkfifo(data.file("fifo.log").c_str(), 0644), 0);
+    std::filesystem::create_directory(data.file("dir.log"));
+    for (const char* name : {"linked.log", "fifo.log", "dir.log"}) {
+        EXPECT_FALSE(FileUtils::appendToFile(data.file(name), "line\n")) << name;
+    }
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(target), "keep");
+    ASSERT_TRUE(FileUtils::appendToFile(data.file("plain.log"), "one\n"));
+    ASSERT_TRUE(FileUtils::appendToFile(data.file("plain.log"), "two\n"));
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(data.file("plain.log")), "one\ntwo\n");
 }
 
 TEST(FileUtilsTest, SavedFilesAreReadOnlyWhenTheyAreRegularFilesOfSaneSize) {
