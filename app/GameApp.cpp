@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "online/PromoSystem.h"
+#include "play/DailyChallenge.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/ui/BaseHomeScene.h"
@@ -99,6 +100,7 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::GameMode, [](int) { return engine::RefPtr<engine::Scene>(GameMode::scene()); });
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kNormalMode, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kEndlessMode, map)); });
+    gm->registerScene(Kind::Daily, [](int) { return engine::RefPtr<engine::Scene>(PlayNormal::dailyScene(DailyChallenge::today())); });
     gm->registerScene(Kind::BestRun, [](int mode) { return engine::RefPtr<engine::Scene>(PlayNormal::bestRunScene(mode, 0)); });
     HighScore::registerBoard();
     QuitPopup::install(*PromoSystem::system());

@@ -12,11 +12,14 @@
 #include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
+#include "host/DesktopHost.h"
 #include "host/GameSettings.h"
+#include "host/HostBridge.h"
 #include "app/AutoPlayer.h"
 #include "app/GameApp.h"
 #include "app/GameNames.h"
 #include "app/ResourceFolder.h"
+#include "play/DailyChallenge.h"
 #include "play/PlayNormal.h"
 #include "play/ReplayStore.h"
 #include "play/RunPlayback.h"
@@ -80,6 +83,11 @@ int GameLauncher::prepare() {
         return 1;
     }
     files.setWritablePath(fs::absolute(data).string());
+    if (options_.headless) {
+        // Without a screen no browser may start: the desktop host logs the links instead.
+        if (auto desktop = std::dynamic_pointer_cast<DesktopHost>(HostBridge::current()))
+            desktop->setLauncher(DesktopHost::linkLogger());
+    }
     engine::HttpClient::getInstance().setUserAgent(GameNames::kUserAgent);
     if (!options_.lang.empty()) {
         std::string lang = options_.lang;
@@ -115,6 +123,12 @@ int GameLauncher::run() {
             std::fprintf(stderr, "nubo-connect: %s: %s\n", options_.replayFile.c_str(), error.c_str());
             return 2;
         }
+        if (replay_->mode == Replay::kDailyMode && !DailyChallenge::isDealOfItsDay(*replay_)) {
+            // Its level or seed is not the one its day deals: a run of something else.
+            std::fprintf(stderr, "nubo-connect: the replay went otherwise at frame 0: not the daily deal of day %lld\n",
+                         static_cast<long long>(replay_->day));
+            return 1;
+        }
     }
     if (int status = prepare(); status != 0) return status;
 
@@ -124,6 +138,8 @@ int GameLauncher::run() {
     } else if (options_.level > 0) {
         const int level = options_.level;
         first = [level] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Play, level); };
+    } else if (options_.daily) {
+        first = [] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Daily, 0); };
     } else if (options_.endless) {
         first = [] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Endless, 1); };
     }

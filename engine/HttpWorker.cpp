@@ -60,10 +60,33 @@ std::string whyUnfetchable(const std::string& url) {
     return {};
 }
 
+// The scheme, host (in lower case) and port of an absolute URL, or empty when it has none.
+std::string originOf(const std::string& url) {
+    UrlHandle parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+    auto part = [&](CURLUPart which, unsigned flags) {
+        char* raw = nullptr;
+        if (curl_url_get(parsed.get(), which, &raw, flags) != CURLUE_OK) return std::string();
+        CurlString text(raw);
+        return std::string(text.get());
+    };
+    std::string scheme = part(CURLUPART_SCHEME, 0);
+    std::string host = part(CURLUPART_HOST, 0);
+    std::string port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (scheme.empty() || host.empty()) return {};
+    for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme + "://" + host + ":" + port;
+}
+
+bool isRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
 // One running transfer: its easy handle, the body so far and what curl said.
 class Transfer {
 public:
-    explicit Transfer(HttpRequest request) : request_(std::move(request)), easy_(curl_easy_init()) {}
+    // `redirects`: how many redirects led to this request.
+    explicit Transfer(HttpRequest request, long redirects = 0)
+        : request_(std::move(request)), easy_(curl_easy_init()), redirects_(redirects) {}
     ~Transfer() {
         if (multi_) curl_multi_remove_handle(multi_, easy_.get());
     }
@@ -72,6 +95,17 @@ public:
 
     CURL* handle() const { return easy_.get(); }
     const HttpRequest& request() const { return request_; }
+    long redirects() const { return redirects_; }
+
+    // Where a redirect reply points (absolute), or empty when the reply is none.
+    std::string redirectTarget(CURLcode result) const {
+        long code = 0;
+        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
+        char* target = nullptr;
+        if (result != CURLE_OK || !isRedirect(code)) return {};
+        if (curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target) return {};
+        return target;
+    }
 
     // Sets every option; false when curl refused one (the transfer must then not run).
     bool configure() {
@@ -83,9 +117,8 @@ public:
         set(curl_easy_setopt(h, CURLOPT_URL, request_.url.c_str()));
         set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
         set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols));
-        set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols));
-        set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
-        set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, l.maxRedirects));
+        // Redirects are followed by the worker itself, only to the same scheme, host and port.
+        set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
         set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(l.connectTimeout.count())));
         set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(l.totalTimeout.count())));
         set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, l.lowSpeedBytesPerSecond));
@@ -142,6 +175,7 @@ private:
     CURLM* multi_ = nullptr;  // set while attached to the multi handle
     std::string body_;
     bool bodyTooLarge_ = false;
+    long redirects_ = 0;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 
@@ -172,10 +206,10 @@ struct HttpWorker::State {
         return true;
     }
 
-    void start(HttpRequest request, const Completion& done) {
+    void start(HttpRequest request, const Completion& done, long redirects = 0) {
         std::string why = whyUnfetchable(request.url);
         if (!why.empty()) return done(request.id, failure(why));
-        auto t = std::make_unique<Transfer>(std::move(request));
+        auto t = std::make_unique<Transfer>(std::move(request), redirects);
         if (!t->configure() || !t->attach(multi.get())) {
             return done(t->request().id, failure("cannot set up the transfer"));
         }
@@ -192,10 +226,25 @@ struct HttpWorker::State {
             if (it == running.end()) continue;
             std::unique_ptr<Transfer> t = std::move(it->second);
             running.erase(it);
+            std::string target = t->redirectTarget(result);
             HttpResponse response = t->finish(result);
-            uint64_t id = t->request().id;
+            HttpRequest request = t->request();
+            long redirects = t->redirects();
             t.reset();  // detaches; m is invalid from here on
-            done(id, std::move(response));
+            if (!target.empty()) {
+                if (redirects >= request.limits.maxRedirects) {
+                    response = failure("more than " + std::to_string(request.limits.maxRedirects) + " redirects");
+                } else if (originOf(target).empty() || originOf(target) != originOf(request.url)) {
+                    // Another host could be anyone: what a reply may say is only trusted from ours.
+                    response = failure("a redirect to another scheme, host or port is not followed");
+                } else {
+                    request.url = target;
+                    start(std::move(request), done, redirects + 1);
+                    curl_multi_wakeup(multi.get());  // the poll that follows must not wait for it
+                    continue;
+                }
+            }
+            done(request.id, std::move(response));
         }
     }
 };

@@ -20,6 +20,7 @@ constexpr std::int64_t maxScore = 1000000000;
 constexpr std::size_t maxListRows = 100;
 constexpr std::int64_t maxPage = 1000000;
 constexpr int randomNameAttempts = 5;
+constexpr std::string_view nameBanned = "name not allowed";
 
 void finish(GatewayReply& reply, int httpStatus, std::string body, ReplyDone& done) {
     reply.status = httpStatus;
@@ -245,6 +246,11 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
         Credentials::wipe(login->password);
         return refuse(login->reply, 503, "database unavailable", login->done);
     }
+    // A banned name takes no login, new or old: refused before any hashing.
+    if (found && found->banned) {
+        Credentials::wipe(login->password);
+        return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
+    }
     if (found) {
         // Counted as failed before it is checked, in the same step as the limit test, so a burst of
         // guesses sent at once stops at the limit like one sent in a row; a right password takes its
@@ -284,7 +290,10 @@ void Gateway::uncount(const Login& login) {
 void Gateway::checkPassword(Login& login, const std::string& hash) {
     bool right = Credentials::verifyPassword(hash, login.password);
     Credentials::wipe(login.password);
-    if (!right) return finish(login.reply, 200, JsonText::status(0), login.done);
+    if (!right) {
+        failedLogins_.fetch_add(1, std::memory_order_relaxed);
+        return finish(login.reply, 200, JsonText::status(0), login.done);
+    }
     uncount(login);
     link(login);
 }
@@ -328,6 +337,11 @@ void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
             if (!read) return refuse(login->reply, 503, "database unavailable", login->done);
             // Not this name but one that looks the same to a reader was taken first.
             return finish(login->reply, 200, JsonText::status(0, "a name that looks the same is taken"), login->done);
+        }
+        if (account->banned) {
+            uncount(*login);
+            Credentials::wipe(login->password);
+            return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
         }
         checkPassword(*login, account->passwordHash);
     });

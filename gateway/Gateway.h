@@ -62,6 +62,11 @@ public:
     void setContent(std::shared_ptr<const Content> content);
     void handle(std::string_view target, const std::string& client, ReplyDone done);
 
+    // Figures for the metrics page.
+    std::uint64_t failedLogins() const { return failedLogins_.load(std::memory_order_relaxed); }
+    std::size_t hashQueueLength() { return hashing_.queued(); }
+    std::uint64_t topListRenewals() const { return lists_.renewals(); }
+
 private:
     using Params = ParsedRequest;
     void api(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
@@ -88,6 +93,7 @@ private:
     GatewayStore& store_;
     GatewayClock clock_;
     TopLists lists_;
+    std::atomic<std::uint64_t> failedLogins_{0};
     RateLimiter rate_;
     WindowCounter accountsByAddress_;
     WindowCounter failuresByName_;

@@ -39,6 +39,11 @@ enum Option : int {
     kRateLimit,
     kAccountsPerHour,
     kNoAccessLog,
+    kFailedPerName,
+    kFailedPerAddress,
+    kTrustedProxy,
+    kMetricsFrom,
+    kLogFormat,
     kWeb,
 };
 
@@ -50,6 +55,11 @@ const struct option kLongOptions[] = {
     {"rate-limit", required_argument, nullptr, kRateLimit},
     {"accounts-per-hour", required_argument, nullptr, kAccountsPerHour},
     {"no-access-log", no_argument, nullptr, kNoAccessLog},
+    {"failed-logins-per-name", required_argument, nullptr, kFailedPerName},
+    {"failed-logins-per-address", required_argument, nullptr, kFailedPerAddress},
+    {"trusted-proxy", required_argument, nullptr, kTrustedProxy},
+    {"metrics-from", required_argument, nullptr, kMetricsFrom},
+    {"log-format", required_argument, nullptr, kLogFormat},
     {"web", required_argument, nullptr, kWeb},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -110,6 +120,24 @@ void apply(GatewayOptions& o, int opt, const std::string& v) {
             o.error = "--accounts-per-hour wants a number from 1 to 1000000";
         break;
     case kNoAccessLog: o.accessLog = false; break;
+    case kFailedPerName:
+        if (!parseInt(v, 1, 1000000, o.failedLoginsPerName))
+            o.error = "--failed-logins-per-name wants a number from 1 to 1000000";
+        break;
+    case kFailedPerAddress:
+        if (!parseInt(v, 1, 1000000, o.failedLoginsPerAddress))
+            o.error = "--failed-logins-per-address wants a number from 1 to 1000000";
+        break;
+    case kTrustedProxy:
+    case kMetricsFrom: {
+        std::string why;
+        if (!NetworkRanges::parse(v, opt == kTrustedProxy ? o.trustedProxies : o.metricsFrom, why))
+            o.error = name + ": " + why;
+        break;
+    }
+    case kLogFormat:
+        if (!GatewayLog::parseFormat(v, o.logFormat)) o.error = "--log-format wants text or json";
+        break;
     default: o.error = "unknown option"; break;
     }
 }
@@ -127,6 +155,12 @@ const char* GatewayOptions::usage() {
            "  --threads N              worker threads (default: one per core, at most 16)\n"
            "  --rate-limit N           requests a second per client address, 0 for none (default 100)\n"
            "  --accounts-per-hour N    new accounts per client address and hour (default 20)\n"
+           "  --failed-logins-per-name N     wrong passwords per name in 15 minutes (default 10)\n"
+           "  --failed-logins-per-address N  wrong passwords per client address in 15 minutes (default 30)\n"
+           "  --trusted-proxy CIDR[,CIDR...] fronts whose X-Forwarded-For or Forwarded names the client\n"
+           "                           (default none: the peer is the client)\n"
+           "  --metrics-from CIDR[,CIDR...]  who may read GET /metrics (default 127.0.0.0/8,::1)\n"
+           "  --log-format text|json   the access log's form (default text)\n"
            "  --no-access-log          no line per request on standard error\n"
            "  -h, --help               this text\n"
            "  -V, --version            the version\n"

@@ -1,6 +1,9 @@
 // The command line of nubo-gateway.
 #pragma once
 
+#include "gateway/GatewayLog.h"
+#include "gateway/NetworkRanges.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +17,12 @@ struct GatewayOptions {
     int threads = 0;      // 0: one per core, at most 16
     double rateLimit = 100;    // requests a second per client address (0: no limit)
     int accountsPerHour = 20;  // new accounts per client address
+    int failedLoginsPerName = 10;     // wrong passwords per name in 15 minutes
+    int failedLoginsPerAddress = 30;  // wrong passwords per client address in 15 minutes
     bool accessLog = true;
+    GatewayLog::Format logFormat = GatewayLog::Format::text;
+    NetworkRanges trustedProxies;                        // none: every peer is the client
+    NetworkRanges metricsFrom = NetworkRanges::loopback();  // who may read /metrics
     bool help = false;
     bool showVersion = false;  // -V, --version
     std::string error;    // set when the arguments are bad

@@ -17,6 +17,7 @@ struct ScoreRow {
 struct AccountRecord {
     std::string name;
     std::string passwordHash;  // empty for a random account, which cannot be logged into
+    bool banned = false;       // a moderator banned the name (there may be no account of it)
 };
 
 // One login's link: the named account `to` (already made, or its password verified) is handed a new
@@ -50,7 +51,8 @@ public:
     // True when the database answers a trivial query and writes can succeed (the last ones did, or
     // nothing says they cannot): what /healthz reports.
     virtual bool ping() = 0;
-    // Fills `out` (nullopt when there is no such account); false when the database failed.
+    // Fills `out` (nullopt when there is no such account and the name is not banned); false when the
+    // database failed. A banned name's writes are refused and it is in no list.
     virtual bool findAccount(const std::string& name, std::optional<AccountRecord>& out) = 0;
     // Rows `offset`.. of a list, best first, ties by who reached the score first; false on failure.
     virtual bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
@@ -63,15 +65,15 @@ public:
 
     // A new account (its name already normalised, NameRules); `passwordHash` empty for a random one,
     // `tokenHash` "" when it starts without a token. Refused when the name is taken or a taken name has
-    // the same confusable skeleton.
+    // the same confusable skeleton, or the name is banned.
     virtual void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                                std::int64_t now, WriteDone done) = 0;
     // The link of a login, in one transaction: stored once the token is issued (whether or not a score
     // moved); refused, with nothing stored, when `from` is a random account holding a score of `gameId`
-    // and `fromTokenHash` is not one of its tokens.
+    // and `fromTokenHash` is not one of its tokens, or when `to` is banned.
     virtual void link(const LinkRequest& request, WriteDone done) = 0;
     // Raises the best of (gameId, name) to `score`; never lowers it. Refused, with nothing stored, unless
-    // `tokenHash` is a token of `name`.
+    // `tokenHash` is a token of `name` and the name is not banned.
     virtual void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                          std::int64_t score, WriteDone done) = 0;
 };

@@ -1,8 +1,10 @@
 // Beast sessions, the connection registry that a stop walks, signals and the access log.
 #include "gateway/HttpServer.h"
 
+#include "gateway/ClientAddress.h"
 #include "gateway/Gateway.h"
 #include "gateway/JsonText.h"
+#include "gateway/Metrics.h"
 #include "gateway/StaticSite.h"
 
 #include <boost/asio.hpp>
@@ -33,18 +35,6 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-void writeAccessLine(const std::string& client, const char* method, const GatewayReply& r, double ms) {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    char line[512];
-    int n = std::snprintf(line, sizeof line, "%s %s %s %s %s %d %.3fms\n", when, client.c_str(), method,
-                          r.api.c_str(), r.gameId.c_str(), r.status, ms);
-    if (n > 0) std::fwrite(line, 1, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1), stderr);
-}
-
 // How many connections may be open at once: below the descriptor limit by a margin for the database,
 // the event loops, the logs and the content files, so that no accept ever fails for lack of one.
 std::size_t connectionCap(std::size_t wanted, std::size_t loops) {
@@ -68,7 +58,8 @@ class Session;
 struct HttpServer::Impl {
     using Guard = net::executor_work_guard<net::io_context::executor_type>;
 
-    Impl(Gateway& g, ServerLimits l, int threads) : gateway(g), limits(l) {
+    Impl(Gateway& g, ServerLimits l, int threads, Metrics* m)
+        : gateway(g), limits(l), log(l.logFormat, l.accessLog), metrics(m) {
         for (int i = 0; i < std::max(threads, 1); ++i) {
             contexts.push_back(std::make_unique<net::io_context>(1));
             guards.push_back(net::make_work_guard(*contexts.back()));
@@ -89,6 +80,8 @@ struct HttpServer::Impl {
 
     Gateway& gateway;
     ServerLimits limits;
+    GatewayLog log;
+    Metrics* metrics;
     std::shared_ptr<const StaticSite> site;  // the browser build's files, when served
     // One event loop per thread, each with its own connections: no loop is shared between threads, so
     // a busy connection never waits on another thread's lock of the loop.
@@ -111,7 +104,8 @@ public:
     Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
         beast::error_code ec;
         auto ep = stream_.socket().remote_endpoint(ec);
-        client_ = ec ? "-" : ep.address().to_string();
+        peer_ = ec ? "-" : ep.address().to_string();
+        client_ = peer_;
     }
     ~Session() {
         std::lock_guard lock(server_.sessionsMutex);
@@ -182,6 +176,7 @@ private:
         started_ = std::chrono::steady_clock::now();
         if (ec) return refuseMalformed(ec == http::error::header_limit ? 431 : 400, "malformed request", "-");
         auto& req = parser_->get();
+        client_ = clientOf(req);
         keepAlive_ = req.keep_alive();
         head_ = req.method() == http::verb::head;
         method_ = std::string(req.method_string());
@@ -203,6 +198,21 @@ private:
         });
     }
 
+    // The peer, or behind a trusted front the client it forwarded (every header line of a kind, in order).
+    std::string clientOf(const http::request<http::empty_body>& req) const {
+        if (server_.limits.trustedProxies.empty()) return peer_;
+        auto joined = [&](beast::string_view f) {
+            std::string all;
+            for (auto [it, end] = req.equal_range(f); it != end; ++it) {
+                if (!all.empty()) all += ',';
+                all.append(it->value().data(), it->value().size());
+            }
+            return all;
+        };
+        return ClientAddress::resolve(peer_, joined("X-Forwarded-For"), joined("Forwarded"),
+                                      server_.limits.trustedProxies);
+    }
+
     // What makes a request's framing doubtful (RFC 9112): a transfer coding other than exactly
     // "chunked" (a front and this server could read the body differently), and an HTTP/1.1 request
     // without exactly one Host.
@@ -218,6 +228,7 @@ private:
         if (ec) return refuseMalformed(400, "malformed request", method_);
         auto& req = parser_->get();
         std::string target(req.target());
+        if (server_.metrics && (target == "/metrics" || target.starts_with("/metrics?"))) return metricsPage();
         if (server_.site) {
             std::string_view path(target);
             path = path.substr(0, path.find('?'));
@@ -240,6 +251,28 @@ private:
         });
     }
 
+    // Only for the clients of --metrics-from (the forwarded client behind a trusted front).
+    void metricsPage() {
+        GatewayReply r;
+        r.api = "metrics";
+        if (!server_.limits.metricsFrom.contains(client_)) {
+            r.status = 403;
+            r.body = JsonText::status(0, "forbidden");
+            return write(std::move(r), method_);
+        }
+        Metrics::Readings now;
+        {
+            std::lock_guard lock(server_.sessionsMutex);
+            now.openConnections = static_cast<double>(server_.sessions.size());
+        }
+        now.hashQueueLength = static_cast<double>(server_.gateway.hashQueueLength());
+        now.failedLogins = server_.gateway.failedLogins();
+        now.topListRenewals = server_.gateway.topListRenewals();
+        r.contentType = Metrics::contentType;
+        r.body = server_.metrics->render(now);
+        write(std::move(r), method_);
+    }
+
     void write(GatewayReply r, const std::string& method) {
         res_ = {};
         res_.version(11);
@@ -253,10 +286,9 @@ private:
         res_.keep_alive(keep);
         res_.content_length(r.body.size());
         if (!head_) res_.body() = std::move(r.body);
-        if (server_.limits.accessLog) {
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-            writeAccessLine(client_, method.c_str(), r, ms);
-        }
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        server_.log.request(client_, method, r, ms);
+        if (server_.metrics) server_.metrics->request(r.api, r.status, ms / 1000);
         stream_.expires_after(std::chrono::seconds(server_.limits.writeTimeoutSeconds));
         serializer_.emplace(res_);
         http::async_write(stream_, *serializer_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
@@ -278,7 +310,8 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
     http::response<http::string_body> res_;
     std::optional<http::response_serializer<http::string_body>> serializer_;
-    std::string client_;
+    std::string peer_;
+    std::string client_;  // the peer, or the client a trusted front forwarded for this request
     std::string method_ = "GET";
     bool busy_ = false;  // the session's own loop only
     std::atomic<bool> busyFlag_{false};
@@ -379,8 +412,8 @@ void HttpServer::Impl::waitSignal(const std::function<void()>& onReload) {
     });
 }
 
-HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads)
-    : impl_(std::make_unique<Impl>(gateway, limits, threads)) {}
+HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics)
+    : impl_(std::make_unique<Impl>(gateway, limits, threads, metrics)) {}
 
 HttpServer::~HttpServer() = default;
 

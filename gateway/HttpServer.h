@@ -1,6 +1,9 @@
 // The HTTP side: an event-driven server (Boost.Beast over Asio) in front of the Gateway handler.
 #pragma once
 
+#include "gateway/GatewayLog.h"
+#include "gateway/NetworkRanges.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +11,7 @@
 namespace nubo::gateway {
 
 class Gateway;
+class Metrics;
 class StaticSite;
 
 struct ServerLimits {
@@ -15,6 +19,11 @@ struct ServerLimits {
     int readTimeoutSeconds = 30;     // also how long an idle keep-alive connection stays open
     int writeTimeoutSeconds = 30;
     bool accessLog = true;           // one line per request on standard error
+    GatewayLog::Format logFormat = GatewayLog::Format::text;
+    // Peers whose X-Forwarded-For or Forwarded header names the client (see ClientAddress).
+    NetworkRanges trustedProxies;
+    // Clients that may read GET /metrics (others get 403).
+    NetworkRanges metricsFrom = NetworkRanges::loopback();
     // Open connections at most (0: as many as the descriptor limit leaves room for, with a margin).
     // At the cap a new connection closes the one that has waited longest for its next request.
     std::size_t maxConnections = 0;
@@ -26,7 +35,8 @@ struct ServerLimits {
 // handler finishes on another thread (a write after its commit) is posted back to its connection.
 class HttpServer {
 public:
-    HttpServer(Gateway& gateway, ServerLimits limits, int threads);
+    // `metrics` (may be null) counts every request and renders GET /metrics.
+    HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics = nullptr);
     ~HttpServer();
 
     // Serves the browser build's files ahead of the gateway's answers (before run()).

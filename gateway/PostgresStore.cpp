@@ -2,6 +2,7 @@
 #include "gateway/PostgresStore.h"
 
 #include "gateway/NameRules.h"
+#include "gateway/PostgresModeration.h"
 
 #include <libpq-fe.h>
 
@@ -95,6 +96,13 @@ std::optional<bool> upsertBest(pg_conn* c, const std::vector<std::string>& gameN
 std::optional<bool> holdsToken(pg_conn* c, const std::string& name, const std::string& tokenHash) {
     if (tokenHash.empty()) return false;
     Result r = run(c, "SELECT 1 FROM tokens WHERE name = $1 AND token_hash = $2", {name, tokenHash});
+    if (!okRows(r)) return std::nullopt;
+    return PQntuples(r.get()) > 0;
+}
+
+// Whether a moderator banned `name`; nullopt when the statement failed.
+std::optional<bool> isBanned(pg_conn* c, const std::string& name) {
+    Result r = run(c, "SELECT 1 FROM banned_names WHERE name = $1", {name});
     if (!okRows(r)) return std::nullopt;
     return PQntuples(r.get()) > 0;
 }
@@ -204,6 +212,7 @@ bool PostgresStore::migrate(pg_conn* c, std::string& error) {
         (!okCommand(run(c, "DELETE FROM schema_version")) ||
          !okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)", {std::to_string(schemaVersion)}))))
         return fail("record");
+    if (!okCommand(Result(PQexec(c, PostgresModeration::schemaSql)))) return fail("add moderation to");
     if (!okCommand(run(c, "COMMIT"))) return fail("commit");
     return true;
 }
@@ -234,12 +243,16 @@ bool PostgresStore::ping() {
 bool PostgresStore::findAccount(const std::string& name, std::optional<AccountRecord>& out) {
     out.reset();
     Lease l(*this);
-    Result r = run(l.get(), "SELECT password_hash FROM accounts WHERE name = $1", {name});
-    if (!okRows(r)) {
+    Result r = run(l.get(),
+                   "SELECT (SELECT password_hash FROM accounts WHERE name = $1),"
+                   " EXISTS(SELECT 1 FROM banned_names WHERE name = $1)",
+                   {name});
+    if (!okRows(r) || PQntuples(r.get()) != 1) {
         logError(l.get(), "account lookup");
         return false;
     }
-    if (PQntuples(r.get()) == 1) out = AccountRecord{name, PQgetvalue(r.get(), 0, 0)};
+    bool banned = *PQgetvalue(r.get(), 0, 1) == 't';
+    if (!PQgetisnull(r.get(), 0, 0) || banned) out = AccountRecord{name, PQgetvalue(r.get(), 0, 0), banned};
     return true;
 }
 
@@ -247,10 +260,7 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
                               std::vector<ScoreRow>& out) {
     out.clear();
     Lease l(*this);
-    Result r = run(l.get(),
-                   "SELECT name, score FROM scores WHERE game_id = $1 ORDER BY score DESC, reached"
-                   " LIMIT $2::bigint OFFSET $3::bigint",
-                   {gameId, std::to_string(limit), std::to_string(offset)});
+    Result r = run(l.get(), PostgresModeration::listSql, {gameId, std::to_string(limit), std::to_string(offset)});
     if (!okRows(r)) {
         logError(l.get(), "list");
         return false;
@@ -291,7 +301,10 @@ void PostgresStore::createAccount(const std::string& name, const std::string& pa
             // Names that look alike are made one at a time, so two of them cannot both pass the check.
             if (!okRows(run(c, "SELECT pg_advisory_xact_lock(hashtext($1)::bigint)", {skeleton})))
                 return WriteOutcome::failed;
-            Result alike = run(c, "SELECT 1 FROM accounts WHERE skeleton = $1 OR name = $2", {skeleton, name});
+            Result alike = run(c,
+                               "SELECT 1 FROM accounts WHERE skeleton = $1 OR name = $2"
+                               " UNION ALL SELECT 1 FROM banned_names WHERE name = $2",
+                               {skeleton, name});
             if (!okRows(alike)) return WriteOutcome::failed;
             if (PQntuples(alike.get()) > 0) return WriteOutcome::refused;
             Result r = run(c,
@@ -314,6 +327,9 @@ void PostgresStore::link(const LinkRequest& request, WriteDone done) {
         Lease l(*this);
         pg_conn* c = l.get();
         outcome = transaction(c, [&] {
+            std::optional<bool> banned = isBanned(c, request.to);
+            if (!banned) return WriteOutcome::failed;
+            if (*banned) return WriteOutcome::refused;
             WriteOutcome moved = moveRandomScore(c, request);
             if (moved == WriteOutcome::failed || moved == WriteOutcome::refused) return moved;
             return issueToken(c, request.to, request.newTokenHash, request.now) ? WriteOutcome::stored
@@ -332,8 +348,9 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
         pg_conn* c = l.get();
         outcome = transaction(c, [&] {
             std::optional<bool> owned = holdsToken(c, name, tokenHash);
-            if (!owned) return WriteOutcome::failed;
-            if (!*owned) return WriteOutcome::refused;
+            std::optional<bool> banned = isBanned(c, name);
+            if (!owned || !banned) return WriteOutcome::failed;
+            if (!*owned || *banned) return WriteOutcome::refused;
             Result seq = run(c, "SELECT nextval('score_reached')");
             if (!okRows(seq)) return WriteOutcome::failed;
             auto raised = upsertBest(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});

@@ -2,10 +2,13 @@
 #include "gateway/SqliteStore.h"
 
 #include "gateway/NameRules.h"
+#include "gateway/SqliteModeration.h"
+#include "gateway/SqliteStatement.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -15,6 +18,8 @@ namespace {
 
 constexpr int schemaVersion = 2;
 constexpr int busyTimeoutMs = 5000;
+// How often the writer looks for commits of other processes, so that lists show them within a second.
+constexpr std::chrono::milliseconds otherWritersPoll{250};
 
 const char* const schemaSql =
     "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL);"
@@ -36,33 +41,7 @@ const char* const tokensSql =
     " WHERE token_hash <> '';"
     "UPDATE accounts SET token_hash = '';";
 
-// One prepared statement, finalized when it goes out of scope; values are always bound, never spliced.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return stmt_ != nullptr; }
-    Statement& bind(int i, const std::string& s) {
-        sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int i, std::int64_t v) {
-        sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string text(int col) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+using Statement = SqliteStatement;
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -83,6 +62,16 @@ std::optional<bool> holdsToken(sqlite3* db, const std::string& name, const std::
     if (tokenHash.empty()) return false;
     Statement s(db, "SELECT 1 FROM tokens WHERE name = ?1 AND token_hash = ?2");
     s.bind(1, name).bind(2, tokenHash);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return std::nullopt;
+}
+
+// Whether a moderator banned `name`; nullopt when the statement failed.
+std::optional<bool> isBanned(sqlite3* db, const std::string& name) {
+    Statement s(db, "SELECT 1 FROM banned_names WHERE name = ?1");
+    s.bind(1, name);
     int rc = s.step();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -182,7 +171,7 @@ bool SqliteStore::start(std::string& error) {
     if (!checkIntegrity(db, error)) return false;
     // WAL with a full sync: every commit reaches the disk before its replies leave.
     if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
-        !exec(db, "PRAGMA foreign_keys=ON") || !exec(db, schemaSql)) {
+        !exec(db, "PRAGMA foreign_keys=ON") || !exec(db, schemaSql) || !exec(db, SqliteModeration::schemaSql)) {
         error = std::string("cannot prepare the database: ") + sqlite3_errmsg(db);
         return false;
     }
@@ -207,6 +196,7 @@ bool SqliteStore::start(std::string& error) {
     }
     Statement last(db, "SELECT COALESCE(MAX(reached), 0) FROM scores");
     if (last.step() == SQLITE_ROW) lastReached_ = last.integer(0);
+    dataVersion_ = dataVersion();
     writerThread_ = std::thread([this] { writerLoop(); });
     return true;
 }
@@ -303,11 +293,14 @@ bool SqliteStore::findAccount(const std::string& name, std::optional<AccountReco
     out.reset();
     ReaderLease r(*this);
     if (!r.get()) return false;
-    Statement s(r.get(), "SELECT password_hash FROM accounts WHERE name = ?1");
+    Statement s(r.get(),
+                "SELECT (SELECT password_hash FROM accounts WHERE name = ?1),"
+                " EXISTS(SELECT 1 FROM banned_names WHERE name = ?1)");
     s.bind(1, name);
-    int rc = s.step();
-    if (rc == SQLITE_ROW) out = AccountRecord{name, s.text(0)};
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (s.step() != SQLITE_ROW) return false;
+    bool banned = s.integer(1) != 0;
+    if (!s.isNull(0) || banned) out = AccountRecord{name, s.text(0), banned};
+    return true;
 }
 
 bool SqliteStore::hasToken(const std::string& name, const std::string& tokenHash, bool& out) {
@@ -324,8 +317,7 @@ bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::
     out.clear();
     ReaderLease r(*this);
     if (!r.get()) return false;
-    Statement s(r.get(),
-                "SELECT name, score FROM scores WHERE game_id = ?1 ORDER BY score DESC, reached LIMIT ?2 OFFSET ?3");
+    Statement s(r.get(), SqliteModeration::listSql);
     s.bind(1, gameId).bind(2, static_cast<std::int64_t>(limit)).bind(3, static_cast<std::int64_t>(offset));
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) out.push_back(ScoreRow{s.text(0), s.integer(1)});
@@ -333,9 +325,10 @@ bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::
 }
 
 bool SqliteStore::changeMark(const std::string& gameId, std::uint64_t& out) {
-    // One process owns the file (the writer is here), so an in-memory counter sees every change.
+    // One gateway serves the file (the writer is here), so an in-memory counter sees its own changes;
+    // a moderator's, made from another process, are seen by the writer's poll of the data version.
     std::lock_guard lock(marksMutex_);
-    out = marks_[gameId];
+    out = marks_[gameId] + otherChanges_;
     return true;
 }
 
@@ -344,7 +337,9 @@ void SqliteStore::createAccount(const std::string& name, const std::string& pass
     enqueue(Job{[name, passwordHash, tokenHash, now](sqlite3* db) {
                     std::string skeleton = NameRules::skeleton(name);
                     if (skeleton.empty()) return WriteOutcome::failed;
-                    Statement alike(db, "SELECT 1 FROM accounts WHERE skeleton = ?1 OR name = ?2");
+                    Statement alike(db,
+                                    "SELECT 1 FROM accounts WHERE skeleton = ?1 OR name = ?2"
+                                    " UNION ALL SELECT 1 FROM banned_names WHERE name = ?2");
                     alike.bind(1, skeleton).bind(2, name);
                     int rc = alike.step();
                     if (rc == SQLITE_ROW) return WriteOutcome::refused;
@@ -362,6 +357,9 @@ void SqliteStore::createAccount(const std::string& name, const std::string& pass
 
 void SqliteStore::link(const LinkRequest& request, WriteDone done) {
     enqueue(Job{[request](sqlite3* db) {
+                    std::optional<bool> banned = isBanned(db, request.to);
+                    if (!banned) return WriteOutcome::failed;
+                    if (*banned) return WriteOutcome::refused;
                     WriteOutcome moved = moveRandomScore(db, request);
                     if (moved == WriteOutcome::failed || moved == WriteOutcome::refused) return moved;
                     if (!issueToken(db, request.to, request.newTokenHash, request.now)) return WriteOutcome::failed;
@@ -374,8 +372,9 @@ void SqliteStore::setBest(const std::string& gameId, const std::string& name, co
                           std::int64_t score, WriteDone done) {
     enqueue(Job{[this, gameId, name, tokenHash, score](sqlite3* db) {
                     std::optional<bool> owned = holdsToken(db, name, tokenHash);
-                    if (!owned) return WriteOutcome::failed;
-                    if (!*owned) return WriteOutcome::refused;
+                    std::optional<bool> banned = isBanned(db, name);
+                    if (!owned || !banned) return WriteOutcome::failed;
+                    if (!*owned || *banned) return WriteOutcome::refused;
                     int changed = upsertBest(db, gameId, name, score, lastReached_ + 1);
                     if (changed < 0) return WriteOutcome::failed;
                     if (changed == 0) return WriteOutcome::unchanged;
@@ -398,12 +397,28 @@ void SqliteStore::writerLoop() {
         std::deque<Job> round;
         {
             std::unique_lock lock(queueMutex_);
-            queueReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
+            // Woken by a write, or at the latest after a while to look for writes of other processes.
+            queueReady_.wait_for(lock, otherWritersPoll, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_ && queue_.empty()) return;
             round.swap(queue_);
         }
-        runRound(round);
+        if (!round.empty()) runRound(round);
+        noticeOtherWriters();
     }
+}
+
+std::int64_t SqliteStore::dataVersion() {
+    Statement v(writer_.get(), "PRAGMA data_version");
+    return v.step() == SQLITE_ROW ? v.integer(0) : dataVersion_;
+}
+
+void SqliteStore::noticeOtherWriters() {
+    // The file's data version moves only with commits of other connections: `nubo-gateway admin`.
+    std::int64_t now = dataVersion();
+    if (now == dataVersion_) return;
+    dataVersion_ = now;
+    std::lock_guard lock(marksMutex_);
+    ++otherChanges_;
 }
 
 void SqliteStore::runRound(std::deque<Job>& round) {

@@ -18,7 +18,9 @@ namespace nubo::gateway {
 // Writes queue up for the writer thread, which runs every write waiting at the start of a round in
 // one transaction (each in its own savepoint, so one bad write spoils no other) and commits once with
 // a full sync: many pushes share one fsync, and each `done` runs only after that commit. Reads use a
-// pool of read-only connections, which WAL lets run beside the writer.
+// pool of read-only connections, which WAL lets run beside the writer. Between rounds (at least every
+// quarter second) the writer checks the file's data version, which only commits of other processes
+// move (`nubo-gateway admin`), and then moves every list's change mark.
 class SqliteStore final : public GatewayStore {
 public:
     // Opens (creating when needed) the file and its schema; nullptr with `error` set on failure.
@@ -56,6 +58,8 @@ private:
     void enqueue(Job job);
     void writerLoop();
     void runRound(std::deque<Job>& round);
+    std::int64_t dataVersion();
+    void noticeOtherWriters();
     Connection openConnection(bool readOnly, std::string& error) const;
     // SQLite's quick_check of the whole file; false with `error` when it finds damage.
     bool checkIntegrity(sqlite3* db, std::string& error) const;
@@ -65,6 +69,7 @@ private:
     std::string path_;
     Connection writer_;
     std::int64_t lastReached_ = 0;  // writer thread only: the order in which scores were reached
+    std::int64_t dataVersion_ = 0;  // writer thread only: the file's data version last seen
 
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
@@ -82,6 +87,7 @@ private:
 
     std::mutex marksMutex_;
     std::map<std::string, std::uint64_t> marks_;
+    std::uint64_t otherChanges_ = 0;  // commits of other processes seen: every list may have changed
 };
 
 }  // namespace nubo::gateway

@@ -24,6 +24,7 @@ TopLists::Snapshot* TopLists::current(const std::string& gameId, std::uint64_t m
         // reloads; a list is never kept under a mark newer than its rows.
         std::vector<ScoreRow> rows;
         if (!store_.topScores(gameId, 0, cachedRows, rows)) return nullptr;
+        renewals_.fetch_add(1, std::memory_order_relaxed);
         list.rows = std::move(rows);
         list.rendered.clear();
         list.mark = mark;

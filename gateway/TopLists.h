@@ -3,6 +3,7 @@
 
 #include "gateway/GatewayStore.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,9 @@ public:
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
 
+    // How many times a list was read again from the store (its mark had moved, or it was never read).
+    std::uint64_t renewals() const { return renewals_.load(std::memory_order_relaxed); }
+
     static std::string renderRows(const std::vector<ScoreRow>& rows, std::size_t from, std::size_t to);
 
 private:
@@ -44,6 +48,7 @@ private:
     GatewayStore& store_;
     std::mutex mutex_;
     std::map<std::string, Snapshot> lists_;
+    std::atomic<std::uint64_t> renewals_{0};
 };
 
 }  // namespace nubo::gateway

@@ -18,6 +18,11 @@ WorkerPool::~WorkerPool() {
     for (auto& t : threads_) t.join();
 }
 
+std::size_t WorkerPool::queued() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
 bool WorkerPool::tryPost(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);

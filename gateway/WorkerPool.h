@@ -23,6 +23,8 @@ public:
 
     // False, and `job` dropped without running, when the queue is full. Any thread.
     bool tryPost(std::function<void()> job);
+    // How many jobs wait for a thread now.
+    std::size_t queued();
 
 private:
     void work();

@@ -1,4 +1,5 @@
 // nubo-gateway: the web gateway the game talks to, on SQLite or PostgreSQL.
+#include "gateway/AdminCommand.h"
 #include "gateway/BackupCommand.h"
 #include "gateway/Content.h"
 #include "gateway/ContentFolder.h"
@@ -8,6 +9,8 @@
 #include "gateway/Gateway.h"
 #include "gateway/GatewayOptions.h"
 #include "gateway/HttpServer.h"
+#include "gateway/Metrics.h"
+#include "gateway/TimedStore.h"
 #include "gateway/PostgresStore.h"
 #include "gateway/SqliteStore.h"
 #include "gateway/StaticSite.h"
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
     // Out of the process list once copied; libpq's password file keeps it off the command line at all.
     for (int i = 1; i < argc; ++i) DatabaseAddress::scrubInPlace(argv[i]);
     if (!args.empty() && args[0] == "backup") return BackupCommand::run({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "admin") return AdminCommand::run({args.begin() + 1, args.end()});
     GatewayOptions o = GatewayOptions::parse(args, ContentFolder::find());
     if (!o.error.empty()) {
         std::fprintf(stderr, "nubo-gateway: %s\nTry 'nubo-gateway --help' for more information.\n", o.error.c_str());
@@ -78,12 +82,19 @@ int main(int argc, char** argv) {
     limits.requestsPerSecond = o.rateLimit;
     limits.requestBurst = 2 * o.rateLimit;
     limits.accountsPerHour = o.accountsPerHour;
-    Gateway gateway(*store, limits, GatewayClock::system());
+    limits.failedLoginsPerName = o.failedLoginsPerName;
+    limits.failedLoginsPerAddress = o.failedLoginsPerAddress;
+    Metrics metrics(GatewayOptions::version());
+    TimedStore timed(*store, metrics);
+    Gateway gateway(timed, limits, GatewayClock::system());
     gateway.setContent(content);
 
     ServerLimits serverLimits;
     serverLimits.accessLog = o.accessLog;
-    HttpServer server(gateway, serverLimits, o.threads);
+    serverLimits.logFormat = o.logFormat;
+    serverLimits.trustedProxies = o.trustedProxies;
+    serverLimits.metricsFrom = o.metricsFrom;
+    HttpServer server(gateway, serverLimits, o.threads, &metrics);
     if (!o.web.empty()) {
         auto site = std::make_shared<StaticSite>();
         if (!site->load(o.web, error)) {
@@ -96,19 +107,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;
     }
+    const GatewayLog log(o.logFormat, o.accessLog);
+    const std::string version = GatewayOptions::version();
+    log.event("start", version, "listening on http://" + server.boundAddress());
     std::printf("listening on http://%s\n", server.boundAddress().c_str());
     std::fflush(stdout);
     server.run([&] {
         std::string why;
         if (auto fresh = Content::load(o.content, why)) {
             gateway.setContent(std::move(fresh));
-            std::fprintf(stderr, "nubo-gateway: content reloaded\n");
+            log.event("reload", version, "");
         } else {
-            std::fprintf(stderr, "nubo-gateway: content kept, reload failed: %s\n", why.c_str());
+            log.event("reload failed", version, why);
         }
     });
     // The store's destructor finishes queued writes and closes the database.
     store.reset();
-    std::fprintf(stderr, "nubo-gateway: stopped\n");
+    log.event("stop", version, "");
     return 0;
 }

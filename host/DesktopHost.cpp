@@ -50,6 +50,13 @@ DesktopHost::DesktopHost() {
 
 DesktopHost::DesktopHost(Launcher launcher) : launcher_(std::move(launcher)) {}
 
+DesktopHost::Launcher DesktopHost::linkLogger() {
+    return [](const std::vector<std::string>& argv) {
+        engine::log("headless run: the link is not opened: %s", argv.empty() ? "" : printable(argv.back()).c_str());
+        return true;
+    };
+}
+
 void DesktopHost::callVoid(const HostCall& call) {
     using H = DesktopHost;
     using C = const HostCall&;

@@ -39,6 +39,12 @@ public:
     bool callBool(const HostCall& call) override;
     int callInt(const HostCall& call) override;
 
+    // Replaces how programs are started (a headless run starts none: linkLogger).
+    void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    // A launcher that starts nothing and logs the link it was handed instead, for runs without a
+    // screen: a headless game never starts another program.
+    static Launcher linkLogger();
+
     void setVideoPresenter(std::shared_ptr<VideoPresenter> presenter) { videoPresenter_ = std::move(presenter); }
     void setLoginPresenter(std::shared_ptr<LoginPresenter> presenter) { loginPresenter_ = std::move(presenter); }
 

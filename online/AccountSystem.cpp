@@ -32,6 +32,11 @@ bool isStorable(const std::string& text) {
     });
 }
 
+// Blanks only (or nothing): the store reads such a value back as absent, and the gateway refuses it.
+bool trimsToNothing(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
 // A reply member as the account keeps it: a string (absent: ""), cut to the byte limit.
 std::optional<std::string> accountText(const Json::Value& reply, const char* key) {
     std::optional<std::string> text = GatewayReply::text(reply, key, "", GatewayReply::kMaxTextBytes);
@@ -123,7 +128,7 @@ void AccountSystem::onResponseCreateAccount(const engine::HttpResponse& response
     }
     std::optional<std::string> name = accountText(reply, "user_name");
     std::optional<std::string> token = accountText(reply, "user_token");
-    if (!name || !token || name->empty() || token->empty()) {
+    if (!name || !token || trimsToNothing(*name) || trimsToNothing(*token)) {
         engine::log("account creation reply is not of the account's form");
         return;
     }
@@ -144,8 +149,8 @@ void AccountSystem::showLogin() { HostBridge::current()->callVoid(HostCalls::log
 
 void AccountSystem::onLoginMessage(int code, const char* username, const char* password) {
     const std::string name = code >= 1 && username ? username : "";
-    if (code >= 1 && (name.empty() || name.size() > GatewayReply::kMaxNameBytes || !isStorable(name))) {
-        engine::log("login name refused: empty, too long or with control characters");
+    if (code >= 1 && (trimsToNothing(name) || name.size() > GatewayReply::kMaxNameBytes || !isStorable(name))) {
+        engine::log("login name refused: empty or blank, too long or with control characters");
         code = 0;
     }
     if (code >= 1) {

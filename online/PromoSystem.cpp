@@ -89,7 +89,13 @@ void PromoSystem::reload() {
 }
 
 void PromoSystem::loaddata(const std::string& path) {
-    engine::ValueMap root = engine::PropertyList::readDictFromFile(path);
+    // Read as the other saved files are: no link followed, a regular file only, and small.
+    engine::FileUtils::SavedFile file = engine::FileUtils::readSavedFile(path, kMaxFileBytes);
+    if (file.status != engine::FileUtils::ReadStatus::Ok) {
+        engine::log("promotion records not read from %s: %s", path.c_str(), file.reason.c_str());
+        return;
+    }
+    engine::ValueMap root = engine::PropertyList::readDict(std::string(file.bytes.begin(), file.bytes.end()));
     auto data = root.find("data");
     if (data == root.end()) return;
     const engine::ValueMap& inner = data->second.asValueMap();

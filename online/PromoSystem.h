@@ -38,7 +38,8 @@ public:
 
     // Loads writable directory + "saveQC.plist" when it exists.
     void initPromoSystem();
-    // Appends the records of a property list file under the next indexes.
+    // Appends the records of a property list file under the next indexes; a file larger than
+    // kMaxFileBytes, a link or anything but a regular file is logged and holds none.
     void loaddata(const std::string& path);
     // Drops every record and loads the file again (the writable directory may have moved).
     void reload();
@@ -87,6 +88,8 @@ public:
     };
 
     static constexpr const char* kFileName = "saveQC.plist";
+    // At most kMaxEntries records of bounded texts: a larger file is not one the game wrote.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
     static constexpr const char* kLastUpdateKey = "LAST_UPDATE_PROMOTE";
     // The pictures the game downloaded, each name followed by "/" (a character no plain name holds).
     static constexpr const char* kDownloadedKey = "PROMO_DOWNLOADED_PICTURES";

@@ -24,6 +24,8 @@
 #include "host/ButtonPlatformSupport.h"
 #include "host/FBSystem.h"
 #include "host/VideoAds.h"
+#include "engine/UserDefault.h"
+#include "play/DailyChallenge.h"
 #include "play/EndScreen.h"
 #include "play/LevelParameters.h"
 #include "play/LevelProgress.h"
@@ -80,6 +82,20 @@ engine::RefPtr<PlayNormal> PlayNormal::replayScene(const Replay& replay) {
     scene->mapId = replay.level;
     scene->fixedSeed_ = replay.seed;
     scene->replaySource_ = std::make_unique<Replay>(replay);
+    scene->daily_ = replay.mode == Replay::kDailyMode;
+    scene->day_ = replay.day;
+    scene->initScene();
+    return scene;
+}
+
+engine::RefPtr<PlayNormal> PlayNormal::dailyScene(int64_t day) {
+    engine::RefPtr<PlayNormal> scene(new PlayNormal());
+    scene->playMode = kNormalMode;
+    scene->mapId = DailyChallenge::levelFor(day);
+    scene->fixedSeed_ = DailyChallenge::seedFor(day);
+    scene->daily_ = true;
+    scene->day_ = day;
+    scene->countedDaily_ = DailyChallenge::beginAttempt(engine::UserDefault::getInstance(), day);
     scene->initScene();
     return scene;
 }
@@ -144,7 +160,8 @@ Replay PlayNormal::runHeader() const {
 #ifdef NUBO_VERSION
     header.gameVersion = NUBO_VERSION;
 #endif
-    header.mode = static_cast<uint8_t>(playMode);
+    header.mode = daily_ ? Replay::kDailyMode : static_cast<uint8_t>(playMode);
+    header.day = daily_ ? day_ : 0;
     header.level = mapId;
     header.seed = seed_;
     header.levelType = UserData::getPlayType(playMode);
@@ -438,7 +455,8 @@ void PlayNormal::nextLevelAction(engine::Ref* /*sender*/) { GlobalManager::getIn
 void PlayNormal::replayButtonHandler(engine::Ref* /*sender*/) {
     if (engine::Node* popup = currentPopup.get()) popup->removeFromParentAndCleanup(true);
     currentPopup.reset();
-    engine::Director::getInstance().replaceScene(PlayNormal::scene(playMode, mapId));
+    // Another go at the day's deal is another daily attempt (one that counts for nothing).
+    engine::Director::getInstance().replaceScene(daily_ ? PlayNormal::dailyScene(day_) : PlayNormal::scene(playMode, mapId));
 }
 
 void PlayNormal::shareToFacebook(engine::Ref* /*sender*/) {
@@ -571,11 +589,11 @@ void PlayNormal::winLevel() {
         endRun(kWon);
         return;
     }
-    LevelProgress::Win win = LevelProgress::saveWin(playMode, level, levelType, score, live, stars);
+    LevelProgress::Win win = saveWin(stars);
     level = win.level;
     levelType = win.levelType;
     showEndScreen(true, stars);
-    if (playMode == kNormalMode) LevelProgress::saveMapStars(mapId, stars);
+    if (playMode == kNormalMode && !daily_) LevelProgress::saveMapStars(mapId, stars);
     endRun(kWon);
     playSound("sound/music-win");
     AdmobSystem::system()->hideAdmob();
@@ -589,12 +607,25 @@ void PlayNormal::failedLevel() {
         endRun(kFailed);
         return;
     }
-    LevelProgress::saveLoss(playMode, mapId, score);
+    saveLoss();
     showEndScreen(false, 0);
     endRun(kFailed);
     AdmobSystem::system()->hideAdmob();
     runAfter(kFullAdsDelay, &PlayNormal::showFullAds);
     playSound("sound/music-lose");
+}
+
+LevelProgress::Win PlayNormal::saveWin(int stars) {
+    if (!daily_) return LevelProgress::saveWin(playMode, level, levelType, score, live, stars);
+    UserData::setLive(live);
+    UserData::save();
+    if (countedDaily_) DailyChallenge::recordScore(engine::UserDefault::getInstance(), day_, score);
+    return {level, levelType, false};
+}
+
+void PlayNormal::saveLoss() {
+    if (!daily_) return LevelProgress::saveLoss(playMode, mapId, score);
+    if (countedDaily_) DailyChallenge::recordScore(engine::UserDefault::getInstance(), day_, score);
 }
 
 void PlayNormal::showEndScreen(bool win, int stars) {

@@ -23,6 +23,7 @@
 #include "play/ItemBar.h"
 #include "play/ItemRules.h"
 #include "play/PlayHud.h"
+#include "play/LevelProgress.h"
 #include "play/Replay.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/KeyboardBoard.h"
@@ -58,6 +59,12 @@ public:
     // Back leads to the world map, and a run that no longer plays as recorded is told in a toast.
     // nullptr when no such run is kept.
     static engine::RefPtr<PlayNormal> bestRunScene(int mode, int level);
+    // The daily challenge of `day` (DailyChallenge): a normal-mode board of the day's level and seed.
+    // Only the day's first attempt counts; no attempt moves the world map's progress.
+    static engine::RefPtr<PlayNormal> dailyScene(int64_t day);
+    bool isDaily() const { return daily_; }
+    bool isCountedDaily() const { return countedDaily_; }
+    int64_t getDay() const { return day_; }
     static constexpr const char* kRunWentOtherwise = "This run no longer plays as it was recorded";
     ~PlayNormal() override;
 
@@ -179,6 +186,10 @@ private:
     Replay runHeader() const;
     // The run ended in state outcome: the recorder or the playback hears of it.
     void endRun(int outcome);
+    // What a won or lost level saves to the record (the daily challenge keeps only its gems and its
+    // counted score).
+    LevelProgress::Win saveWin(int stars);
+    void saveLoss();
 
     int playMode = 0;
     int mapId = 1;
@@ -206,6 +217,9 @@ private:
     engine::WeakRef<engine::Layer> topLayer;
     bool enableUseItem = true;
     std::optional<int64_t> fixedSeed_;
+    bool daily_ = false;
+    bool countedDaily_ = false;
+    int64_t day_ = 0;
     int64_t seed_ = 0;
     std::unique_ptr<Replay> replaySource_;  // a playback's recording until initScene hands it over
     std::unique_ptr<RunRecorder> recorder_;

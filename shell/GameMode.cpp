@@ -2,6 +2,7 @@
 #include "shell/GameMode.h"
 
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Language.h"
 #include "host/AdmobSystem.h"
 #include "shell/ui/GlobalManager.h"
@@ -30,6 +31,16 @@ void GameMode::initScene() {
     endless->setPosition(w * 0.75f, h / 2);
     auto* back = initButton("map/map_back.png", [](engine::Ref*) { GlobalManager::getInstance()->enterHomeScene(); }, false);
     back->setPosition(50, 50);
+    // The game's plain button plate with the words on it: the daily challenge has no picture of its own.
+    auto* daily = initButton("victory_top.png", [this](engine::Ref* s) { playDaily(s); }, true);
+    daily->setPosition(w / 2, h * 0.11f);
+    daily->setName("daily");
+    auto words = engine::Label::createWithTTF(kDailyText, "UVNBanhMi.TTF", 26);
+    words->setTextColor(engine::Color4B::WHITE);
+    words->enableOutline(engine::Color4B::BLACK, 2);
+    words->setPosition(daily->getContentSize().width / 2, daily->getContentSize().height / 2);
+    daily->addChild(words, 1);
+    dailyButton_ = daily;
     normalButton_ = normal;
     endlessButton_ = endless;
     backButton_ = back;
@@ -45,6 +56,8 @@ void GameMode::onExit() { BaseHomeScene::onExit(); }
 void GameMode::playNormal(engine::Ref*) { GlobalManager::getInstance()->enterWorldMapScene(); }
 
 void GameMode::playEndless(engine::Ref*) { GlobalManager::getInstance()->pushEndlessScene(); }
+
+void GameMode::playDaily(engine::Ref*) { GlobalManager::getInstance()->enterDailyScene(); }
 
 void GameMode::onKeyReleased(engine::KeyCode key) {
     if (key == engine::KeyCode::Back) engine::Director::getInstance().replaceScene(HomeScene::scene());

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdg-utils xdotool
   python3 python3-pil python3-matplotlib lame fonts-dejavu-core fonts-dejavu-extra openssl
   libboost-dev libsodium-dev libpq-dev libicu-dev postgresql-15 wrk libcpp-httplib-dev
-  chromium chromium-driver python3-selenium nginx-light
+  chromium chromium-driver python3-selenium nginx-light python3-prometheus-client
   appstream dpkg-dev file man-db lintian help2man desktop-file-utils mandoc curl
   time valgrind
   emscripten node-acorn tcl chromium chromium-driver python3-selenium

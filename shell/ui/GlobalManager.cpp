@@ -72,6 +72,8 @@ void GlobalManager::enterGameScene(int level) { enter(SceneKind::Play, level); }
 
 void GlobalManager::enterGameModeScene() { enter(SceneKind::GameMode, 0); }
 
+void GlobalManager::enterDailyScene() { enter(SceneKind::Daily, 0); }
+
 void GlobalManager::startGameScene(int level) {
     if (auto scene = createScene(SceneKind::Play, level)) engine::Director::getInstance().replaceScene(scene);
 }

@@ -17,7 +17,7 @@ namespace nubo {
 
 class GlobalManager : public engine::Ref {
 public:
-    enum class SceneKind { WorldMap, Home, GameMode, Play, Endless, BestRun };
+    enum class SceneKind { WorldMap, Home, GameMode, Play, Endless, BestRun, Daily };
     // For Play the argument is the level (normal mode), for Endless the map of the run, for BestRun
     // the mode whose best kept run is played back (nullptr when none is kept); the others ignore it.
     using SceneFactory = std::function<engine::RefPtr<engine::Scene>(int level)>;
@@ -38,6 +38,8 @@ public:
     void enterHomeScene();
     void enterGameScene(int level);
     void enterGameModeScene();
+    // Today's daily challenge, with a fade.
+    void enterDailyScene();
     // The world map's map choice: the normal-mode play scene at once, without a fade.
     void startGameScene(int level);
     // The mode select's endless run: pushed over the running scene, without a fade.

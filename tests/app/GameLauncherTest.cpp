@@ -7,6 +7,9 @@
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 #include "app/GameLauncher.h"
+#include "host/GameSettings.h"
+#include "host/HostBridge.h"
+#include "host/HostCalls.h"
 #include "shell/ui/RateSystem.h"
 #include "store/DataManager.h"
 #include "store/UserData.h"
@@ -90,6 +93,17 @@ TEST_F(GameLauncherTest, ALevelFromTheCommandLineWithScriptedShots) {
     };
     EXPECT_NE(bytes(shots.file("level.png")), bytes(shots.file("paused.png")));
     EXPECT_TRUE(std::filesystem::exists(dataDir.file("game/databaseName.db")));
+}
+
+// A headless run has no screen to open a browser on: a link button logs the link instead.
+TEST_F(GameLauncherTest, AHeadlessRunLogsLinksAndStartsNoProgram) {
+    nubo::HostBridge::setCurrent(nullptr);  // the game's own desktop host
+    testsupport::LogCapture log;
+    EXPECT_EQ(GameLauncher(options({"--frames", "1"})).run(), 0);
+    nubo::HostBridge::current()->callVoid(nubo::HostCalls::rateButton());
+    EXPECT_TRUE(log.contains(std::string("headless run: the link is not opened: ") + nubo::GameSettings::STORE_PAGE_URL));
+    EXPECT_FALSE(log.contains("could not open"));
+    nubo::HostBridge::setCurrent(host);
 }
 
 TEST_F(GameLauncherTest, ABadScriptStopsBeforeTheGame) {

@@ -228,6 +228,40 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreEverOpened) {
     ASSERT_EQ(server.requestCount(), 2u);
 }
 
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort) {
+    TestHttpServer other;
+    other.on("/ok", [](const auto&) { return Response{200, "from elsewhere"}; });
+    const std::string port = std::to_string(server.port());
+    const struct {
+        const char* tag;
+        std::string location;
+        bool followed;
+    } cases[] = {
+        {"same path", "/ok", true},
+        {"same origin spelled out", "http://127.0.0.1:" + port + "/ok", true},
+        {"same origin, host in capitals", "HTTP://127.0.0.1:" + port + "/ok", true},
+        {"another port", other.url("/ok"), false},
+        {"another host name", "http://localhost:" + std::to_string(other.port()) + "/ok", false},
+        {"another host name, same port", "http://localhost:" + port + "/ok", false},
+        {"another scheme", "https://127.0.0.1:" + port + "/ok", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string("/r-") + std::to_string(&c - cases);
+        server.on(path, [location = c.location](const auto&) { return Response::redirect(location); });
+        fetch(server.url(path), c.tag);
+    }
+    completeAll();
+    for (const auto& c : cases) {
+        const HttpResponse& r = outcomes[c.tag].response;
+        EXPECT_EQ(r.succeed, c.followed) << c.tag << ": " << r.error;
+        EXPECT_EQ(r.body, c.followed ? "hello" : "") << c.tag;
+        if (!c.followed) {
+            EXPECT_THAT(r.error, HasSubstr("not followed")) << c.tag;
+        }
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
+}
+
 TEST_F(HttpClientTest, QueryStringsAndCredentialsStayOutOfTheLog) {
     testsupport::LogCapture logs;
     client.setTotalTimeout(300ms);

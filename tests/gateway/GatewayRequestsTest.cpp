@@ -424,6 +424,11 @@ TEST(GatewayCommandLineTest, BadOptionsExitTwoWithAMessage) {
         {{"--no-access-log=yes"}, "--no-access-log takes no value"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--", "--threads"}, "unexpected argument '--threads'"},
+        {{"--trusted-proxy", "10.0.0.0/33"}, "--trusted-proxy: '10.0.0.0/33' is no address range"},
+        {{"--metrics-from=localhost"}, "--metrics-from: 'localhost' is no address range"},
+        {{"--log-format", "xml"}, "--log-format wants text or json"},
+        {{"--failed-logins-per-name", "0"}, "--failed-logins-per-name wants a number from 1"},
+        {{"--failed-logins-per-address", "x"}, "--failed-logins-per-address wants a number from 1"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GatewayProcess::runToEnd(c.args, d.file("err")), 2);

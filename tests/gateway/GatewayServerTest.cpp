@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -102,5 +105,170 @@ TEST_P(GatewayServerTest, IdleConnectionsPastTheCapCloseOldestFirstAndServingGoe
 
 INSTANTIATE_TEST_SUITE_P(Stores, GatewayServerTest, ::testing::Values(Backend::sqlite, Backend::postgresql),
                          backendName);
+
+}  // namespace gatewaytest
+
+namespace gatewaytest {
+
+namespace {
+
+const std::string normal = "NuboNewNormal";
+
+// SUser.getrandom as a front would send it, with `header` ("Name: value") added when not empty.
+int randomThrough(const GatewayProcess& g, const std::string& header) {
+    std::string req = "GET /api/gateway.php?api=SUser.getrandom HTTP/1.1\r\nHost: h\r\nConnection: close\r\n";
+    if (!header.empty()) req += header + "\r\n";
+    return rawRequest(g.port(), req + "\r\n").status;
+}
+
+}  // namespace
+
+TEST_P(GatewayServerTest, ATrustedFrontsForwardedClientIsWhomTheLimitsCount) {
+    // One new account per address and hour: the second from the same client is refused.
+    auto g = start({"--accounts-per-hour", "1", "--trusted-proxy", "127.0.0.0/8"});
+    struct Case {
+        std::string header;
+        int status;
+    };
+    const Case cases[] = {
+        {"X-Forwarded-For: 198.51.100.7", 200},
+        {"X-Forwarded-For: 198.51.100.7", 429},
+        {"X-Forwarded-For: 198.51.100.8", 200},
+        {"X-Forwarded-For: 6.6.6.6, 198.51.100.8", 429},  // the left part is whatever the client wrote
+        {"X-Forwarded-For: 198.51.100.8, 127.0.0.9", 429},  // a second trusted hop vouches for .8
+        {"Forwarded: for=198.51.100.9;proto=https", 200},
+        {"Forwarded: for=198.51.100.9", 429},
+        {"X-Forwarded-For: 2001:db8:1:2::1", 200},
+        {"X-Forwarded-For: 2001:db8:1:2:ffff::9", 429},  // the same /64
+        {"X-Forwarded-For: 2001:db8:1:3::1", 200},
+        {"", 200},  // the front itself
+        {"", 429},
+    };
+    for (const auto& c : cases) EXPECT_EQ(randomThrough(*g, c.header), c.status) << c.header;
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    const std::string log = readFile(logFile());
+    EXPECT_NE(log.find(" 198.51.100.7 GET SUser.getrandom - 200 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" 2001:db8:1:3::1 GET SUser.getrandom - 200 "), std::string::npos) << log;
+
+    // Without --trusted-proxy the header is anyone's word: ignored.
+    auto plain = start({"--accounts-per-hour", "1"});
+    EXPECT_EQ(randomThrough(*plain, "X-Forwarded-For: 198.51.100.20"), 200);
+    EXPECT_EQ(randomThrough(*plain, "X-Forwarded-For: 198.51.100.21"), 429);
+    EXPECT_EQ(plain->stop(SIGTERM), 0);
+    // Nor from a peer outside the trusted ranges.
+    auto other = start({"--accounts-per-hour", "1", "--trusted-proxy", "10.0.0.0/8"});
+    EXPECT_EQ(randomThrough(*other, "X-Forwarded-For: 198.51.100.22"), 200);
+    EXPECT_EQ(randomThrough(*other, "X-Forwarded-For: 198.51.100.23"), 429);
+}
+
+TEST_P(GatewayServerTest, EachLoginLimitHasItsOwnOption) {
+    auto g = start({"--failed-logins-per-name", "2", "--failed-logins-per-address", "3"});
+    ASSERT_EQ(sync(*g, {}, "hana", "right", normal), 1);
+    ASSERT_EQ(sync(*g, {}, "ivo", "right", normal), 1);
+    EXPECT_EQ(sync(*g, {}, "hana", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "hana", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "hana", "right", normal), -429) << "two wrong for the name";
+    EXPECT_EQ(sync(*g, {}, "ivo", "wrong", normal), 0);
+    EXPECT_EQ(sync(*g, {}, "ivo", "right", normal), -429) << "three wrong from the address";
+}
+
+TEST_P(GatewayServerTest, JsonLogHasOneObjectPerLineWithTheVersionOnStartReloadAndStop) {
+    auto g = start({"--log-format=json"});
+    EXPECT_EQ(g->get("/healthz").status, 200);
+    EXPECT_EQ(g->get("/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=1&page=1").status, 200);
+    g->signal(SIGHUP);
+    for (int i = 0; i < 500 && readFile(logFile()).find("\"reload\"") == std::string::npos; ++i) g->get("/healthz");
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    std::vector<std::string> events;
+    int requests = 0;
+    std::istringstream lines(readFile(logFile()));
+    for (std::string line; std::getline(lines, line);) {
+        Json::Value v = parseJson(line);
+        ASSERT_TRUE(v.isObject()) << line;
+        EXPECT_EQ(v["time"].asString().size(), 20u) << line;
+        if (v.isMember("event")) {
+            events.push_back(v["event"].asString());
+            EXPECT_EQ(v["version"].asString(), NUBO_VERSION) << line;
+        } else {
+            ++requests;
+            EXPECT_TRUE(v["status"].isInt() && v["ms"].isNumeric() && v["client"] == "127.0.0.1") << line;
+            if (v["api"] == "SHighScore.get") {
+                EXPECT_EQ(v["game"], "NuboNewNormal") << line;
+            }
+        }
+    }
+    EXPECT_GE(requests, 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "reload", "stop"}));
+}
+
+namespace {
+
+// The page read by the Prometheus client library's parser: one line per sample, or "" when it did not
+// parse (the parser's complaint then goes to the test's output).
+std::string parsedMetrics(const std::string& page, const testsupport::TempDir& d) {
+    std::ofstream(d.file("metrics.txt")) << page;
+    const std::string cmd = std::string("/usr/bin/python3 ") + NUBO_GATEWAY_TESTS + "/check_metrics.py " +
+                            d.file("metrics.txt") + " > " + d.file("parsed.txt") + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::string parsed = readFile(d.file("parsed.txt"));
+    if (rc != 0) {
+        ADD_FAILURE() << "the metrics page does not parse:\n" << parsed << "\n" << page;
+        return "";
+    }
+    return parsed;
+}
+
+}  // namespace
+
+TEST_P(GatewayServerTest, MetricsAreValidPrometheusTextWithEveryFamily) {
+    auto g = start({"--accounts-per-hour", "1", "--failed-logins-per-name", "1"});
+    ASSERT_EQ(sync(*g, {}, "jana", "right", normal), 1);
+    EXPECT_EQ(sync(*g, {}, "jana", "wrong", normal), 0);
+    EXPECT_EQ(g->get("/api/gateway.php?api=SUser.getrandom").status, 429);  // the account made above counted
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(g->get("/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=5&page=1").status, 200);
+    EXPECT_EQ(g->get("/nothing-here").status, 404);
+    HttpReply page = g->get("/metrics");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(page.contentType, "text/plain; version=0.0.4; charset=utf-8");
+    std::string parsed = parsedMetrics(page.body, dir_);
+    for (const std::string& want : {
+             std::string("nubo_gateway_build_info{version=\"") + NUBO_VERSION + "\"} 1",
+             std::string("nubo_gateway_requests_total{api=\"SHighScore.get\",status=\"200\"} 3"),
+             std::string("nubo_gateway_requests_total{api=\"SUser.getrandom\",status=\"429\"} 1"),
+             std::string("nubo_gateway_requests_total{api=\"-\",status=\"404\"} 1"),
+             std::string("nubo_gateway_request_duration_seconds_count{api=\"SHighScore.get\"} 3"),
+             std::string("nubo_gateway_request_duration_seconds_bucket{api=\"SHighScore.get\",le=\"+Inf\"} 3"),
+             std::string("nubo_gateway_rate_limit_refusals_total{api=\"SUser.getrandom\"} 1"),
+             std::string("nubo_gateway_failed_logins_total{} 1"),
+             std::string("nubo_gateway_hashing_queue_length{} 0"),
+             std::string("# nubo_gateway_database_duration_seconds histogram"),
+             std::string("# nubo_gateway_request_duration_seconds histogram"),
+             std::string("# nubo_gateway_requests counter"),
+         })
+        EXPECT_NE(parsed.find(want + "\n"), std::string::npos) << want << "\n" << parsed;
+    // This request's connection at least (earlier ones may still be closing).
+    EXPECT_NE(parsed.find("nubo_gateway_open_connections{} "), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("nubo_gateway_open_connections{} 0\n"), std::string::npos) << parsed;
+    // The lists were read once (nothing new since), and the database was asked.
+    EXPECT_NE(parsed.find("nubo_gateway_toplist_renewals_total{} 1\n"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("nubo_gateway_database_duration_seconds_count{kind=\"read\"} 0\n"), std::string::npos);
+    EXPECT_EQ(parsed.find("nubo_gateway_database_duration_seconds_count{kind=\"write\"} 0\n"), std::string::npos);
+}
+
+TEST_P(GatewayServerTest, MetricsOnlyForTheirAddressesAndBehindAFrontForTheRealClient) {
+    auto far = start({"--metrics-from", "10.0.0.0/8"});
+    EXPECT_EQ(far->get("/metrics").status, 403);
+    EXPECT_EQ(far->stop(SIGTERM), 0);
+    // Behind a trusted front on loopback, the client it forwards decides, not the front.
+    auto front = start({"--trusted-proxy", "127.0.0.1", "--metrics-from", "127.0.0.0/8,10.0.0.0/8"});
+    auto through = [&](const std::string& from) {
+        return rawRequest(front->port(), "GET /metrics HTTP/1.1\r\nHost: h\r\nConnection: close\r\nX-Forwarded-For: " +
+                                             from + "\r\n\r\n").status;
+    };
+    EXPECT_EQ(through("198.51.100.1"), 403);
+    EXPECT_EQ(through("10.4.5.6"), 200);
+    EXPECT_EQ(front->get("/metrics").status, 200);
+}
 
 }  // namespace gatewaytest

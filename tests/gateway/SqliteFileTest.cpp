@@ -73,8 +73,9 @@ TEST(SqliteFileTest, HealthFailsOnceWritesCannotCommit) {
     testsupport::TempDir d;
     std::unique_ptr<GatewayProcess> g;
     {
-        // A nearly full disk for the gateway alone: its write-ahead log soon cannot grow.
-        testsupport::FileSizeLimit full(64 * 1024);
+        // A nearly full disk for the gateway alone: its write-ahead log soon cannot grow (room for the
+        // schema, then a few pushes).
+        testsupport::FileSizeLimit full(128 * 1024);
         g = std::make_unique<GatewayProcess>(
             std::vector<std::string>{"--db", "sqlite:" + d.file("gateway.sqlite"), "--rate-limit", "0",
                                      "--accounts-per-hour", "1000", "--no-access-log"},

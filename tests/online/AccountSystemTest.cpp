@@ -166,6 +166,9 @@ TEST_F(AccountSystemTest, ACreationReplyStoresOnlyWhenItIsAConfirmedAccount) {
         {R"({"status": 1e400})", std::nullopt},
         {R"({"status": 1})", std::nullopt},  // no name or token: nothing the account can use
         {R"({"status": 1, "user_name": "g"})", std::nullopt},
+        {R"({"status": 1, "user_name": "   ", "user_token": "t"})", std::nullopt},  // reads back as nothing
+        {R"({"status": 1, "user_name": "g", "user_token": " \t "})", std::nullopt},
+        {R"({"status": 1, "user_name": " g ", "user_token": "t"})", std::string(" g ")},
         {R"({"status": 1, "user_name": ")" + std::string(300, 'g') + R"(", "user_token": "t"})", std::string(255, 'g')},
     };
     for (const auto& c : cases) {
@@ -211,6 +214,20 @@ TEST_F(AccountSystemTest, ARefusedLinkLeavesTheAccount) {
         EXPECT_FALSE(account->isLogin()) << body;
         EXPECT_EQ(account->getAccount(), "guest4711");
     }
+}
+
+TEST_F(AccountSystemTest, ABlankLoginNameIsRefusedBeforeAnythingIsSent) {
+    account->getAccount();
+    settle();
+    const size_t before = gateway.server.requestCount();
+    Recorder recorder;
+    account->addListener(&recorder);
+    for (const char* name : {"", " ", "   ", "\t"}) account->onLoginMessage(1, name, "pw");
+    settle();
+    EXPECT_EQ(gateway.server.requestCount(), before);
+    EXPECT_EQ(recorder.codes, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(account->isLogin());
+    account->removeListner(&recorder);
 }
 
 TEST_F(AccountSystemTest, LoginCodeZeroSendsNothing) {

@@ -83,6 +83,28 @@ TEST_F(PromoSystemTest, FilesWithoutRecordsGiveNone) {
     }
 }
 
+TEST_F(PromoSystemTest, AFileLargerThanTheCapOrALinkHoldsNoRecords) {
+    const std::string one = R"(<dict><key>promo_img</key><string>a.png</string></dict>)";
+    std::string body = R"(<plist version="1.0"><dict><key>data</key><dict><key>Object</key><array>)";
+    while (body.size() <= PromoSystem::kMaxFileBytes) body += one;
+    body += "</array></dict></dict></plist>";
+    std::ofstream(data.file(PromoSystem::kFileName)) << body;
+    testsupport::LogCapture log;
+    PromoSystem large(store);
+    large.initPromoSystem();
+    EXPECT_TRUE(large.getPromotions().empty());
+    EXPECT_TRUE(log.contains("promotion records not read"));
+
+    testsupport::TempDir outside;
+    std::ofstream(outside.file("list.plist")) << R"(<plist version="1.0"><dict><key>data</key><dict><key>Object</key>
+<array><dict><key>promo_img</key><string>a.png</string></dict></array></dict></dict></plist>)";
+    std::filesystem::remove(data.file(PromoSystem::kFileName));
+    std::filesystem::create_symlink(outside.file("list.plist"), data.file(PromoSystem::kFileName));
+    PromoSystem linked(store);
+    linked.loaddata(data.file(PromoSystem::kFileName));
+    EXPECT_TRUE(linked.getPromotions().empty());
+}
+
 TEST_F(PromoSystemTest, RandomPickStaysWithinTheRecords) {
     PromoSystem promo(store);
     for (const char* name : {"only.png", "a.png", "b.png", "c.png"}) promo.noteDownloaded(name);

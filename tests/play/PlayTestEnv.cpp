@@ -59,8 +59,10 @@ void PlayTestEnv::replyServerTime(const std::string& body) {
     nubo::DailyReward::system()->onRequestCompleted(reply);
 }
 
-nubo::PlayNormal* PlayTestEnv::startLevel(int mode, int mapId) {
-    scene_ = nubo::PlayNormal::scene(mode, mapId);
+nubo::PlayNormal* PlayTestEnv::startLevel(int mode, int mapId) { return startScene(nubo::PlayNormal::scene(mode, mapId)); }
+
+nubo::PlayNormal* PlayTestEnv::startScene(engine::RefPtr<nubo::PlayNormal> scene) {
+    scene_ = std::move(scene);
     if (director.getRunningScene()) {
         director.replaceScene(scene_);
     } else {

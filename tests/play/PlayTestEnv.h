@@ -32,6 +32,8 @@ protected:
 
     // Builds a play scene, runs it and steps one frame so that it is on stage.
     nubo::PlayNormal* startLevel(int mode, int mapId);
+    // The same for a scene made elsewhere (a daily challenge, a playback).
+    nubo::PlayNormal* startScene(engine::RefPtr<nubo::PlayNormal> scene);
     nubo::PlayNormal* play() const;
 
     // The first node named `name` below root (depth first), or nullptr.

@@ -11,6 +11,7 @@
 #include "engine/TransitionScene.h"
 #include "engine/UserDefault.h"
 #include "online/PromoSystem.h"
+#include "engine/Label.h"
 #include "shell/GameMode.h"
 #include "shell/HomeScene.h"
 #include "shell/ui/KeyboardNavigator.h"
@@ -247,4 +248,25 @@ TEST_F(MenuScenesTest, ModeSelectButtonsGoThroughTheFades) {
     GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::Home, [&](int) { return home; });
     tapNode(again->getBackButton());
     EXPECT_EQ(settled(), home.get());
+}
+
+TEST_F(MenuScenesTest, ModeSelectsDailyChallengeStartsTheDaysDeal) {
+    GameMode* mode = run(GameMode::scene());
+    nubo::MenuItemSpriteScale* daily = mode->getDailyButton();
+    ASSERT_NE(daily, nullptr);
+    bool worded = false;
+    for (const auto& child : daily->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Label*>(child.get())) worded = label->getString() == GameMode::kDailyText;
+    }
+    EXPECT_TRUE(worded);
+    testsupport::GameFixture::shot("mode-select-daily");
+    int asked = 0;
+    auto day = engine::Scene::create();
+    GlobalManager::getInstance()->registerScene(GlobalManager::SceneKind::Daily, [&](int) {
+        ++asked;
+        return day;
+    });
+    tapNode(daily);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(stepUntil([&] { return director.getRunningScene() == day.get(); }));
 }
