@@ -81,7 +81,14 @@ bool Application::begin() {
     const bool headless = config_.backend == BackendKind::Headless;
     initGLContextAttrs();
     backend_ = Backend::create(config_.backend);
-    BackendOptions options{config_.frameSize, config_.title, config_.vsync, getGLContextAttrs()};
+    BackendOptions options;
+    options.frameSize = config_.frameSize;
+    options.title = config_.title;
+    options.vsync = config_.vsync;
+    options.contextAttrs = getGLContextAttrs();
+    options.gamepads = config_.gamepads;
+    options.iconFile = config_.iconFile;
+    options.windowClass = config_.windowClass;
     if (!backend_ || !backend_->open(options)) {
         log("application: cannot open the %s backend", headless ? "headless" : "sdl");
         backend_.reset();
