@@ -107,6 +107,9 @@ void GameApp::registerScenes() {
 }
 
 void GameApp::applicationDidEnterBackground() {
+    if (auto* screen = dynamic_cast<BaseHomeScene*>(engine::Director::getInstance().getRunningScene())) {
+        screen->onWindowFocusLost();
+    }
     engine::Director::getInstance().stopAnimation();
     engine::AudioEngine::getInstance().pauseBackgroundMusic();
 }

@@ -19,6 +19,7 @@
 #include "app/GameApp.h"
 #include "app/GameNames.h"
 #include "app/ResourceFolder.h"
+#include "app/SettingsFolders.h"
 #include "play/DailyChallenge.h"
 #include "play/PlayNormal.h"
 #include "play/ReplayStore.h"
@@ -83,6 +84,7 @@ int GameLauncher::prepare() {
         return 1;
     }
     files.setWritablePath(fs::absolute(data).string());
+    SettingsFolders::choose(!namedDataFolder(options_).empty() || !demoDir_.empty());
     if (options_.headless) {
         // Without a screen no browser may start: the desktop host logs the links instead.
         if (auto desktop = std::dynamic_pointer_cast<DesktopHost>(HostBridge::current()))
@@ -101,6 +103,11 @@ int GameLauncher::prepare() {
         std::fprintf(stderr, "nubo-connect: --gateway %s is not a gateway address\n", options_.gateway.c_str());
         return 2;
     }
+    // A player who set up no gateway is not told that the built-in local one does not answer; one
+    // they named still warns, once.
+    const char* namedGateway = std::getenv("NUBO_GATEWAY");
+    const bool gatewayNamed = !options_.gateway.empty() || (namedGateway && *namedGateway);
+    engine::HttpClient::getInstance().setQuietServer(gatewayNamed ? "" : GameSettings::DEFAULT_GATEWAY_BASE);
     if (options_.now) engine::TimeSource::setFixed(*options_.now);
     if (!options_.scriptFile.empty()) {
         std::string error;
@@ -110,6 +117,11 @@ int GameLauncher::prepare() {
             return 2;
         }
         script_->setShotHandler([this](const std::string& name) { saveShot(name); });
+        // Plugged in before the game reads its controllers, so the first pad line counts.
+        if (script_->hasPadEvents() && !script_->plugInGamepad()) {
+            std::fprintf(stderr, "nubo-connect: the script's pad lines need SDL's game controllers\n");
+            return 1;
+        }
     }
     return 0;
 }
@@ -150,6 +162,9 @@ int GameLauncher::run() {
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     config.fixedDt = static_cast<float>(options_.dt);
     config.title = GameNames::kWindowTitle;
+    config.windowClass = GameNames::kAppId;
+    config.iconFile = engine::FileUtils::getInstance().fullPathForFilename(GameNames::kWindowIcon);
+    config.gamepads = script_ && script_->hasPadEvents();
     if (replay_) {
         config.frameSize = {replay_->designWidth, replay_->designHeight};
         config.draw = !options_.verify;

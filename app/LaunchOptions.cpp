@@ -248,8 +248,9 @@ std::string LaunchOptions::usage() {
            "  --dt=SECONDS            fixed frame time (headless; default 1/60)\n"
            "  --now=SECONDS           fix the clock's \"now\" in whole seconds (headless)\n"
            "  --script=FILE           scripted input: \"FRAME tap X Y\", \"FRAME key NAME\", \"FRAME text STRING\"\n"
-           "                          (typed into the focused text field), \"FRAME shot NAME\"\n"
-           "                          (keys: back, left, right, up, down, enter, space, tab, p, m, f11)\n"
+           "                          (typed into the focused text field), \"FRAME pad NAME\", \"FRAME shot NAME\"\n"
+           "                          (keys: back, left, right, up, down, enter, space, tab, p, m, f11;\n"
+           "                          pad buttons: up, down, left, right, a, b, start, y)\n"
            "  --replay=FILE           play a recorded run back (the data folder's replays/ holds the\n"
            "                          best run of each level and the last few runs)\n"
            "  --verify                with --replay: no window; print the run's score, or name the first\n"
@@ -266,7 +267,9 @@ std::string LaunchOptions::usage() {
            "row with tiles (it jumps over empty cells and stops at the edge), or the focus between a\n"
            "screen's buttons, as Tab does; Enter or Space picks the tile\n"
            "or presses the button; Escape goes back; P pauses; M turns the sound off and on; F11 or\n"
-           "Alt+Enter switches fullscreen.\n";
+           "Alt+Enter switches fullscreen.\n"
+           "Gamepad: the d-pad or the left stick moves as the arrow keys do; A picks or presses, B goes\n"
+           "back, Start pauses, Y opens the shop where the home screen shows it.\n";
 }
 
 std::string LaunchOptions::tryHelp() { return "Try 'nubo-connect --help' for more information."; }

@@ -82,6 +82,16 @@ std::optional<ScriptPlayer::Event> parseLine(const std::string& line, std::strin
         e.name = std::move(typed);
         e.kind = ScriptPlayer::Event::Kind::Text;
         return e;
+    } else if (verb == "pad") {
+        std::string button;
+        in >> button;
+        auto named = engine::gamepadButtonNamed(button);
+        if (!named) {
+            why = "unknown pad button \"" + button + "\" (up, down, left, right, a, b, start or y)";
+            return std::nullopt;
+        }
+        e.button = *named;
+        e.kind = ScriptPlayer::Event::Kind::Pad;
     } else if (verb == "shot") {
         in >> e.name;
         if (!plainShotName(e.name)) {
@@ -90,7 +100,7 @@ std::optional<ScriptPlayer::Event> parseLine(const std::string& line, std::strin
         }
         e.kind = ScriptPlayer::Event::Kind::Shot;
     } else {
-        why = "unknown event \"" + verb + "\" (tap, key, text or shot)";
+        why = "unknown event \"" + verb + "\" (tap, key, text, pad or shot)";
         return std::nullopt;
     }
     if (in >> rest) {
@@ -138,8 +148,20 @@ std::optional<ScriptPlayer> ScriptPlayer::load(const std::string& path, std::str
     return parse(text.str(), error);
 }
 
+bool ScriptPlayer::hasPadEvents() const {
+    return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.kind == Event::Kind::Pad; });
+}
+
+bool ScriptPlayer::plugInGamepad() {
+    if (!pad_) pad_ = std::make_shared<engine::VirtualGamepad>();
+    return pad_->attach();
+}
+
 void ScriptPlayer::onFrame(uint64_t frame) {
     auto& input = engine::Director::getInstance().getEventDispatcher();
+    // Last frame's buttons are let go first: each was seen held for one frame.
+    for (engine::GamepadButton button : heldButtons_) pad_->setButton(button, false);
+    heldButtons_.clear();
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Event& e = events_[next_++];
         switch (e.kind) {
@@ -153,6 +175,14 @@ void ScriptPlayer::onFrame(uint64_t frame) {
             case Event::Kind::Text:
                 // One letter per delivery, as a key press at a time would give it.
                 for (char32_t letter : engine::utf8::decode(e.name)) input.textInput(engine::utf8::encode({letter}));
+                break;
+            case Event::Kind::Pad:
+                if (!plugInGamepad()) {
+                    engine::log("script: no game controller for pad lines");
+                    break;
+                }
+                pad_->setButton(e.button, true);
+                heldButtons_.push_back(e.button);
                 break;
             case Event::Kind::Shot:
                 if (shot_) shot_(e.name);

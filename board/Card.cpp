@@ -67,12 +67,18 @@ bool Card::isClick(const engine::Vec2& location) const {
     return getBoundingBox().containsPoint(p);
 }
 
+// The selected tile's face is tinted amber, dark enough to stand 3:1 against a white face (so it is
+// seen in greyscale too), and the golden ring of the overlay frames it.
+const engine::Color3B Card::kSelectedTint{190, 80, 0};
+
 void Card::select() {
     if (selectedOverlay_) selectedOverlay_->setVisible(true);
+    setColor(kSelectedTint);
 }
 
 void Card::unSelect() {
     if (selectedOverlay_) selectedOverlay_->setVisible(false);
+    setColor(engine::Color3B::WHITE);
 }
 
 bool Card::isSelected() const { return selectedOverlay_ && selectedOverlay_->isVisible(); }

@@ -21,6 +21,7 @@ public:
     static constexpr int kBusy = 2;  // moving or turning
     static constexpr float kMoveTime = 0.2f;
     static constexpr const char* kIconName = "icon";
+    static const engine::Color3B kSelectedTint;  // the selected face's colour (the picture keeps its own)
 
     static engine::RefPtr<Card> create();
     ~Card() override;

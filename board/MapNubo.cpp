@@ -206,7 +206,7 @@ Card* MapNubo::tileAt(const engine::Vec2& location) const {
 }
 
 bool MapNubo::onTouchBegan(engine::Touch* touch) {
-    if (ended_ || touchInProgress_) return false;
+    if (ended_ || touchInProgress_ || inputHeld_) return false;
     Card* tile = tileAt(touch->getLocation());
     if (!tile) return false;
     touchNubo(tile);
@@ -307,7 +307,7 @@ void MapNubo::moveCursor(int dx, int dy) {
 }
 
 bool MapNubo::pickAtCursor() {
-    if (ended_ || !cursorShown_ || (touchListener_ && !touchListener_->isEnabled())) return false;
+    if (ended_ || inputHeld_ || !cursorShown_ || (touchListener_ && !touchListener_->isEnabled())) return false;
     for (const auto& tile : tiles_) {
         if (tile->getCellX() == cursor_.x && tile->getCellY() == cursor_.y) {
             engine::RefPtr<Card> picked = tile;  // a join takes the tile out of the list
@@ -613,6 +613,7 @@ void MapNubo::removeRandomCouple() {
 }
 
 void MapNubo::flipCard() {
+    inputHeld_ = false;
     for (const auto& tile : tiles_) tile->flipCard(true, 1.0f);
 }
 

@@ -62,7 +62,11 @@ public:
     void reloadNuboForce();    // shuffle until a move exists (always ends)
     int getReshuffleCount() const { return reshuffleCount_; }  // reloadNuboForce calls so far, the deal's included
     void removeRandomCouple(); // the bomb item
-    void flipCard();           // every tile face up over 1 s (level start)
+    void flipCard();           // every tile face up over 1 s (level start); ends holdInputUntilFlip
+    // Taps and cursor picks are ignored until flipCard(): the faces are hidden meanwhile, so a tap
+    // would pick a tile the player cannot see.
+    void holdInputUntilFlip() { inputHeld_ = true; }
+    bool isInputHeld() const { return inputHeld_; }
     void endGame();            // touches are ignored from now on
     bool isEnded() const;
 
@@ -184,6 +188,7 @@ private:
     engine::RefPtr<engine::ProgressTimer> comboRing_;
     engine::RefPtr<engine::Label> comboLabel_;
     bool ended_ = false;
+    bool inputHeld_ = false;  // holdInputUntilFlip
     BoardOwner* game_ = nullptr;  // not owned: the play scene owns the board
     int kindCount_ = 20;
     int tileStyle_ = 1;

@@ -75,7 +75,14 @@ int Application::run(const AppConfig& config) {
 
     initGLContextAttrs();
     backend_ = Backend::create(config.backend);
-    BackendOptions options{config.frameSize, config.title, config.vsync, getGLContextAttrs()};
+    BackendOptions options;
+    options.frameSize = config.frameSize;
+    options.title = config.title;
+    options.vsync = config.vsync;
+    options.contextAttrs = getGLContextAttrs();
+    options.gamepads = config.gamepads;
+    options.iconFile = config.iconFile;
+    options.windowClass = config.windowClass;
     if (!backend_ || !backend_->open(options)) {
         log("application: cannot open the %s backend", headless ? "headless" : "sdl");
         backend_.reset();

@@ -31,6 +31,9 @@ struct AppConfig {
     bool vsync = true;
     uint64_t maxFrames = 0;          // stop after this many frames; 0: until the game ends
     float fixedDt = 1.0f / 60.0f;    // headless frame time
+    bool gamepads = false;           // headless: read game controllers too (scripted pads); the window always does
+    std::string iconFile;            // the window's icon (a picture file)
+    std::string windowClass;         // the window's class: the desktop entry's id
     bool draw = true;                // false: frames are stepped, never drawn (a check of a replay)
     // After each frame is drawn, before it is shown: scripted input, screenshots. Gets the frame's
     // number (from 1).

@@ -36,6 +36,9 @@ struct BackendOptions {
     std::string title;          // the window's title; the game hands in its own
     bool vsync = true;          // sdl: wait for the display's refresh when presenting
     GLContextAttrs contextAttrs;
+    bool gamepads = false;      // headless: game controllers too (the window always reads them)
+    std::string iconFile;       // sdl: the window's icon, a picture file (empty: none)
+    std::string windowClass;    // sdl: the window's class (X11 WM_CLASS), the desktop entry's id
 };
 
 // What the window tells the application about itself.

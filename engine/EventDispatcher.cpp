@@ -224,20 +224,58 @@ void EventDispatcher::cancelTouch(int id) {
     dispatchTouch(Phase::Cancelled, *touch);
 }
 
-void EventDispatcher::pressKey(KeyCode key) {
-    if (!enabled_) return;
+void EventDispatcher::grabKeyboard(Node* node) { grab_ = node; }
+
+void EventDispatcher::releaseKeyboard(const Node* node) {
+    if (grab_.get() == node) grab_ = nullptr;
+}
+
+Node* EventDispatcher::activeGrab() const {
+    Node* node = grab_.get();
+    return node && node->isRunning() ? node : nullptr;
+}
+
+bool EventDispatcher::hearsKeys(const EventListener& l, bool grabbed) const {
+    if (!listens(l)) return false;
+    if (!grabbed) return true;
+    Node* grab = grab_.get();
+    for (const Node* n = l.node_; n && grab; n = n->getParent()) {
+        if (n == grab) return true;
+    }
+    return false;
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed, bool grabbed) {
+    const bool outerClaim = keyClaimed_;  // a listener may post a key of its own
+    keyClaimed_ = false;
     for (auto& base : orderedListeners(EventListener::Type::Keyboard)) {
         auto* l = static_cast<EventListenerKeyboard*>(base.get());
-        if (listens(*l) && l->onKeyPressed) l->onKeyPressed(key);
+        if (!hearsKeys(*l, grabbed)) continue;
+        auto& callback = pressed ? l->onKeyPressed : l->onKeyReleased;
+        if (callback) callback(key);
+        if (keyClaimed_) break;
     }
+    keyClaimed_ = outerClaim;
+}
+
+void EventDispatcher::pressKey(KeyCode key) {
+    if (!enabled_) return;
+    const bool grabbed = activeGrab() != nullptr;
+    const bool held = std::find(heldInGrab_.begin(), heldInGrab_.end(), key) != heldInGrab_.end();
+    // A key still held down from the grab repeats into nothing once the grab is over.
+    if (held && !grabbed) return;
+    if (grabbed && !held) heldInGrab_.push_back(key);
+    dispatchKey(key, true, grabbed);
 }
 
 void EventDispatcher::releaseKey(KeyCode key) {
     if (!enabled_) return;
-    for (auto& base : orderedListeners(EventListener::Type::Keyboard)) {
-        auto* l = static_cast<EventListenerKeyboard*>(base.get());
-        if (listens(*l) && l->onKeyReleased) l->onKeyReleased(key);
-    }
+    auto held = std::find(heldInGrab_.begin(), heldInGrab_.end(), key);
+    const bool pressedInGrab = held != heldInGrab_.end();
+    if (pressedInGrab) heldInGrab_.erase(held);
+    // Released after the form that took its press went: it reaches nobody.
+    if (pressedInGrab && !activeGrab()) return;
+    dispatchKey(key, false, pressedInGrab || activeGrab() != nullptr);
 }
 
 void EventDispatcher::typeText(const std::string& utf8) {
@@ -265,6 +303,9 @@ void EventDispatcher::clear() {
     }
     listeners_.clear();
     touches_.clear();
+    grab_ = nullptr;
+    heldInGrab_.clear();
+    keyClaimed_ = false;
     enabled_ = true;
     hookOwner_ = nullptr;
     hook_ = nullptr;

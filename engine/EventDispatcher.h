@@ -7,6 +7,12 @@
 // swallows, no listener after it sees that touch at all. Listeners may be added or removed while an
 // event is being delivered.
 //
+// Keys go to keyboard listeners in the same order; a listener may claim the key it is hearing
+// (claimKey), and then no listener after it hears that press or release. A node that grabs the
+// keyboard (a form being typed into) hears every key alone while it is running: only listeners of that
+// node and of nodes under it get keys, and a key pressed during the grab has its release (and its
+// repeats) kept from the others too, even when the grab ended on the press.
+//
 // Raw input (the calls below, from a backend, a script or a test) passes the input hook first when
 // one is set, and only input the dispatcher would act on: nothing while it is off, no move, end or
 // cancel of a touch it does not track. The hook sees the event and says whether it is delivered, so a
@@ -23,6 +29,8 @@
 
 #include "engine/EventListener.h"
 #include "engine/InputEvent.h"
+#include "engine/KeyCode.h"
+#include "engine/Ref.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -50,6 +58,11 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     void textInput(const std::string& utf8);
+    // Called by a keyboard listener while it hears a key: listeners after it do not hear this event.
+    void claimKey() { keyClaimed_ = true; }
+    // Keys go to this node's listeners (and its descendants') alone until released or the node leaves.
+    void grabKeyboard(Node* node);
+    void releaseKeyboard(const Node* node);
 
     // One hook at a time, named by its owner: a second owner's hook replaces the first, and
     // clearInputHook(owner) removes the hook only if that owner set it.
@@ -78,11 +91,18 @@ private:
     void endTouch(int id, const Vec2& location);
     void cancelTouch(int id);
     void pressKey(KeyCode key);
+    // Whether the keyboard listener hears keys now, given the grab.
+    bool hearsKeys(const EventListener& l, bool grabbed) const;
+    Node* activeGrab() const;
+    void dispatchKey(KeyCode key, bool pressed, bool grabbed);
     void releaseKey(KeyCode key);
     void typeText(const std::string& utf8);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, std::unique_ptr<Touch>> touches_;
+    WeakRef<Node> grab_;
+    std::vector<KeyCode> heldInGrab_;  // pressed while a node held the keyboard: their releases stay there
+    bool keyClaimed_ = false;
     bool enabled_ = true;
     const void* hookOwner_ = nullptr;
     InputHook hook_;

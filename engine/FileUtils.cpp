@@ -196,6 +196,8 @@ void FileUtils::reset() {
     resourceRoot_.clear();
     searchPaths_.clear();
     writablePath_.clear();
+    settingsPath_.clear();
+    statePath_.clear();
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) { resourceRoot_ = dir; }
@@ -220,8 +222,10 @@ std::vector<uint8_t> FileUtils::readNamedFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
     // A file in the writable directory is never read through a link planted there.
-    const std::string& data = writablePath_;
-    bool inDataFolder = !data.empty() && path.compare(0, data.size(), data) == 0;
+    auto under = [&path](const std::string& folder) {
+        return !folder.empty() && path.compare(0, folder.size(), folder) == 0;
+    };
+    bool inDataFolder = under(writablePath_) || under(settingsPath_) || under(statePath_);
     SavedFile file = readRegularFile(path, kMaxResourceBytes, !inDataFolder);
     if (file.status != ReadStatus::Ok) {
         log("cannot read %s: %s", path.c_str(), file.reason.c_str());
@@ -241,11 +245,44 @@ FileUtils::SavedFile FileUtils::readSavedFile(const std::string& path, size_t ma
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const { return readNamedFile(name); }
 
-std::string FileUtils::userDataFolder(const std::string& folder) {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return joinPath(xdg, folder);
-    if (const char* home = std::getenv("HOME"); home && *home) return joinPath(joinPath(home, ".local/share"), folder);
-    return folder + "-data";
+namespace {
+
+// $VARIABLE/folder when VARIABLE holds an absolute path, else ~/underHome/folder, else folder + suffix.
+std::string xdgFolder(const char* variable, const char* underHome, const std::string& folder, const char* suffix) {
+    if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') return joinPath(xdg, folder);
+    if (const char* home = std::getenv("HOME"); home && *home) return joinPath(joinPath(home, underHome), folder);
+    return folder + suffix;
 }
+
+std::string asFolder(const std::string& dir) {
+    std::error_code ec;
+    std::string path = dir.empty() ? dir : fs::absolute(dir, ec).string();
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (!path.empty()) FileUtils::createDirectories(path);
+    return path;
+}
+
+}  // namespace
+
+std::string FileUtils::userDataFolder(const std::string& folder) {
+    return xdgFolder("XDG_DATA_HOME", ".local/share", folder, "-data");
+}
+
+std::string FileUtils::userConfigFolder(const std::string& folder) {
+    return xdgFolder("XDG_CONFIG_HOME", ".config", folder, "-config");
+}
+
+std::string FileUtils::userStateFolder(const std::string& folder) {
+    return xdgFolder("XDG_STATE_HOME", ".local/state", folder, "-state");
+}
+
+std::string FileUtils::getSettingsPath() const { return settingsPath_.empty() ? getWritablePath() : settingsPath_; }
+
+void FileUtils::setSettingsPath(const std::string& dir) { settingsPath_ = asFolder(dir); }
+
+std::string FileUtils::getStatePath() const { return statePath_.empty() ? getWritablePath() : statePath_; }
+
+void FileUtils::setStatePath(const std::string& dir) { statePath_ = asFolder(dir); }
 
 std::string FileUtils::getWritablePath() const {
     if (writablePath_.empty()) {

@@ -39,6 +39,18 @@ public:
     // Where a program named `folder` keeps its data by default: $XDG_DATA_HOME/folder, else
     // ~/.local/share/folder, else folder + "-data" in the working folder.
     static std::string userDataFolder(const std::string& folder);
+    // The same for settings ($XDG_CONFIG_HOME, else ~/.config) and for state such as logs
+    // ($XDG_STATE_HOME, else ~/.local/state). A relative XDG path is ignored, as the XDG base
+    // directory rules say.
+    static std::string userConfigFolder(const std::string& folder);
+    static std::string userStateFolder(const std::string& folder);
+
+    // Where the player's settings (the key-value store, the window's place) and the logs go, each
+    // ending in "/" and created when set; until set (or set to ""), the writable directory.
+    std::string getSettingsPath() const;
+    void setSettingsPath(const std::string& dir);
+    std::string getStatePath() const;
+    void setStatePath(const std::string& dir);
 
     // Writes the whole file so that a crash or a full disk leaves either the old file or the new one:
     // a temporary file beside it under a new unique name ("<name>.tmp-XXXXXX", made with O_EXCL and
@@ -102,6 +114,8 @@ private:
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;
+    std::string settingsPath_;
+    std::string statePath_;
 };
 
 }  // namespace engine

@@ -75,7 +75,7 @@ void HttpClient::Deliveries::logOutcome(const Pending& p, const HttpResponse& re
         return;
     }
     bool known = response.responseCode == 0 && !unreachable.insert(server).second;
-    if (known) {
+    if (known || (response.responseCode == 0 && server == quietServer)) {
         logDebug("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
     } else {
         log("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
@@ -138,6 +138,8 @@ bool HttpClient::isShutDown() const {
     std::lock_guard<std::mutex> lock(deliveries_->mutex);
     return !deliveries_->open;
 }
+
+void HttpClient::setQuietServer(const std::string& server) { deliveries_->quietServer = server; }
 
 void HttpClient::setUserAgent(const std::string& userAgent) {
     std::lock_guard<std::mutex> lock(limitsMutex_);

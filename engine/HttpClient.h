@@ -58,6 +58,9 @@ public:
     // The User-Agent of requests started from now on (the game hands in its own); empty: none.
     void setUserAgent(const std::string& userAgent);
     std::string getUserAgent() const;
+    // Main thread. A server (scheme, host and port, as "http://127.0.0.1:8320") that nobody asked
+    // for, only a built-in default: failing to reach it is a debug line, never a warning. Empty: none.
+    void setQuietServer(const std::string& server);
 
     // Requests started whose callback has not run yet.
     size_t pendingCount() const;
@@ -81,6 +84,7 @@ private:
         // Servers (scheme, host and port) whose last request got no reply at all: a further failure
         // to reach one is a debug line, so an offline start logs one warning, not one per request.
         std::unordered_set<std::string> unreachable;  // main thread only
+        std::string quietServer;                        // main thread only: setQuietServer
 
         void deliver(uint64_t id, HttpResponse response);
         void logOutcome(const Pending& p, const HttpResponse& response);

@@ -17,6 +17,7 @@ enum class KeyCode {
     F11,
     P,  // pause
     M,  // sound on or off
+    Shop,  // the gamepad's Y: the shop, where the screen shows its button
 };
 
 }  // namespace engine

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Director.h"
+#include "engine/MenuItem.h"
+#include "engine/UIButton.h"
+
 namespace engine {
 
 namespace {
@@ -12,7 +16,7 @@ namespace {
 constexpr float kRowTolerance = 24;  // points: centres closer in height than this share a reading row
 constexpr int kFrameZ = 1000;
 
-Vec2 centreOf(const MenuItem* item) {
+Vec2 centreOf(const Node* item) {
     const Size& s = item->getContentSize();
     return item->convertToWorldSpace({s.width / 2, s.height / 2});
 }
@@ -24,31 +28,50 @@ bool shownAndRunning(const Node* node) {
     return node->isRunning();
 }
 
-void collect(Node* node, std::vector<MenuItem*>& out) {
+// On the screen and not clipped away: a button on a page scrolled off, or cut by a clipping layout,
+// cannot be seen, so it takes no focus.
+bool onScreen(const Node* item) {
+    const Vec2 centre = centreOf(item);
+    const Size screen = Director::getInstance().getVisibleSize();
+    if (centre.x < 0 || centre.y < 0 || centre.x > screen.width || centre.y > screen.height) return false;
+    return ui::Widget::isShownThroughClipping(item, centre);
+}
+
+bool isButton(const Node* node) {
+    return dynamic_cast<const MenuItem*>(node) != nullptr || dynamic_cast<const ui::Button*>(node) != nullptr;
+}
+
+void collect(Node* node, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
-    if (auto* item = dynamic_cast<MenuItem*>(node)) {
-        if (item->isEnabled() && shownAndRunning(item)) out.push_back(item);
-        return;  // an item's children are its pictures
+    if (isButton(node)) {
+        if (KeyboardFocus::isPressable(node)) out.push_back(node);
+        return;  // a button's children are its pictures
     }
     for (const auto& child : node->getChildren()) collect(child.get(), out);
 }
 
 }  // namespace
 
-std::vector<MenuItem*> KeyboardFocus::pressableItems(Node* root) {
-    std::vector<MenuItem*> items;
+bool KeyboardFocus::isPressable(Node* node) {
+    if (auto* item = dynamic_cast<MenuItem*>(node)) return item->isEnabled() && shownAndRunning(item) && onScreen(item);
+    if (auto* button = dynamic_cast<ui::Button*>(node)) return button->isTappable() && onScreen(button);
+    return false;
+}
+
+std::vector<Node*> KeyboardFocus::pressableItems(Node* root) {
+    std::vector<Node*> items;
     if (!root) return items;
     collect(root, items);
     // Rows from the top, each row left to right: centres within kRowTolerance of a row's first (top)
     // item share its row. Rows are fixed before the final sort, so the order is a strict one.
     struct Placed {
-        MenuItem* item;
+        Node* item;
         Vec2 centre;
         int row = 0;
     };
     std::vector<Placed> placed;
     placed.reserve(items.size());
-    for (MenuItem* item : items) placed.push_back({item, centreOf(item)});
+    for (Node* item : items) placed.push_back({item, centreOf(item)});
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.centre.y > b.centre.y; });
     float rowTop = 0;
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -66,25 +89,26 @@ std::vector<MenuItem*> KeyboardFocus::pressableItems(Node* root) {
     return items;
 }
 
-MenuItem* KeyboardFocus::focusedIn(const std::vector<MenuItem*>& items) const {
-    MenuItem* item = focused_.get();
+Node* KeyboardFocus::focusedIn(const std::vector<Node*>& items) const {
+    Node* item = focused_.get();
     return item && std::find(items.begin(), items.end(), item) != items.end() ? item : nullptr;
 }
 
-MenuItem* KeyboardFocus::getFocused(Node* root) const {
+Node* KeyboardFocus::getFocused(Node* root) const {
     if (!focused_.get()) return nullptr;
     return focusedIn(pressableItems(root));
 }
 
-bool KeyboardFocus::move(Node* root, KeyCode key) {
+bool KeyboardFocus::move(Node* root, KeyCode key, Node* preferred) {
     if (key != KeyCode::Tab && key != KeyCode::Left && key != KeyCode::Right && key != KeyCode::Up &&
         key != KeyCode::Down)
         return false;
-    std::vector<MenuItem*> items = pressableItems(root);
+    std::vector<Node*> items = pressableItems(root);
     if (items.empty()) return false;
-    MenuItem* current = focusedIn(items);
+    Node* current = focusedIn(items);
     if (!current) {
-        focus(items.front());
+        const bool preferredThere = preferred && std::find(items.begin(), items.end(), preferred) != items.end();
+        focus(preferredThere ? preferred : items.front());
         return true;
     }
     if (key == KeyCode::Tab) {
@@ -94,9 +118,9 @@ bool KeyboardFocus::move(Node* root, KeyCode key) {
     }
     const Vec2 from = centreOf(current);
     const Vec2 way = key == KeyCode::Left ? Vec2(-1, 0) : key == KeyCode::Right ? Vec2(1, 0) : key == KeyCode::Up ? Vec2(0, 1) : Vec2(0, -1);
-    MenuItem* best = nullptr;
+    Node* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
-    for (MenuItem* item : items) {
+    for (Node* item : items) {
         if (item == current) continue;
         Vec2 d = centreOf(item) - from;
         float along = d.x * way.x + d.y * way.y;
@@ -113,11 +137,18 @@ bool KeyboardFocus::move(Node* root, KeyCode key) {
 }
 
 bool KeyboardFocus::press(Node* root) {
-    MenuItem* item = getFocused(root);
-    if (!item) return false;
-    RefPtr<MenuItem> keep(item);  // the callback may take the item's screen away
-    keep->activate();
-    return true;
+    Node* item = getFocused(root);
+    return item && pressButton(item);
+}
+
+bool KeyboardFocus::pressButton(Node* button) {
+    if (!isPressable(button)) return false;
+    RefPtr<Node> keep(button);  // the callback may take the button's screen away
+    if (auto* menuItem = dynamic_cast<MenuItem*>(button)) {
+        menuItem->activate();
+        return true;
+    }
+    return static_cast<ui::Button*>(button)->tapAtCentre();
 }
 
 void KeyboardFocus::hide() {
@@ -126,7 +157,7 @@ void KeyboardFocus::hide() {
     focused_ = nullptr;
 }
 
-void KeyboardFocus::focus(MenuItem* item) {
+void KeyboardFocus::focus(Node* item) {
     hide();
     focused_ = item;
     auto frame = ui::FocusFrame::create();

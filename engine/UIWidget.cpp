@@ -153,6 +153,34 @@ bool Widget::isInsideClippingAncestors(const Vec2& worldPoint) const {
     return true;
 }
 
+bool Widget::isShownThroughClipping(const Node* node, const Vec2& worldPoint) {
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (auto* w = dynamic_cast<const Widget*>(n)) {
+            Rect clip;
+            if (w->getClipRect(clip) && !clip.containsPoint(worldPoint)) return false;
+            return w->isInsideClippingAncestors(worldPoint);
+        }
+    }
+    return true;
+}
+
+bool Widget::isTappable() const {
+    if (!touchEnabled_) return false;
+    const Size& s = getContentSize();
+    return canTakeTouchAt(convertToWorldSpace({s.width / 2, s.height / 2}));
+}
+
+bool Widget::tapAtCentre() {
+    if (!isTappable()) return false;
+    RefPtr<Widget> keep(this);
+    cancelledByContainer_ = false;
+    setHighlighted(true);
+    fireTouchEvent(TouchEventType::BEGAN);
+    setHighlighted(false);
+    fireTouchEvent(TouchEventType::ENDED);
+    return true;
+}
+
 bool Widget::canTakeTouchAt(const Vec2& worldPoint) const {
     if (!isRunning() || !enabled_) return false;
     for (const Node* n = this; n; n = n->getParent()) {

@@ -58,6 +58,14 @@ public:
     virtual bool hitTest(const Vec2& worldPoint) const;
     // Whether the point is inside every clipping ancestor.
     bool isInsideClippingAncestors(const Vec2& worldPoint) const;
+    // Whether a point of `node` (any node) at this world point is drawn: inside the clipping widget
+    // nearest above it and every clipping widget above that.
+    static bool isShownThroughClipping(const Node* node, const Vec2& worldPoint);
+    // Whether a tap at the widget's centre would begin on it now (running, shown, enabled, touch on).
+    bool isTappable() const;
+    // What a tap at the widget's centre does (BEGAN then ENDED, the pressed picture shown meanwhile),
+    // for the keyboard and the gamepad; false, and nothing happens, when it is not tappable.
+    bool tapAtCentre();
 
     // Our nodes always place themselves by their anchor; the call exists for code written against
     // engines where that is optional. Asking to ignore the anchor is not supported and is logged.

@@ -88,7 +88,7 @@ void UserDefault::set(const std::string& key, Value value) {
 void UserDefault::load() {
     if (loaded_) return;
     loaded_ = true;
-    std::string path = fixedPath_.empty() ? FileUtils::getInstance().getWritablePath() + kFileName : fixedPath_;
+    std::string path = fixedPath_.empty() ? FileUtils::getInstance().getSettingsPath() + kFileName : fixedPath_;
     // Absolute, so that the file is never looked up among the resources.
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);

@@ -238,48 +238,50 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
     if (!random->empty() && !NameRules::normalise(*random, from)) return refuse(reply, 400, "bad user_random", done);
     if (password->empty() || password->size() > maxPasswordBytes) return refuse(reply, 400, "bad password", done);
 
-    double now = clock_.steadySeconds();
     auto login = std::make_shared<Login>(Login{*game, from, sentTokenHash(p.find("user_token")), account, *password,
                                                client, std::move(reply), std::move(done)});
     std::optional<AccountRecord> found;
-    if (!store_.findAccount(account, found)) {
-        Credentials::wipe(login->password);
-        return refuse(login->reply, 503, "database unavailable", login->done);
-    }
+    if (!store_.findAccount(account, found)) return refuseLogin(*login, 503, "database unavailable");
     // A banned name takes no login, new or old: refused before any hashing.
     if (found && found->banned) {
         Credentials::wipe(login->password);
         return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
     }
-    if (found) {
-        // Counted as failed before it is checked, in the same step as the limit test, so a burst of
-        // guesses sent at once stops at the limit like one sent in a row; a right password takes its
-        // count back. Checked before any hashing: a refused guess costs the server nothing.
-        if (!failuresByName_.admit(account, now)) {
-            Credentials::wipe(login->password);
-            return refuse(login->reply, 429, "too many failed logins", login->done);
-        }
-        if (!failuresByAddress_.admit(client, now)) {
-            failuresByName_.forgetOne(account);
-            Credentials::wipe(login->password);
-            return refuse(login->reply, 429, "too many failed logins", login->done);
-        }
-        if (hashing_.tryPost([this, login, hash = found->passwordHash] { checkPassword(*login, hash); })) return;
-        uncount(*login);
-    } else {
-        if (failuresByName_.blocked(account, now) || failuresByAddress_.blocked(client, now)) {
-            Credentials::wipe(login->password);
-            return refuse(login->reply, 429, "too many failed logins", login->done);
-        }
-        if (!accountsByAddress_.admit(client, now)) {
-            Credentials::wipe(login->password);
-            return refuse(login->reply, 429, "too many new accounts", login->done);
-        }
-        if (hashing_.tryPost([this, login] { makeAccount(*login); })) return;
-        accountsByAddress_.forgetOne(client);
-    }
-    Credentials::wipe(login->password);
-    refuse(login->reply, 503, "busy, try again", login->done);
+    if (found) return checkTakenName(login, found->passwordHash);
+    makeFreeName(login);
+}
+
+void Gateway::refuseLogin(Login& login, int httpStatus, std::string_view reason) {
+    Credentials::wipe(login.password);
+    refuse(login.reply, httpStatus, reason, login.done);
+}
+
+bool Gateway::countGuess(const Login& login) {
+    // Counted as failed before it is checked, in the same step as the limit test, so a burst of guesses
+    // sent at once stops at the limit like one sent in a row; a right password takes its count back.
+    double now = clock_.steadySeconds();
+    if (!failuresByName_.admit(login.name, now)) return false;
+    if (failuresByAddress_.admit(login.client, now)) return true;
+    failuresByName_.forgetOne(login.name);
+    return false;
+}
+
+void Gateway::checkTakenName(const std::shared_ptr<Login>& login, const std::string& hash) {
+    // Limited before any hashing: a refused guess costs the server nothing.
+    if (!countGuess(*login)) return refuseLogin(*login, 429, "too many failed logins");
+    if (hashing_.tryPost([this, login, hash] { checkPassword(*login, hash); })) return;
+    uncount(*login);
+    refuseLogin(*login, 503, "busy, try again");
+}
+
+void Gateway::makeFreeName(const std::shared_ptr<Login>& login) {
+    double now = clock_.steadySeconds();
+    if (failuresByName_.blocked(login->name, now) || failuresByAddress_.blocked(login->client, now))
+        return refuseLogin(*login, 429, "too many failed logins");
+    if (!accountsByAddress_.admit(login->client, now)) return refuseLogin(*login, 429, "too many new accounts");
+    if (hashing_.tryPost([this, login] { makeAccount(*login); })) return;
+    accountsByAddress_.forgetOne(login->client);  // no account was made: the allowance stays
+    refuseLogin(*login, 503, "busy, try again");
 }
 
 void Gateway::uncount(const Login& login) {
@@ -302,8 +304,7 @@ void Gateway::makeAccount(Login& login) {
     std::string hash = Credentials::hashPassword(login.password);
     if (hash.empty()) {
         accountsByAddress_.forgetOne(login.client);
-        Credentials::wipe(login.password);
-        return refuse(login.reply, 503, "cannot hash", login.done);
+        return refuseLogin(login, 503, "cannot hash");
     }
     auto self = std::make_shared<Login>(std::move(login));
     store_.createAccount(self->name, hash, "", clock_.wallSeconds(), [this, self](WriteOutcome o) {
@@ -318,37 +319,21 @@ void Gateway::makeAccount(Login& login) {
 void Gateway::loginToTakenName(const std::shared_ptr<Login>& login) {
     // The name was made between the look-up and the write, most often by the same player's login for
     // the other list sent at the same moment: the password decides, as for any taken name.
-    double now = clock_.steadySeconds();
-    if (!failuresByName_.admit(login->name, now)) {
-        Credentials::wipe(login->password);
-        return refuse(login->reply, 429, "too many failed logins", login->done);
-    }
-    if (!failuresByAddress_.admit(login->client, now)) {
-        failuresByName_.forgetOne(login->name);
-        Credentials::wipe(login->password);
-        return refuse(login->reply, 429, "too many failed logins", login->done);
-    }
+    if (!countGuess(*login)) return refuseLogin(*login, 429, "too many failed logins");
     bool posted = hashing_.tryPost([this, login] {
         std::optional<AccountRecord> account;
         bool read = store_.findAccount(login->name, account);
-        if (!read || !account) {
-            uncount(*login);
-            Credentials::wipe(login->password);
-            if (!read) return refuse(login->reply, 503, "database unavailable", login->done);
-            // Not this name but one that looks the same to a reader was taken first.
-            return finish(login->reply, 200, JsonText::status(0, "a name that looks the same is taken"), login->done);
-        }
-        if (account->banned) {
-            uncount(*login);
-            Credentials::wipe(login->password);
-            return finish(login->reply, 200, JsonText::status(0, nameBanned), login->done);
-        }
-        checkPassword(*login, account->passwordHash);
+        if (read && account && !account->banned) return checkPassword(*login, account->passwordHash);
+        uncount(*login);
+        if (!read) return refuseLogin(*login, 503, "database unavailable");
+        Credentials::wipe(login->password);
+        // Banned meanwhile, or not this name but one that looks the same to a reader was taken first.
+        finish(login->reply, 200, JsonText::status(0, account ? nameBanned : "a name that looks the same is taken"),
+               login->done);
     });
     if (posted) return;
     uncount(*login);
-    Credentials::wipe(login->password);
-    refuse(login->reply, 503, "busy, try again", login->done);
+    refuseLogin(*login, 503, "busy, try again");
 }
 
 void Gateway::link(Login& login) {

@@ -80,6 +80,12 @@ private:
         GatewayReply reply;
         ReplyDone done;
     };
+    void refuseLogin(Login& login, int httpStatus, std::string_view reason);
+    // Counts a password about to be checked against both failed-login limits in one step each; false,
+    // counting nothing, when either is reached.
+    bool countGuess(const Login& login);
+    void checkTakenName(const std::shared_ptr<Login>& login, const std::string& hash);
+    void makeFreeName(const std::shared_ptr<Login>& login);
     void checkPassword(Login& login, const std::string& hash);
     void makeAccount(Login& login);
     void loginToTakenName(const std::shared_ptr<Login>& login);

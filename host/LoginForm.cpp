@@ -94,6 +94,9 @@ engine::RefPtr<engine::ui::TextField> LoginForm::buildField(engine::Node* panel,
 void LoginForm::onEnter() {
     engine::Layer::onEnter();
     registerListeners();
+    // What is typed here is for the form alone: an "m" in a name must not mute the game, nor an Enter
+    // held past the form's end press a button beneath it.
+    engine::Director::getInstance().getEventDispatcher().grabKeyboard(this);
     if (!answered_ && !username_->isAttached() && !password_->isAttached()) focus(username_);
 }
 

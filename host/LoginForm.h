@@ -1,7 +1,7 @@
 // The desktop's login form over the game: a title, a user name field, a password field shown as
 // bullets, OK and Cancel. It swallows every touch while it is shown; the user name field has the
 // keyboard focus first, Tab moves it, Enter in the user name goes to the password, Enter in the password
-// is OK, Back is Cancel.
+// is OK, Back is Cancel. While it is shown it holds the keyboard: no key reaches the game beneath.
 //
 // It answers once, after leaving the screen: OK with code 1 and both texts, Cancel with code 0 and no
 // texts. OK with a name the gateway would refuse (not 1 to 32 bytes of UTF-8, a control character, a

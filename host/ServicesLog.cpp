@@ -33,7 +33,7 @@ void rotateIfLarge(const std::string& file) {
 
 }  // namespace
 
-std::string ServicesLog::path() { return engine::FileUtils::getInstance().getWritablePath() + FILE_NAME; }
+std::string ServicesLog::path() { return engine::FileUtils::getInstance().getStatePath() + FILE_NAME; }
 
 bool ServicesLog::append(const std::string& text) {
     const std::string file = path();

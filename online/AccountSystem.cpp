@@ -178,7 +178,7 @@ bool AccountSystem::requestSyncAccount(const std::string& username, const std::s
     pendingUsername = username;
     engine::RefPtr<AccountSystem> self(this);
     // The random account's token goes only with that account: without one its score stays where it is.
-    std::string token = randomAccount ? getToken().value_or("") : "";
+    std::string token = randomAccount && !isLogin() ? getToken().value_or("") : "";
     std::string url = base + GatewayApi::userSynch(randomAccount.value_or(""), username, password, gameId, token);
     GatewayApi::wipe(token);
     ++inFlight_;

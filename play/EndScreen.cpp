@@ -83,10 +83,13 @@ engine::RefPtr<PopupTopLayer> EndScreen::build(const engine::Size& visible, cons
     float row = b.height / 2 - 150;
     addButton(menu, "share", "button fb.png", 1.0f, std::move(handlers.share), {b.width / 2 + side, row});
     addButton(menu, "menu", "button menu.png", 1.0f, std::move(handlers.menu), {b.width / 2 - side, row});
+    // The middle button (next or replay) is where the keyboard starts.
     if (content.win) {
-        addButton(menu, "next", pick("next.png", "next_vi.png"), 1.0f, std::move(handlers.middle), {b.width / 2, row});
+        layer->setMainButton(
+            addButton(menu, "next", pick("next.png", "next_vi.png"), 1.0f, std::move(handlers.middle), {b.width / 2, row}));
     } else {
-        addButton(menu, "replay", "pop-pause-replay.png", 1.0f, std::move(handlers.middle), {b.width / 2, row});
+        layer->setMainButton(
+            addButton(menu, "replay", "pop-pause-replay.png", 1.0f, std::move(handlers.middle), {b.width / 2, row}));
     }
     engine::MenuItem* video = addButton(menu, "video", pick("video_icon.png", "video_icon_vi.png"), 0.95f,
                                         std::move(handlers.video), {b.width / 2, 0});

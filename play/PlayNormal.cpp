@@ -242,6 +242,7 @@ void PlayNormal::placeBoard() {
     node->setKindCount(kindCount);
     node->setLevelType(levelType);
     node->setGame(this);
+    node->holdInputUntilFlip();  // the faces stay hidden until the start sequence turns them
     node->setSeed(seed_);
     node->setPosition(0, 0);
     holder->addChild(node);
@@ -297,8 +298,16 @@ bool PlayNormal::isSettledForDialog() const {
 }
 
 void PlayNormal::startPlaying() {
-    if (!currentPopup) setStatusPlay(kPlaying);
+    startSequenceOver = true;
     audio().playBackgroundMusic(soundFile(kMusic), true);
+    if (currentPopup) return;
+    if (pauseAfterStart) {
+        // P was pressed while the tiles turned: the player gets the pause the moment play would begin.
+        pauseAfterStart = false;
+        actionGamePause(nullptr);
+        return;
+    }
+    setStatusPlay(kPlaying);
 }
 
 // --- state, clock and score -------------------------------------------------------------------------
@@ -417,7 +426,25 @@ void PlayNormal::resumeAfterBuyInAPP(const engine::Value& /*object*/) {
 
 void PlayNormal::onKeyReleased(engine::KeyCode key) {
     if (key != engine::KeyCode::Back && key != engine::KeyCode::P) return;
-    if (currentPopup || statusPlay == kWaiting) return;
+    engine::Node* popup = currentPopup.get();
+    if (key == engine::KeyCode::P && popup && popup->getName() == PlayPopups::kPauseName) {
+        resumeButtonHandler(nullptr);  // P again resumes, as the popup's buttons do
+        return;
+    }
+    if (popup) return;
+    if (statusPlay == kWaiting) {
+        if (key == engine::KeyCode::P && !startSequenceOver) pauseAfterStart = true;
+        return;
+    }
+    actionGamePause(nullptr);
+}
+
+void PlayNormal::onWindowFocusLost() {
+    if (currentPopup || isLevelOver()) return;
+    if (statusPlay == kWaiting) {
+        if (!startSequenceOver) pauseAfterStart = true;
+        return;
+    }
     actionGamePause(nullptr);
 }
 

@@ -142,6 +142,8 @@ public:
     MapNubo* getBoard() const { return board.get(); }
     // False while any tile is turning or moving (the level-start turn above all).
     bool isSettledForDialog() const override;
+    // A level left for another window opens the pause popup, so coming back never finds the clock running.
+    void onWindowFocusLost() override;
     // The keyboard: the arrows move the board's cursor; Enter or Space picks at it; P pauses.
     KeyboardBoard* keyboardBoard() override;
     void moveBoardCursor(engine::KeyCode arrow) override;
@@ -216,6 +218,8 @@ private:
     engine::WeakRef<engine::Layer> baseLayer;
     engine::WeakRef<engine::Layer> topLayer;
     bool enableUseItem = true;
+    bool startSequenceOver = false;  // the "READY!"/"Go" sequence has ended
+    bool pauseAfterStart = false;    // P during that sequence: pause when it ends
     std::optional<int64_t> fixedSeed_;
     bool daily_ = false;
     bool countedDaily_ = false;

@@ -37,12 +37,13 @@ engine::Menu* addMenu(engine::Node* picture) {
     return menu.get();
 }
 
-void addButton(engine::Menu* menu, const char* name, const std::string& picture, bool fromFrameCache, float pressedScale,
-               PlayPopups::Callback callback, const engine::Vec2& position) {
+engine::MenuItem* addButton(engine::Menu* menu, const char* name, const std::string& picture, bool fromFrameCache,
+                            float pressedScale, PlayPopups::Callback callback, const engine::Vec2& position) {
     auto item = MenuItemSpriteScale::create(picture, pressedScale, std::move(callback), fromFrameCache);
     item->setName(name);
     item->setPosition(position);
     menu->addChild(item);
+    return item.get();
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ void PlayPopups::popIn(engine::Node* picture, float finalScale) {
 
 engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, const std::string& languageCode,
                                                 Callback resume, Callback menu) {
-    auto layer = makeLayer("pause-popup");
+    auto layer = makeLayer(kPauseName);
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
     auto caption = engine::Sprite::createWithSpriteFrameName("pause.png");
@@ -67,8 +68,9 @@ engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, con
     bg->addChild(caption);
     engine::Menu* buttons = addMenu(bg);
     addButton(buttons, "close", "pop-pause-play.png", true, 1.0f, resume, {b.width - 55, b.height - 55});
-    addButton(buttons, "continue", getTextMuliLanguage("continue.png", "continue_vi.png", languageCode), true, 1.0f,
-              std::move(resume), {b.width / 2, b.height / 2});
+    layer->setMainButton(addButton(buttons, "continue",
+                                   getTextMuliLanguage("continue.png", "continue_vi.png", languageCode), true, 1.0f,
+                                   std::move(resume), {b.width / 2, b.height / 2}));
     addButton(buttons, "menu", getTextMuliLanguage("pop-pause-menu.png", "pop-pause-menu_vi.png", languageCode), true,
               1.0f, std::move(menu), {b.width / 2, b.height / 2 - 100});
     popIn(bg, 1.0f);
@@ -99,7 +101,8 @@ engine::RefPtr<PopupTopLayer> PlayPopups::buyTime(const engine::Size& visible, c
     title->setPosition(b.width / 2, b.height - 100);
     bg->addChild(title);
     engine::Menu* buttons = addMenu(bg);
-    addButton(buttons, "clock", "play-help-time.png", true, 0.95f, std::move(clock), {b.width / 2, b.height / 2});
+    layer->setMainButton(
+        addButton(buttons, "clock", "play-help-time.png", true, 0.95f, std::move(clock), {b.width / 2, b.height / 2}));
     // Both ways out give the level up; the lose screen comes next, not the world map.
     addButton(buttons, "close", "pop-pause-play.png", true, 1.0f, giveUp, {b.width - 55, b.height - 55});
     addButton(buttons, "menu", getTextMuliLanguage("pop-pause-menu.png", "pop-pause-menu_vi.png", languageCode), true,

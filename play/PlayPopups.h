@@ -26,6 +26,7 @@ public:
                                            const std::string& languageCode);
 
     // Layers ready to be added to the scene at z-order 10; their pictures are popping in.
+    static constexpr const char* kPauseName = "pause-popup";  // the pause popup layer's name
     static engine::RefPtr<PopupTopLayer> pause(const engine::Size& visible, const std::string& languageCode,
                                                Callback resume, Callback menu);
     static engine::RefPtr<PopupTopLayer> help(const engine::Size& visible, Callback resume);

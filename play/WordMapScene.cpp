@@ -284,6 +284,11 @@ engine::ui::Widget* WordMapScene::getMapButton(int recordIndex) const {
     return nullptr;
 }
 
+engine::Node* WordMapScene::keyboardMainButton() {
+    const int current = std::clamp(UserData::getLevel(0), 1, std::max(mapCount, 1));
+    return getMapButton(current - 1);
+}
+
 void WordMapScene::onEnter() {
     BaseHomeScene::onEnter();
     listenForBackKey();

@@ -37,6 +37,8 @@ public:
     MenuItemSpriteScale* getNextButton() const { return nextButton_.get(); }
     // The map button of a record index on its page (nullptr until the page is filled).
     engine::ui::Widget* getMapButton(int recordIndex) const;
+    // The keyboard starts on the level to play next (the highest one open).
+    engine::Node* keyboardMainButton() override;
 
     // The mode-select button stands right of the previous-page button, on the bottom edge.
     static constexpr float kBackButtonX = 150;

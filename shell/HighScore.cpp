@@ -61,6 +61,7 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
         return item.get();
     };
     closeButton = button("pop-close-btn.png", 0.9f, std::move(closeCallback), {0.5f, 0.5f}, {W, H});
+    closeButton->setName("close");  // the back key presses it
     if (!AccountSystem::system()->isLogin())
         loginButton = button("pop-login-btn.png", 0.93f, [this](engine::Ref* s) { loginButtonClicked(s); }, {0, 0}, {10, 5});
     endlessTab = button("high-score-endless.png", 0.93f, [this](engine::Ref* s) { typeEndlessClicked(s); },

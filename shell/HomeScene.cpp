@@ -6,6 +6,7 @@
 
 #include "engine/ActionInterval.h"
 #include "engine/DrawNode.h"
+#include "engine/KeyboardFocus.h"
 #include "engine/Language.h"
 #include "engine/Log.h"
 #include "host/AdmobSystem.h"
@@ -102,8 +103,8 @@ void HomeScene::build() {
     pulse(playItem, 1.05f, 1.0f, 0.2f, 0.2f);
     playButton_ = playItem;
 
-    initButton("menu-shop.png", [this](engine::Ref* s) { shopButtonHander(s); }, false)
-        ->setPosition(w / 2 - 100, (h / 2 - 150) * sy);
+    shopButton_ = initButton("menu-shop.png", [this](engine::Ref* s) { shopButtonHander(s); }, false);
+    shopButton_->setPosition(w / 2 - 100, (h / 2 - 150) * sy);
     initButton("menu-leaderboard.png", [this](engine::Ref* s) { highScoreButtonHandler(s); }, true)
         ->setPosition(w / 2 + 100, (h / 2 - 150) * sy);
     // The little cloud fills the gap between the two round buttons; it is a picture, not a button.
@@ -153,6 +154,15 @@ void HomeScene::shopButtonHander(engine::Ref*) {
     shop->setPosition(0, 0);
     addChild(shop, 10);
     shop_ = shop.get();
+}
+
+void HomeScene::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Shop) {
+        BaseHomeScene::onKeyReleased(key);
+        return;
+    }
+    const bool covered = getOpenPopup() || (shop_.get() && shop_->getParent() == this);
+    if (!covered && shopButton_) engine::KeyboardFocus::pressButton(shopButton_.get());
 }
 
 void HomeScene::backClicked() {

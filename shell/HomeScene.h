@@ -24,10 +24,13 @@ public:
 
     void play(engine::Ref* sender);
     void shopButtonHander(engine::Ref* sender);
+    // Besides the back key: the shop key (the gamepad's Y) opens the shop when nothing is over home.
+    void onKeyReleased(engine::KeyCode key) override;
     void promoButtonHandler(engine::Ref* sender);
 
     // The buttons, for tests and the autoplayer.
     MenuItemSpriteScale* getPlayButton() const { return playButton_.get(); }
+    engine::Node* keyboardMainButton() override { return playButton_.get(); }
     MenuItemSpriteScale* getPromoButton() const { return promoButton_.get(); }
     engine::MenuItemToggle* getVolumeButton() const { return volumeButton_.get(); }
 
@@ -41,6 +44,7 @@ private:
     engine::WeakRef<ShopScene> shop_;  // the shop while it is open
 
     engine::WeakRef<MenuItemSpriteScale> playButton_;
+    engine::WeakRef<MenuItemSpriteScale> shopButton_;
     engine::WeakRef<MenuItemSpriteScale> promoButton_;
     engine::WeakRef<engine::MenuItemToggle> volumeButton_;
 };

@@ -42,8 +42,9 @@ if(TARGET nubo_gateway)
   target_link_libraries(gateway_tests PRIVATE nubo_gateway nubo_test_support GTest::gtest_main)
   target_compile_definitions(gateway_tests PRIVATE NUBO_GATEWAY_BIN="$<TARGET_FILE:nubo-gateway>"
                              NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content" NUBO_VERSION="${PROJECT_VERSION}"
-                             NUBO_GATEWAY_TESTS="${CMAKE_CURRENT_SOURCE_DIR}/gateway")
-  add_dependencies(gateway_tests nubo-gateway)
+                             NUBO_GATEWAY_TESTS="${CMAKE_CURRENT_SOURCE_DIR}/gateway"
+                             NUBO_GAME_BINARY="$<TARGET_FILE:nubo-connect>")
+  add_dependencies(gateway_tests nubo-gateway nubo-connect)
 
   set(_pg_dir ${CMAKE_CURRENT_BINARY_DIR}/pg-cluster)
   add_test(NAME gateway_pg_cluster_start COMMAND bash ${NUBO_ROOT}/tools/pg-cluster.sh start ${_pg_dir})

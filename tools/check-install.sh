@@ -187,6 +187,8 @@ if command -v systemd-analyze >/dev/null; then
   [ -z "$verify" ] || echo "$verify"
 fi
 if [ -d /run/systemd/system ]; then
+  # The unit listens on its fixed port: another gateway there would answer in its place.
+  if curl -fsS -o /dev/null http://127.0.0.1:8320/ 2>/dev/null; then fail "127.0.0.1:8320 is taken: the unit cannot be checked"; fi
   $SUDO systemctl daemon-reload
   $SUDO systemctl start nubo-gateway.service
   address=""
@@ -194,7 +196,10 @@ if [ -d /run/systemd/system ]; then
     if curl -fsS http://127.0.0.1:8320/healthz >/dev/null 2>&1; then address=127.0.0.1:8320; break; fi
     sleep 0.1
   done
-  [ -n "$address" ] || { $SUDO systemctl status nubo-gateway.service || true; fail "the gateway unit did not start"; }
+  if [ -z "$address" ] || ! $SUDO systemctl is-active --quiet nubo-gateway.service; then
+    $SUDO systemctl status nubo-gateway.service || true
+    fail "the gateway unit did not start"
+  fi
   ask_gateway "$address"
   $SUDO systemctl stop nubo-gateway.service
 else
@@ -230,7 +235,7 @@ for p in "${packages[@]}"; do
   if [[ $status == *" installed" ]]; then fail "$p is still installed"; fi
 done
 for f in /usr/games/nubo-connect /usr/share/nubo-connect /usr/sbin/nubo-gateway /usr/share/nubo-gateway "$unit" \
-         /usr/share/doc/nubo-connect /usr/share/doc/nubo-gateway; do
+         /usr/share/doc/nubo-connect /usr/share/doc/nubo-gateway /var/lib/nubo-gateway /var/lib/private/nubo-gateway; do
   [ ! -e "$f" ] || fail "$f is left after the purge"
 done
 echo "check-install: three reproducible, lintian-clean packages install, play, serve and purge"

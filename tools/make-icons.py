@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the game's menu icon (two matching tiles joined by a bent path on a sky-blue plate) at the
-hicolor theme's sizes into dist/icons/SIZE/nubo-connect.png. Run it again after changing the design."""
+hicolor theme's sizes into dist/icons/SIZE/nubo-connect.png, and the window's own icon (64 px) into
+resources/iphone-hd/window-icon.png. Run it again after changing the design."""
 import os
 import sys
 
@@ -42,6 +43,8 @@ def main():
         folder = os.path.join(root, f"{size}x{size}")
         os.makedirs(folder, exist_ok=True)
         big.resize((size, size), Image.LANCZOS).save(os.path.join(folder, "nubo-connect.png"), optimize=True)
+    window = os.path.join(root, "..", "..", "resources", "iphone-hd", "window-icon.png")
+    big.resize((64, 64), Image.LANCZOS).save(window, optimize=True)
     return 0
 
 

@@ -12,6 +12,7 @@ namespace engine {
 HeadlessBackend::~HeadlessBackend() { close(); }
 
 void HeadlessBackend::close() {
+    gamepads_.close();
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     sdlRenderer_ = nullptr;
@@ -35,6 +36,15 @@ bool HeadlessBackend::open(const BackendOptions& options) {
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     Director::getInstance().getOpenGLView()->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    if (options.gamepads && !gamepads_.open()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessBackend::pollEvents(BackendListener*) {
+    gamepads_.poll();
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The headless backend (engine-private): no window, no video subsystem, no sound device. Frames are
 // drawn by SDL's software renderer into an offscreen surface of a fixed size, ready to be read or saved.
 //
-// Implements: drawing, capture, PNG screenshots. Does not: input (tests and scripts call the event
+// Implements: drawing, capture, PNG screenshots; game controllers when the options ask (SDL's joystick
+// subsystem alone, for scripted pads). Does not: other input (tests and scripts call the event
 // dispatcher themselves), resizing, presenting (nothing to show).
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "engine/Backend.h"
+#include "engine/Gamepads.h"
 #include "engine/backend/SdlImage.h"
 #include "engine/backend/SdlRenderer.h"
 
@@ -22,7 +24,7 @@ public:
 
     BackendKind getKind() const override { return BackendKind::Headless; }
     bool open(const BackendOptions& options) override;
-    bool pollEvents(BackendListener*) override { return true; }
+    bool pollEvents(BackendListener*) override;
     void waitForEvents(int) override {}
     Size getFrameSize() const override;
     void drawFrame() override;
@@ -36,6 +38,7 @@ private:
     SurfacePtr surface_;
     SDL_Renderer* sdlRenderer_ = nullptr;  // owned; destroyed after renderer_
     std::unique_ptr<SdlRenderer> renderer_;
+    Gamepads gamepads_;
 };
 
 }  // namespace engine

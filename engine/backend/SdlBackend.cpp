@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -11,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "engine/backend/SdlFrame.h"
+#include "engine/backend/SdlImage.h"
 
 namespace engine {
 
@@ -36,6 +40,19 @@ KeyCode keyCodeOf(SDL_Keycode key) {
     }
 }
 
+constexpr int kSmallestWindow = 160;    // a kept window size below this (or above the next) is ignored
+constexpr int kLargestWindow = 16384;
+
+// Whether a kept window place still has its middle on one of the displays (one may have gone).
+bool placeOnADisplay(const SDL_Rect& place) {
+    const SDL_Point middle{place.x + place.w / 2, place.y + place.h / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return true;
+    }
+    return false;
+}
+
 bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return key.keysym.sym == SDLK_F11 || (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT));
 }
@@ -44,18 +61,51 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
 
 SdlBackend::~SdlBackend() { close(); }
 
-bool SdlBackend::readFullscreenSetting() {
-    std::string text = FileUtils::getInstance().getStringFromFile(FileUtils::getInstance().getWritablePath() + kSettingsFile);
-    return text.find("fullscreen=1") != std::string::npos;
+SdlBackend::WindowSettings SdlBackend::readSettings() {
+    WindowSettings settings;
+    std::string text = FileUtils::getInstance().getStringFromFile(FileUtils::getInstance().getSettingsPath() + kSettingsFile);
+    settings.fullscreen = text.find("fullscreen=1") != std::string::npos;
+    const size_t at = text.find("window=");
+    SDL_Rect r{0, 0, 0, 0};
+    if (at != std::string::npos && std::sscanf(text.c_str() + at, "window=%d %d %d %d", &r.x, &r.y, &r.w, &r.h) == 4 &&
+        r.w >= kSmallestWindow && r.h >= kSmallestWindow && r.w <= kLargestWindow && r.h <= kLargestWindow) {
+        settings.hasPlace = true;
+        settings.place = r;
+    }
+    return settings;
 }
 
-void SdlBackend::writeFullscreenSetting(bool on) {
-    std::string path = FileUtils::getInstance().getWritablePath() + kSettingsFile;
-    FileUtils::writeFileAtomically(path, on ? "fullscreen=1\n" : "fullscreen=0\n");
+void SdlBackend::writeSettings(const WindowSettings& settings) {
+    std::string text = settings.fullscreen ? "fullscreen=1\n" : "fullscreen=0\n";
+    if (settings.hasPlace) {
+        const SDL_Rect& r = settings.place;
+        text += "window=" + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
+                std::to_string(r.h) + "\n";
+    }
+    FileUtils::writeFileAtomically(FileUtils::getInstance().getSettingsPath() + kSettingsFile, text);
+}
+
+SDL_Rect SdlBackend::windowedPlace() const {
+    if (fullscreen_) return windowed_;
+    SDL_Rect r{0, 0, 0, 0};
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    return r;
+}
+
+void SdlBackend::saveSettings() {
+    if (!window_) return;
+    WindowSettings settings;
+    settings.fullscreen = fullscreen_;
+    settings.place = windowedPlace();
+    settings.hasPlace = settings.place.w > 0 && settings.place.h > 0;
+    writeSettings(settings);
 }
 
 void SdlBackend::close() {
     MessageBox::setPresenter(nullptr);
+    gamepads_.close();
+    saveSettings();  // where the player left the window is where it opens next time
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     sdlRenderer_ = nullptr;
@@ -72,6 +122,10 @@ void SdlBackend::close() {
 
 bool SdlBackend::open(const BackendOptions& options) {
     close();
+    // Read by SDL when the window is made: the class the desktop matches to the game's menu entry.
+    // (SDL's X11 driver reads it from the environment; a class the user set there wins.)
+    if (!options.windowClass.empty()) ::setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+    if (!options.title.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("sdl: cannot start video: %s", SDL_GetError());
         return false;
@@ -88,9 +142,18 @@ bool SdlBackend::open(const BackendOptions& options) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int w = std::max(1, static_cast<int>(std::lround(options.frameSize.width)));
     int h = std::max(1, static_cast<int>(std::lround(options.frameSize.height)));
+    const WindowSettings saved = readSettings();
     windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+    if (saved.hasPlace) {
+        windowed_.w = saved.place.w;
+        windowed_.h = saved.place.h;
+        if (placeOnADisplay(saved.place)) {
+            windowed_.x = saved.place.x;
+            windowed_.y = saved.place.y;
+        }
+    }
     fullscreen_ = false;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), windowed_.x, windowed_.y, windowed_.w, windowed_.h, flags);
     if (!window_) {
         log("sdl: cannot open a window: %s", SDL_GetError());
         close();
@@ -108,9 +171,17 @@ bool SdlBackend::open(const BackendOptions& options) {
         return false;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
-    if (readFullscreenSetting()) applyFullscreen(true);
+    if (!options.iconFile.empty()) {
+        if (SurfacePtr icon = sdlimage::decodeFile(options.iconFile)) {
+            SDL_SetWindowIcon(window_, icon.get());
+        } else {
+            log("sdl: cannot read the window icon %s", options.iconFile.c_str());
+        }
+    }
+    if (saved.fullscreen) applyFullscreen(true);
     followDrawableSize();
     SDL_StartTextInput();
+    gamepads_.open();  // no controllers is no reason to stop: the game plays without them
     SDL_Window* window = window_;
     MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
@@ -129,7 +200,7 @@ bool SdlBackend::isFullscreen() const { return window_ && fullscreen_; }
 void SdlBackend::setFullscreen(bool on) {
     if (!window_) return;
     applyFullscreen(on);
-    writeFullscreenSetting(on);
+    saveSettings();
 }
 
 void SdlBackend::applyFullscreen(bool on) {
@@ -236,35 +307,43 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window, BackendListener* li
     }
 }
 
+void SdlBackend::handleEvent(const SDL_Event& e, BackendListener* listener, bool& open) {
+    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT: handleWindow(e.window, listener); break;
+        case SDL_KEYDOWN: handleKey(e.key, true); break;
+        case SDL_KEYUP: handleKey(e.key, false); break;
+        case SDL_TEXTINPUT: dispatcher.textInput(e.text.text); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                dispatcher.touchBegan(0, toDesign(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                dispatcher.touchEnded(0, toDesign(e.button.x, e.button.y));
+            }
+            break;
+        default: break;
+    }
+}
+
 bool SdlBackend::pollEvents(BackendListener* listener) {
     if (!window_) return false;
-    auto& dispatcher = Director::getInstance().getEventDispatcher();
+    // The controllers' events first (Gamepads pumps SDL's queue and takes only those), then the rest
+    // in order; what arrives meanwhile waits for the next frame.
+    gamepads_.poll();
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: open = false; break;
-            case SDL_WINDOWEVENT: handleWindow(e.window, listener); break;
-            case SDL_KEYDOWN: handleKey(e.key, true); break;
-            case SDL_KEYUP: handleKey(e.key, false); break;
-            case SDL_TEXTINPUT: dispatcher.textInput(e.text.text); break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
-                    mouseDown_ = true;
-                    dispatcher.touchBegan(0, toDesign(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (mouseDown_) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                    mouseDown_ = false;
-                    dispatcher.touchEnded(0, toDesign(e.button.x, e.button.y));
-                }
-                break;
-            default: break;
-        }
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_CONTROLLERAXISMOTION - 1) > 0 ||
+           SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERSENSORUPDATE + 1, SDL_LASTEVENT) > 0) {
+        handleEvent(e, listener, open);
     }
     return open;
 }

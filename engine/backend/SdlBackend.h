@@ -7,10 +7,13 @@
 // display, so the window fills it even where no window manager carries out the request (a bare X
 // server) or the request is refused; vsync when the display offers it; the left mouse button as touch 0
 // (down / drag / up as began / moved / ended, in design points); keys as KeyCode (Escape is Back),
-// typed text; focus loss or minimising as going to the background, focus or restore as coming back;
+// typed text; the title, the icon and the window class (X11 WM_CLASS) the game hands in; the windowed
+// size and place kept with the fullscreen choice and taken back at the next start when they still fit
+// a display; focus loss or minimising as going to the background, focus or restore as coming back;
 // closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
 // the player: the frame loop pauses meanwhile and the next frame time is capped).
-// Does not: touch screens as multi-touch (they arrive as the mouse), game controllers, sound.
+// game controllers (engine/Gamepads.h: hot-plug, the d-pad and left stick as arrows, A, B, Start, Y);
+// Does not: touch screens as multi-touch (they arrive as the mouse), sound.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +21,7 @@
 #include <memory>
 
 #include "engine/Backend.h"
+#include "engine/Gamepads.h"
 #include "engine/backend/SdlRenderer.h"
 
 namespace engine {
@@ -40,18 +44,28 @@ public:
     bool isFullscreen() const;
     void setFullscreen(bool on);
 
-    // Where the fullscreen choice is kept, in the writable folder.
+    // Where the fullscreen choice and the windowed place are kept, in the settings folder:
+    // "fullscreen=0|1" and "window=X Y W H" lines.
     static constexpr const char* kSettingsFile = "window-settings.txt";
-    static bool readFullscreenSetting();
-    static void writeFullscreenSetting(bool on);
+    struct WindowSettings {
+        bool fullscreen = false;
+        bool hasPlace = false;
+        SDL_Rect place{0, 0, 0, 0};  // the windowed rectangle, window points
+    };
+    static WindowSettings readSettings();
+    static void writeSettings(const WindowSettings& settings);
+    static bool readFullscreenSetting() { return readSettings().fullscreen; }
 
 private:
     void close();
+    void saveSettings();
+    SDL_Rect windowedPlace() const;
     void applyFullscreen(bool on);
     void coverDisplay();
     void followDrawableSize();
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void handleWindow(const SDL_WindowEvent& window, BackendListener* listener);
+    void handleEvent(const SDL_Event& e, BackendListener* listener, bool& open);
     void enterBackground(BackendListener* listener);
     void leaveBackground(BackendListener* listener);
     Vec2 toDesign(int windowX, int windowY) const;
@@ -59,6 +73,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
+    Gamepads gamepads_;
     bool videoStarted_ = false;
     bool mouseDown_ = false;
     bool background_ = false;

@@ -82,6 +82,10 @@ public:
     static void setVolumeOn(bool on);
     // The board the keyboard's arrows move over, when the scene has one.
     virtual KeyboardBoard* keyboardBoard() { return nullptr; }
+    // The window lost the player's attention (focus gone or minimised), before the frames stop.
+    virtual void onWindowFocusLost() {}
+    // Where the keyboard's focus starts on this screen (nullptr: its first button in reading order).
+    virtual engine::Node* keyboardMainButton() { return nullptr; }
     // Called after the M key changed the sound, so a scene's sound button can show the new state.
     virtual void volumeChanged(bool /*on*/) {}
     static constexpr const char* kVolumeKey = "volume";

@@ -25,8 +25,11 @@ KeyboardNavigator::~KeyboardNavigator() { uninstall(); }
 void KeyboardNavigator::install() {
     if (listener_) return;
     listener_ = engine::EventListenerKeyboard::create();
-    listener_->onKeyReleased = [this](engine::KeyCode key) { onKey(key); };
-    engine::Director::getInstance().getEventDispatcher().addEventListenerWithFixedPriority(listener_.get(), 1);
+    listener_->onKeyReleased = [this](engine::KeyCode key) {
+        // Ahead of the scenes: a key used here (the back key closing a popup) is theirs no more.
+        if (onKey(key)) engine::Director::getInstance().getEventDispatcher().claimKey();
+    };
+    engine::Director::getInstance().getEventDispatcher().addEventListenerWithFixedPriority(listener_.get(), -1);
 }
 
 void KeyboardNavigator::uninstall() {
@@ -45,6 +48,20 @@ engine::Node* KeyboardNavigator::scopeOf(engine::Scene* scene) {
     return top;
 }
 
+engine::Node* KeyboardNavigator::mainButtonOf(engine::Node* scope) {
+    if (auto* popup = dynamic_cast<PopupTopLayer*>(scope)) return popup->getMainButton();
+    if (auto* base = dynamic_cast<BaseHomeScene*>(scope)) return base->keyboardMainButton();
+    return nullptr;
+}
+
+engine::Node* KeyboardNavigator::closeButtonOf(engine::Node* scope) {
+    if (!dynamic_cast<PopupTopLayer*>(scope)) return nullptr;
+    for (engine::Node* item : engine::KeyboardFocus::pressableItems(scope)) {
+        if (item->getName() == PopupTopLayer::kCloseButtonName) return item;
+    }
+    return nullptr;
+}
+
 bool KeyboardNavigator::onKey(engine::KeyCode key) {
     if (key == engine::KeyCode::M) {
         const bool on = !BaseHomeScene::isVolumeOn();
@@ -54,10 +71,18 @@ bool KeyboardNavigator::onKey(engine::KeyCode key) {
         }
         return true;
     }
-    if (!isArrow(key) && !isPress(key) && key != engine::KeyCode::Tab) return false;
+    const bool back = key == engine::KeyCode::Back;
+    if (!isArrow(key) && !isPress(key) && key != engine::KeyCode::Tab && !back) return false;
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     if (!scene || dynamic_cast<engine::TransitionFade*>(scene)) return false;
     engine::Node* scope = scopeOf(scene);
+    if (back) {
+        // A popup with a way out shown: the back key takes it, as a tap on that button would.
+        engine::Node* close = closeButtonOf(scope);
+        if (!close) return false;
+        engine::KeyboardFocus::pressButton(close);
+        return true;
+    }
     auto* base = dynamic_cast<BaseHomeScene*>(scene);
     KeyboardBoard* board = scope == scene && base ? base->keyboardBoard() : nullptr;
     if (board && isArrow(key)) {
@@ -71,9 +96,10 @@ bool KeyboardNavigator::onKey(engine::KeyCode key) {
             board->pickAtBoardCursor();
             return true;
         }
-        return focus_.move(scope, engine::KeyCode::Tab);  // nothing focused yet: show where Enter lands
+        // Nothing focused yet: show where Enter lands.
+        return focus_.move(scope, engine::KeyCode::Tab, mainButtonOf(scope));
     }
-    return focus_.move(scope, key);
+    return focus_.move(scope, key, mainButtonOf(scope));
 }
 
 }  // namespace nubo

@@ -2,8 +2,10 @@
 // keys move a visible focus between the buttons and Enter or Space presses the focused one; on a
 // screen with a board the arrow keys move the board's cursor instead, Tab moves to the buttons, and
 // Enter or Space picks the tile under the cursor unless a button holds the focus. M turns the sound
-// off and on everywhere. The back key and P stay with the scenes. Nothing is drawn until a key is used,
-// and the mouse keeps working alongside.
+// off and on everywhere. The first key shows the focus on the screen's (or popup's) main button. The
+// back key on a popup whose "close" button is shown presses that button; otherwise it and P stay with
+// the scenes. It hears keys before the scenes, and a key it used reaches no scene. Nothing is drawn
+// until a key is used, and the mouse keeps working alongside.
 #pragma once
 
 #include "engine/EventListener.h"
@@ -32,6 +34,10 @@ public:
 
     // Where the keys act in a scene: its topmost popup layer when one is open, else the scene.
     static engine::Node* scopeOf(engine::Scene* scene);
+    // Where the focus starts in a scope: the popup's or the screen's main button (or none).
+    static engine::Node* mainButtonOf(engine::Node* scope);
+    // The shown "close" button of a popup scope (nullptr for a screen or a popup without one).
+    static engine::Node* closeButtonOf(engine::Node* scope);
     const engine::KeyboardFocus& focus() const { return focus_; }
 
 private:

@@ -39,10 +39,13 @@ engine::RefPtr<PopupTopLayer> QuitPopup::create(PromoSystem& promos, engine::Men
         auto item = MenuItemSpriteScale::create(frame, 0.95f, std::move(callback), true);
         item->setPosition(x, 110);
         menu->addChild(item);
+        return item.get();
     };
     button("quit_qc.png", s.width / 2 - 180, [](engine::Ref*) { engine::Director::getInstance().end(); });
     button("rate_qc.png", s.width / 2, [](engine::Ref*) { FBSystem::system()->showRate(); });
-    button("close_qc.png", s.width / 2 + 180, std::move(close));
+    engine::MenuItem* closeItem = button("close_qc.png", s.width / 2 + 180, std::move(close));
+    closeItem->setName("close");  // the back key presses it
+    popup->setMainButton(closeItem);
 
     PromoObject* record = promos.getRandomAds();
     if (record && PromoSystem::hasPicture(*record)) {

@@ -123,9 +123,26 @@ TEST_F(CommandLineTest, ANormalStartIsQuietAndVerboseShowsTheGamesLines) {
     EXPECT_THAT(env.err, HasSubstr("------frameSize-------"));
     EXPECT_EQ(run(headless("env") + " --frames 10", "NUBO_LOG=loud").status, 2);
 
+    // No gateway set up at all: the built-in local address that does not answer is no news.
+    Outcome unset = run(headless("unset") + " --frames 400", "NUBO_GATEWAY=");
+    EXPECT_EQ(unset.status, 0);
+    EXPECT_EQ(unset.err, "");
+
     Outcome french = run(headless("fr") + " --frames 10 --lang fr");
     EXPECT_EQ(french.status, 0);
     EXPECT_EQ(french.err, "--lang fr: the game has no such language; playing in English\n");
+}
+
+TEST_F(CommandLineTest, PadLinesDriveTheGameThroughAControllerWithoutAWindow) {
+    // Home after the splash; the pad's A shows the focus, A again opens the map.
+    const std::string pads = script("240 shot home\n250 pad a\n254 pad a\n300 shot map\n");
+    const std::string keys = script("240 shot home\n250 key enter\n254 key enter\n300 shot map\n");
+    Outcome withPad = run(headless("pad") + " --screenshots " + dir.file("pad-shots") + " --script " + pads);
+    ASSERT_EQ(withPad.status, 0) << withPad.err;
+    Outcome withKeys = run(headless("keys") + " --screenshots " + dir.file("key-shots") + " --script " + keys);
+    ASSERT_EQ(withKeys.status, 0) << withKeys.err;
+    EXPECT_NE(slurp(dir.file("pad-shots/home.png")), slurp(dir.file("pad-shots/map.png"))) << "the map came";
+    EXPECT_EQ(slurp(dir.file("pad-shots/map.png")), slurp(dir.file("key-shots/map.png"))) << "as the keys bring it";
 }
 
 TEST_F(CommandLineTest, TwoRunsOfOneScriptGiveTheSamePicturesByteForByte) {

@@ -2,6 +2,8 @@
 // test's working folder: a dealt level-1 board turned face up, and the same with lightning showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "BoardFixture.h"
@@ -64,3 +66,42 @@ TEST_F(BoardScreenshotTest, DealtLevelOneFaceUpAndWithLightning) {
 }
 
 }  // namespace
+
+namespace {
+
+// WCAG's relative luminance of an sRGB colour.
+double luminance(const engine::Color4B& c) {
+    auto lin = [](uint8_t v) {
+        double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+}  // namespace
+
+TEST_F(BoardScreenshotTest, TheSelectedTileStandsOutByContrastAndByItsFrame) {
+    Card* picked = board->getTiles().front();
+    Card* other = board->getTiles().back();
+    tap(picked);
+    step();
+    ASSERT_TRUE(picked->isSelected());
+    render();
+    saveShot("board-selected-tile");
+    // Points of the face near its corners, clear of the picture in the middle: the same spots on
+    // each tile. The face's own colour is what a player tells the tiles apart by.
+    const float r = 0.3f * board->getCellSize().width * board->getScale();
+    for (const engine::Vec2 d : {engine::Vec2(-r, r), engine::Vec2(r, r), engine::Vec2(-r, -r)}) {
+        const engine::Vec2 a = worldOf(picked) + d, b = worldOf(other) + d;
+        const double ratio = contrast(luminance(probe(a.x, a.y)), luminance(probe(b.x, b.y)));
+        EXPECT_GE(ratio, 3.0) << "at " << d.x << ", " << d.y;
+    }
+    // The frame: the selected tile's rim is gold, an unselected tile's is not.
+    const float edge = 0.44f * board->getCellSize().width * board->getScale();
+    auto gold = [](const engine::Color4B& c) { return c.r > 200 && c.g > 140 && c.b < 120; };
+    const engine::Vec2 rimPicked = worldOf(picked) + engine::Vec2(-3, edge), rimOther = worldOf(other) + engine::Vec2(-3, edge);
+    EXPECT_TRUE(gold(probe(rimPicked.x, rimPicked.y)));
+    EXPECT_FALSE(gold(probe(rimOther.x, rimOther.y)));
+}

@@ -175,14 +175,58 @@ TEST_F(WindowBackendTest, KeysFocusAndFullscreen) {
     const std::string settings = FileUtils::getInstance().getWritablePath() + "window-settings.txt";
     pushKey(SDL_KEYDOWN, SDLK_F11);
     backend->pollEvents(nullptr);
-    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(settings), "fullscreen=1\n");
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(settings).rfind("fullscreen=1\nwindow=", 0), 0u);
     pushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
     backend->pollEvents(nullptr);
-    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(settings), "fullscreen=0\n");
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(settings).rfind("fullscreen=0\nwindow=", 0), 0u);
     EXPECT_EQ(released.size(), 2u) << "the toggles are not game keys";
 
     e = {};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
     EXPECT_FALSE(backend->pollEvents(nullptr)) << "closing the window ends the game";
+}
+
+TEST_F(WindowBackendTest, TheWindowsTitleClassIconSizeAndPlaceAreTheGamesAndKept) {
+    FileUtils::getInstance().setWritablePath(dir.file("data"));
+    FileUtils::getInstance().setSettingsPath(dir.file("settings"));
+    auto open = [&] {
+        backend = Backend::create(BackendKind::Sdl);
+        BackendOptions options;
+        options.title = "Nubo Connect";
+        options.windowClass = "org.nuboconnect.NuboConnect";
+        options.iconFile = testsupport::resourcesDir() + "/iphone-hd/window-icon.png";
+        options.frameSize = {800, 450};
+        options.vsync = false;
+        return backend->open(options);
+    };
+    ASSERT_TRUE(open()) << "no display? run under tools/run-display-tests.sh";
+    // The backend's window: the newest one alive.
+    auto newest = [] {
+        SDL_Window* found = nullptr;
+        for (Uint32 id = 1; id < 1000; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+        return found;
+    };
+    SDL_Window* window = newest();
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Nubo Connect");
+    EXPECT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "org.nuboconnect.NuboConnect") << "what SDL's X11 driver names the class by";
+    SDL_SetWindowSize(window, 700, 420);
+    SDL_SetWindowPosition(window, 120, 90);
+    for (int i = 0; i < 20; ++i) backend->pollEvents(nullptr);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    backend.reset();  // the game ends
+    const std::string kept = FileUtils::getInstance().getStringFromFile(dir.file("settings/window-settings.txt"));
+    EXPECT_EQ(kept, "fullscreen=0\nwindow=" + std::to_string(x) + " " + std::to_string(y) + " 700 420\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data/window-settings.txt"))) << "settings are not data";
+
+    ASSERT_TRUE(open());
+    window = newest();
+    ASSERT_NE(window, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 420) << "the next start opens the window where it was left";
 }

@@ -8,7 +8,9 @@
 #include "engine/KeyboardFocus.h"
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/UIButton.h"
 #include "engine/UIFocusFrame.h"
+#include "engine/UILayout.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -46,7 +48,7 @@ protected:
         step();
     }
     std::string focused() {
-        MenuItem* item = focus.getFocused(scene);
+        Node* item = focus.getFocused(scene);
         return item ? item->getName() : "-";
     }
     std::string after(KeyCode key) {
@@ -64,9 +66,9 @@ protected:
 }  // namespace
 
 TEST_F(KeyboardFocusTest, TabGoesInReadingOrderAndWraps) {
-    std::vector<MenuItem*> order = KeyboardFocus::pressableItems(scene);
+    std::vector<Node*> order = KeyboardFocus::pressableItems(scene);
     std::string names;
-    for (MenuItem* item : order) names += item->getName();
+    for (Node* item : order) names += item->getName();
     EXPECT_EQ(names, "abcdef") << "rows top down (e sits 20 points above d, still their row), left to right";
     EXPECT_EQ(focused(), "-");
     std::string seen;
@@ -110,4 +112,58 @@ TEST_F(KeyboardFocusTest, OnlyPressableButtonsAreReachedAndPressIsATap) {
     EXPECT_FALSE(focus.move(elsewhere.get(), KeyCode::Tab));
     focus.hide();
     EXPECT_EQ(focused(), "-");
+}
+
+TEST_F(KeyboardFocusTest, TheFirstKeyStartsOnThePreferredButton) {
+    focus.move(scene, KeyCode::Tab, items[4].get());  // e
+    EXPECT_EQ(focused(), "e");
+    EXPECT_EQ(after(KeyCode::Tab), "f") << "from there on, the usual order";
+    focus.hide();
+    items[4]->setVisible(false);
+    focus.move(scene, KeyCode::Down, items[4].get());
+    EXPECT_EQ(focused(), "a") << "a preferred button that cannot be pressed is passed over";
+}
+
+TEST_F(KeyboardFocusTest, ButtonsOffTheScreenOrClippedAwayTakeNoFocusAndWidgetButtonsDo) {
+    // A clipping layout of 300 x 200 at (0, 0): one widget button inside it, one inside but under its
+    // clipped part, one menu item on the layout's far side; and a menu item off the screen's edge.
+    for (auto& item : items) item->setVisible(false);
+    auto clip = ui::Layout::create();
+    clip->setContentSize({300, 200});
+    clip->setClippingEnabled(true);
+    scene->addChild(clip);
+    std::string tapped;
+    auto button = [&](const char* name, Vec2 at) {
+        auto b = ui::Button::create();
+        b->setNormalImage(image().get());
+        b->setTouchEnabled(true);
+        b->setName(name);
+        b->setPosition(at);
+        b->addTouchEventListener([&tapped, name](Ref*, ui::Widget::TouchEventType t) {
+            if (t == ui::Widget::TouchEventType::ENDED) tapped += name;
+        });
+        clip->addChild(b);
+        return b;
+    };
+    button("in", {100, 100});
+    button("clipped", {100, 260});
+    auto innerMenu = Menu::create();
+    innerMenu->setPosition(0, 0);
+    clip->addChild(innerMenu);
+    auto far = MenuItemSprite::create(image(), image(), image(), [](Ref*) {});
+    far->setName("far");
+    far->setPosition(500, 100);
+    innerMenu->addChild(far);
+    auto offscreen = MenuItemSprite::create(image(), image(), image(), [](Ref*) {});
+    offscreen->setName("off");
+    offscreen->setPosition(director.getVisibleSize().width + 60, 300);
+    menu->addChild(offscreen);
+    step();
+
+    std::string names;
+    for (Node* item : KeyboardFocus::pressableItems(scene)) names += item->getName() + " ";
+    EXPECT_EQ(names, "in ");
+    EXPECT_EQ(after(KeyCode::Tab), "in");
+    EXPECT_TRUE(focus.press(scene));
+    EXPECT_EQ(tapped, "in") << "Enter on a widget button is its tap";
 }

@@ -45,7 +45,66 @@ GatewayClock fixedClock() {
     return GatewayClock{[] { return std::int64_t{1798000000}; }, [] { return 1000.0; }};
 }
 
+// A real SQLite store whose new accounts fail while `down` is set, as during an outage of the disk.
+class OutageStore final : public GatewayStore {
+public:
+    explicit OutageStore(GatewayStore& real) : real_(real) {}
+    bool down = true;
+
+    bool ping() override { return real_.ping(); }
+    bool findAccount(const std::string& name, std::optional<AccountRecord>& out) override {
+        return real_.findAccount(name, out);
+    }
+    bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) override {
+        return real_.hasToken(name, tokenHash, out);
+    }
+    bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
+                   std::vector<ScoreRow>& out) override {
+        return real_.topScores(gameId, offset, limit, out);
+    }
+    bool changeMark(const std::string& gameId, std::uint64_t& out) override { return real_.changeMark(gameId, out); }
+    void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
+                       std::int64_t now, WriteDone done) override {
+        if (down) return done(WriteOutcome::failed);
+        real_.createAccount(name, passwordHash, tokenHash, now, std::move(done));
+    }
+    void link(const LinkRequest& request, WriteDone done) override { real_.link(request, std::move(done)); }
+    void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash, std::int64_t score,
+                 WriteDone done) override {
+        real_.setBest(gameId, name, tokenHash, score, std::move(done));
+    }
+
+private:
+    GatewayStore& real_;
+};
+
 }  // namespace
+
+TEST(GatewayAllowanceTest, CreationsThatFailSpendNoNewAccount) {
+    ASSERT_TRUE(Credentials::init());
+    testsupport::TempDir dir;
+    std::string error;
+    auto real = SqliteStore::open(dir.file("g.sqlite"), error);
+    ASSERT_TRUE(real) << error;
+    OutageStore store(*real);
+    GatewayLimits limits;
+    limits.accountsPerHour = 2;
+    Gateway gateway(store, limits, fixedClock());
+    auto ask = [&](const std::string& target) {
+        Replies r;
+        gateway.handle(target, "10.0.0.1", r.collector());
+        r.waitFor(1);
+        return r.all[0].status;
+    };
+    const std::string random = "/api/gateway.php?api=SUser.getrandom";
+    const std::string named = "/api/gateway.php?api=SUser.synch&user_random=&username=ned&password=pw&gameID=NuboNewNormal";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(random), 503) << i;
+    EXPECT_EQ(ask(named), 503);
+    store.down = false;
+    EXPECT_EQ(ask(random), 200);
+    EXPECT_EQ(ask(named), 200);
+    EXPECT_EQ(ask(random), 429);  // the two of the hour, both made once the disk was back
+}
 
 TEST(GatewayAllowanceTest, LoginsRefusedAsBusySpendNoNewAccount) {
     ASSERT_TRUE(Credentials::init());

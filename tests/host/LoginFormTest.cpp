@@ -189,3 +189,45 @@ TEST_F(LoginFormTest, ANameTheGatewayWouldRefuseIsExplainedInTheFormAndSentNowhe
 
 }  // namespace
 }  // namespace nubo
+
+namespace nubo {
+
+TEST_F(LoginFormTest, KeysTypedIntoTheFormNeverReachTheGame) {
+    // The game's own keys: a listener ahead of every scene (as the keyboard navigator is) and one of the scene.
+    std::vector<engine::KeyCode> heard;
+    auto first = engine::EventListenerKeyboard::create();
+    first->onKeyPressed = [&](engine::KeyCode k) { heard.push_back(k); };
+    first->onKeyReleased = [&](engine::KeyCode k) { heard.push_back(k); };
+    director.getEventDispatcher().addEventListenerWithFixedPriority(first, -1);
+    auto scene = engine::EventListenerKeyboard::create();
+    scene->onKeyReleased = [&](engine::KeyCode k) { heard.push_back(k); };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(scene, director.getRunningScene());
+
+    LoginForm* shown = showForm();
+    ASSERT_NE(shown, nullptr);
+    step();
+    auto& keys = director.getEventDispatcher();
+    type("m");  // a letter arrives as text and as its key
+    keys.keyPressed(engine::KeyCode::M);
+    keys.keyReleased(engine::KeyCode::M);
+    EXPECT_EQ(shown->getUsernameField()->getString(), "m");
+    keys.keyPressed(engine::KeyCode::Enter);
+    keys.keyReleased(engine::KeyCode::Enter);
+    step();
+    type("pw");
+    // Enter held: the form answers on the first press; the repeats and the release come after it.
+    keys.keyPressed(engine::KeyCode::Enter);
+    step();
+    EXPECT_EQ(logins, (std::vector<Login>{{1, "m", "pw"}}));
+    EXPECT_EQ(form(), nullptr);
+    keys.keyPressed(engine::KeyCode::Enter);
+    keys.keyPressed(engine::KeyCode::Enter);
+    keys.keyReleased(engine::KeyCode::Enter);
+    EXPECT_TRUE(heard.empty()) << heard.size() << " keys reached the game";
+
+    keys.keyPressed(engine::KeyCode::M);
+    keys.keyReleased(engine::KeyCode::M);
+    EXPECT_EQ(heard.size(), 3u) << "with the form gone, keys are the game's again";
+}
+
+}  // namespace nubo

@@ -131,7 +131,7 @@ TEST_F(PlayKeyboardTest, PPausesAndTheFocusWorksThePausePopup) {
     bool reached = false;
     for (int i = 0; i < 8 && !reached; ++i) {
         press(KeyCode::Tab);
-        engine::MenuItem* focused = keys.focus().getFocused(popup);
+        engine::Node* focused = keys.focus().getFocused(popup);
         ASSERT_NE(focused, nullptr);
         bool inside = false;
         for (const engine::Node* n = focused; n; n = n->getParent()) inside |= n == popup;

@@ -103,7 +103,7 @@ TEST_F(MenuScenesTest, HomeWithTheKeyboardAloneQuitPopupSoundAndPlay) {
     key(engine::KeyCode::Back);
     ASSERT_NE(home->getOpenPopup(), nullptr);
     key(engine::KeyCode::Tab);
-    engine::MenuItem* inPopup = keys.focus().getFocused(home->getOpenPopup());
+    engine::Node* inPopup = keys.focus().getFocused(home->getOpenPopup());
     ASSERT_NE(inPopup, nullptr);
     key(engine::KeyCode::Back);
     EXPECT_EQ(home->getOpenPopup(), nullptr);
