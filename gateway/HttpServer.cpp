@@ -45,9 +45,11 @@ std::size_t connectionCap(std::size_t wanted, std::size_t loops) {
     return wanted > 0 ? std::min(wanted, cap) : cap;
 }
 
+// By the errno alone: an accept fails with the system's codes, and comparing whole error codes runs
+// through the categories' virtual calls for nothing.
 bool outOfDescriptors(const beast::error_code& ec) {
-    return ec == net::error::no_descriptors || ec.value() == ENFILE || ec == net::error::no_buffer_space ||
-           ec == net::error::no_memory;
+    const int e = ec.value();
+    return ec && (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM);
 }
 
 }  // namespace

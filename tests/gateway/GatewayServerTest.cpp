@@ -104,6 +104,11 @@ TEST_P(GatewayServerTest, IdleConnectionsPastTheCapCloseOldestFirstAndServingGoe
 }
 
 TEST_P(GatewayServerTest, OutOfDescriptorsTheGatewayBacksOffAndStillAnswers) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own runtime needs descriptors too: starved of them it reports type errors inside
+    // Boost's error categories and stops the process. The plain build runs this case.
+    GTEST_SKIP() << "not under the sanitizers: their runtime needs descriptors of its own";
+#endif
     // 20 descriptors: fewer than the connection cap's margin needs, so accepting runs out of them.
     auto g = std::make_unique<GatewayProcess>(std::vector<std::string>{"--db", db(), "--rate-limit", "0", "--threads", "1"},
                                               logFile(), std::vector<std::string>{"prlimit", "--nofile=20:20", "--"});
