@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -31,11 +36,34 @@ struct RWopsCloser {
 };
 using RWopsPtr = std::unique_ptr<SDL_RWops, RWopsCloser>;
 
+// ALSA's library prints its own complaints to the terminal while SDL probes for a sound card ("ALSA
+// lib confmisc.c: cannot find card '0'" and more) on a machine without one. Its error handler is
+// pointed at the debug log instead, in the very library SDL loads (one copy per process), which stays
+// loaded for the rest of the run so the handler is never left dangling.
+void alsaToDebugLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    logDebug("audio: ALSA %s:%d (%s) %s%s%s", file ? file : "?", line, function ? function : "?", text,
+             err ? ": " : "", err ? std::to_string(err).c_str() : "");
+}
+
+void quietAlsa() {
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;  // no ALSA here: nothing to quieten
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&alsaToDebugLog);
+}
+
 // The opened device: SDL's audio subsystem, the decoders and the mixer, closed in reverse order.
 class MixerDevice {
 public:
     static std::unique_ptr<MixerDevice> open() {
         std::unique_ptr<MixerDevice> d(new MixerDevice());
+        quietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             log("audio: cannot start SDL audio: %s", SDL_GetError());
             return nullptr;
@@ -45,7 +73,7 @@ public:
         d->decoders_ = decoders != 0;
         if (!(decoders & MIX_INIT_MP3)) log("audio: no MP3 decoder: %s", Mix_GetError());
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            log("audio: cannot open the audio device: %s", Mix_GetError());
+            logDebug("audio: cannot open the audio device: %s", Mix_GetError());
             return nullptr;
         }
         d->opened_ = true;

@@ -1,8 +1,10 @@
 // Short messages ("Map not unlock") that slide in from the top edge, stay a moment and slide out. One
-// toast at a time, shown as the director's notification node so it stays above scene changes.
+// toast at a time, shown as the director's notification node so it stays above scene changes: white
+// text on a dark plate, wholly below the top edge while it stays.
 #pragma once
 
 #include "engine/Label.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -25,9 +27,12 @@ public:
     void destroy();
 
     engine::Label* getToastLabel() const { return toastLabel.get(); }
+    // The plate the label sits on (the notification node while a toast shows).
+    engine::Node* getToastPlate() const { return toastPlate.get(); }
 
 private:
     engine::WeakRef<engine::Label> toastLabel;
+    engine::WeakRef<engine::Node> toastPlate;
     engine::Size winSize;
 };
 

@@ -68,6 +68,10 @@ TEST(LaunchOptionsTest, NamesWhatIsWrongInOneLine) {
         {{"--", "--headless"}, "unexpected argument '--headless'"},
         {{"level"}, "unexpected argument 'level'"},
         {{"--level=0"}, "--level takes a level number from 1 to 160"},
+        {{"--verify"}, "--verify needs --replay"},
+        {{"--replay=run.nrp", "--daily"}, "--level, --endless, --board-sandbox, --replay and --daily exclude each other"},
+        {{"--replay", "run.nrp", "--verify", "--autoplay"}, "--verify and --autoplay exclude each other"},
+        {{"--replay="}, "--replay takes a replay file"},
     };
     for (const auto& [args, message] : cases) {
         std::string error;
@@ -100,4 +104,19 @@ TEST(LaunchOptionsTest, RejectsBadInputWithAMessage) {
         EXPECT_FALSE(LaunchOptions::parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+}
+
+TEST(LaunchOptionsTest, AReplayCheckNeedsNoWindow) {
+    std::string error;
+    auto o = LaunchOptions::parse({"--replay=runs/last-1.nrp", "--verify"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->replayFile, "runs/last-1.nrp");
+    EXPECT_TRUE(o->verify);
+    EXPECT_TRUE(o->headless);
+    auto watch = LaunchOptions::parse({"--replay", "a.nrp"}, error);
+    ASSERT_TRUE(watch) << error;
+    EXPECT_FALSE(watch->headless) << "watching is in the window unless --headless says otherwise";
+    auto daily = LaunchOptions::parse({"--daily", "--headless", "--frames=5"}, error);
+    ASSERT_TRUE(daily) << error;
+    EXPECT_TRUE(daily->daily);
 }

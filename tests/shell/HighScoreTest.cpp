@@ -1,6 +1,7 @@
 // The online high score board against a gateway stub on 127.0.0.1: rows, tabs, late replies, the login
 // button, the desktop's leaderboards opening it, and headless screenshots.
 #include "shell/HighScore.h"
+#include "shell/ui/ToastSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +294,23 @@ TEST_F(HighScoreTest, TheDesktopsLeaderboardsOpenTheBoardAndItsLoginButtonLinksT
     pushes = gateway.requestsTo("SHighScore.set");
     ASSERT_EQ(pushes.size(), 6u);
     EXPECT_EQ(pushes.back()["username"], "ann");
+}
+
+TEST_F(HighScoreTest, ItsWatchButtonPlaysTheShownModesBestRunOrSaysNoneIsKept) {
+    std::vector<int> asked;
+    auto kept = engine::Scene::create();
+    nubo::GlobalManager::getInstance()->registerScene(nubo::GlobalManager::SceneKind::BestRun, [&](int mode) {
+        asked.push_back(mode);
+        return mode == 1 ? kept : engine::RefPtr<engine::Scene>();
+    });
+    nubo::GlobalManager::setLastPlayMode(0);
+    HighScore* b = open();
+    ASSERT_NE(b->getWatchButton(), nullptr);
+    tapNode(b->getWatchButton());
+    ASSERT_NE(nubo::ToastSystem::system()->getToastLabel(), nullptr);
+    EXPECT_EQ(nubo::ToastSystem::system()->getToastLabel()->getString(), nubo::GlobalManager::kNoRunKept);
+    tapNode(b->getEndlessTab());
+    tapNode(b->getWatchButton());
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(stepUntil([&] { return director.getRunningScene() == kept.get(); }));
 }

@@ -106,24 +106,29 @@ TEST_F(UiKitTest, ToastSlidesInStaysAndSlidesOutAndASecondOneStartsAfresh) {
     nubo::ToastSystem toasts;
     toasts.initToast();
     toasts.showText("Map not unlock");
-    engine::Label* first = toasts.getToastLabel();
+    engine::Label* label = toasts.getToastLabel();
+    engine::Node* first = toasts.getToastPlate();
+    ASSERT_NE(label, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(director.getNotificationNode(), first);
-    EXPECT_EQ(first->getString(), "Map not unlock");
-    EXPECT_EQ(first->getOutlineWidth(), 1);
+    EXPECT_EQ(label->getParent(), first) << "the text sits on a plate of its own";
+    EXPECT_EQ(label->getString(), "Map not unlock");
+    EXPECT_EQ(label->getOutlineWidth(), 1);
     const float h = first->getContentSize().height;
-    EXPECT_GT(h, 20);
-    EXPECT_FLOAT_EQ(first->getPositionY(), 640);
-    EXPECT_FLOAT_EQ(first->getPositionX(), 568);
+    EXPECT_GT(h, label->getContentSize().height) << "the plate is larger than the text";
+    EXPECT_FLOAT_EQ(first->getPositionY(), 640) << "it starts just above the top edge";
+    EXPECT_FLOAT_EQ(first->getPositionX() + first->getContentSize().width / 2, 568) << "centred";
 
     advance(0.5);
-    EXPECT_NEAR(first->getPositionY(), 640 - h, 0.01);
+    const float shown = first->getPositionY();
+    EXPECT_LE(shown + h, 640 - 5) << "wholly on the screen, a margin below the top";
+    EXPECT_GE(shown + h, 640 - 20);
     advance(1.5);
-    EXPECT_NEAR(first->getPositionY(), 640 - h, 0.01);
+    EXPECT_NEAR(first->getPositionY(), shown, 0.01);
 
     // 2.0 s in: a second toast takes the slot at once, from the top, for its own 2.5 s.
     toasts.showText("Map not unlock");
-    engine::Label* second = toasts.getToastLabel();
+    engine::Node* second = toasts.getToastPlate();
     ASSERT_NE(second, first);
     EXPECT_EQ(director.getNotificationNode(), second);
     EXPECT_FLOAT_EQ(second->getPositionY(), 640);
