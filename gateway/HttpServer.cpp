@@ -5,6 +5,7 @@
 #include "gateway/Gateway.h"
 #include "gateway/JsonText.h"
 #include "gateway/Metrics.h"
+#include "gateway/StaticSite.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -45,9 +46,11 @@ std::size_t connectionCap(std::size_t wanted, std::size_t loops) {
     return wanted > 0 ? std::min(wanted, cap) : cap;
 }
 
+// By the errno alone: an accept fails with the system's codes, and comparing whole error codes runs
+// through the categories' virtual calls for nothing.
 bool outOfDescriptors(const beast::error_code& ec) {
-    return ec == net::error::no_descriptors || ec.value() == ENFILE || ec == net::error::no_buffer_space ||
-           ec == net::error::no_memory;
+    const int e = ec.value();
+    return ec && (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM);
 }
 
 }  // namespace
@@ -81,6 +84,7 @@ struct HttpServer::Impl {
     ServerLimits limits;
     GatewayLog log;
     Metrics* metrics;
+    std::shared_ptr<const StaticSite> site;  // the browser build's files, when served
     // One event loop per thread, each with its own connections: no loop is shared between threads, so
     // a busy connection never waits on another thread's lock of the loop.
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -89,6 +93,8 @@ struct HttpServer::Impl {
     std::optional<tcp::acceptor> acceptor;
     std::optional<net::steady_timer> acceptPause;  // the back-off while descriptors run out
     std::chrono::milliseconds pause{0};
+    bool pauseLogged = false;
+    std::chrono::steady_clock::time_point lastPauseLog{};
     std::size_t maxConnections = 0;
     std::optional<net::signal_set> signals;
     std::string host;
@@ -227,6 +233,20 @@ private:
         auto& req = parser_->get();
         std::string target(req.target());
         if (server_.metrics && (target == "/metrics" || target.starts_with("/metrics?"))) return metricsPage();
+        if (server_.site) {
+            std::string_view path(target);
+            path = path.substr(0, path.find('?'));
+            auto encoding = req[http::field::accept_encoding];
+            if (auto page = server_.site->serve(path, std::string_view(encoding.data(), encoding.size()))) {
+                GatewayReply r;
+                r.status = page->status;
+                r.contentType = std::move(page->contentType);
+                r.body = std::move(page->body);
+                r.headers = std::move(page->headers);
+                r.api = "web";
+                return write(std::move(r), method_);
+            }
+        }
         auto work = net::make_work_guard(stream_.get_executor());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
             net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
@@ -316,7 +336,13 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
     if (outOfDescriptors(ec)) {
         // The waiting connection stays in the backlog and the listening socket stays readable: trying
         // again at once would spin. Free a descriptor and wait, longer each time, up to a second.
-        if (pause.count() == 0) std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
+        // One line when it starts (at most one a minute, however often it comes and goes).
+        auto now = std::chrono::steady_clock::now();
+        if (pause.count() == 0 && !pauseLogged && now - lastPauseLog >= std::chrono::minutes(1)) {
+            std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
+            pauseLogged = true;
+            lastPauseLog = now;
+        }
         pause = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(10)),
                                                     std::chrono::seconds(1));
         closeOldestIdle();
@@ -327,7 +353,8 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
         return;
     }
     if (pause.count() != 0) {
-        std::fprintf(stderr, "nubo-gateway: accepting again\n");
+        if (pauseLogged) std::fprintf(stderr, "nubo-gateway: accepting again\n");
+        pauseLogged = false;
         pause = std::chrono::milliseconds(0);
     }
     if (!ec) {
@@ -351,14 +378,18 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
 
 bool HttpServer::Impl::closeOldestIdle() {
     // Only the acceptor's loop picks, so a session picked once (and still closing) is simply skipped.
-    std::shared_ptr<Session> oldest;
+    // The sessions are held here past the lock: the last reference to one may be ours, and its
+    // destructor takes the same lock.
+    std::vector<std::shared_ptr<Session>> live;
     {
         std::lock_guard lock(sessionsMutex);
-        for (auto& [raw, weak] : sessions) {
-            auto s = weak.lock();
-            if (s && s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = std::move(s);
-        }
+        live.reserve(sessions.size());
+        for (auto& [raw, weak] : sessions)
+            if (auto s = weak.lock()) live.push_back(std::move(s));
     }
+    Session* oldest = nullptr;
+    for (auto& s : live)
+        if (s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = s.get();
     if (!oldest) return false;
     oldest->pickToClose();
     return true;
@@ -400,6 +431,8 @@ HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metri
     : impl_(std::make_unique<Impl>(gateway, limits, threads, metrics)) {}
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::setSite(std::shared_ptr<const StaticSite> site) { impl_->site = std::move(site); }
 
 bool HttpServer::listen(const std::string& hostPort, std::string& error) {
     std::size_t colon = hostPort.rfind(':');
