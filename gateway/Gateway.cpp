@@ -208,7 +208,7 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
     };
     // A list held in memory under the current mark costs no query: answered here. Any other read
     // goes to the database threads, so a slow database holds up no event loop.
-    if (offset + static_cast<std::size_t>(limit) <= TopLists::cachedRows && lists_.fresh(*game)) return answer(true);
+    if (lists_.inMemory(*game, offset, static_cast<std::size_t>(limit))) return answer(true);
     offLoop(std::move(answer));
 }
 

@@ -41,6 +41,15 @@ bool TopLists::fresh(const std::string& gameId) {
     return it != lists_.end() && it->second.loaded && it->second.mark == mark;
 }
 
+bool TopLists::inMemory(const std::string& gameId, std::size_t offset, std::size_t limit) {
+    std::uint64_t mark = 0;
+    if (!store_.changeMark(gameId, mark)) return false;
+    std::lock_guard lock(mutex_);
+    auto it = lists_.find(gameId);
+    if (it == lists_.end() || !it->second.loaded || it->second.mark != mark) return false;
+    return offset + limit <= cachedRows || it->second.whole();
+}
+
 bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
     std::uint64_t mark = 0;
     if (!store_.changeMark(gameId, mark)) return false;
@@ -52,14 +61,24 @@ bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<Sc
 }
 
 bool TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+    std::uint64_t mark = 0;
+    if (!store_.changeMark(gameId, mark)) return false;
     if (offset + limit > cachedRows) {
+        {
+            std::lock_guard lock(mutex_);
+            Snapshot* list = current(gameId, mark);
+            if (!list) return false;
+            // Deep pages are not kept rendered: `page` may be large, and each would stay.
+            if (list->whole()) {
+                out = renderRows(list->rows, offset, offset + limit);
+                return true;
+            }
+        }
         std::vector<ScoreRow> rows;
         if (!store_.topScores(gameId, offset, limit, rows)) return false;
         out = renderRows(rows, 0, rows.size());
         return true;
     }
-    std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return false;
     std::lock_guard lock(mutex_);
     Snapshot* list = current(gameId, mark);
     if (!list) return false;

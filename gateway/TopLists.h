@@ -14,7 +14,9 @@ namespace nubo::gateway {
 // Holds the first `cachedRows` rows of each list with the store's change mark they were read under,
 // and the reply texts already rendered from them. A read first asks the store for the list's mark
 // (an in-memory counter on SQLite, one indexed row on PostgreSQL) and reloads only when it moved.
-// Pages past the cached rows are read from the store directly. Safe to call from any thread.
+// Pages past the cached rows are read from the store directly, unless the list is shorter than the
+// cache: then it is held whole, and a page past its end is empty without a query. Safe to call from
+// any thread.
 class TopLists {
 public:
     static constexpr std::size_t cachedRows = 1000;
@@ -27,6 +29,9 @@ public:
 
     // True when `gameId`'s rows are held under the store's current mark, so reading them needs no query.
     bool fresh(const std::string& gameId);
+    // True when rows [offset, offset + limit) of `gameId` can be answered from memory without a query:
+    // the list is fresh and the rows are among the cached ones, or the list is held whole.
+    bool inMemory(const std::string& gameId, std::size_t offset, std::size_t limit);
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
 
@@ -41,6 +46,8 @@ private:
         bool loaded = false;
         std::vector<ScoreRow> rows;
         std::map<std::pair<std::size_t, std::size_t>, std::string> rendered;
+        // Fewer rows than the cache takes: these are all of the list.
+        bool whole() const { return rows.size() < cachedRows; }
     };
 
     // The list's snapshot, reloaded unless it was read under `mark` (read before `mutex_` was taken,

@@ -117,6 +117,10 @@ TEST_P(GatewayOutageTest, AHungDatabaseHoldsUpOnlyTheRequestsThatNeedIt) {
               api + "SHighScore.get&gameID=" + normal + "&limit=10&page=1", std::string("/leaderboard/normal")})
             EXPECT_EQ(g.get(target).status, 200) << target;
     }
+    // A page far past the end of a list held whole is empty, and known to be without asking.
+    HttpReply deep = g.get(api + "SHighScore.get&gameID=" + normal + "&limit=100&page=1000000");
+    EXPECT_EQ(deep.status, 200);
+    EXPECT_EQ(deep.body, "[]");
     for (const auto& w : waiting) EXPECT_FALSE(w->answered()) << "a request that needs the database was answered";
     // The health check answers from what the calls met, at once: no as soon as the poller noticed.
     bool down = false;
