@@ -78,7 +78,8 @@ void GameApp::loadResources() {
     engine::Director::getInstance().setProjection2D();
     engine::FileUtils::removeStaleTempFiles(engine::FileUtils::getInstance().getWritablePath(), filesWrittenWhole());
     // The record is read now, so that damage to it is found (and told) at start, not mid-menu.
-    DataEncrypt::share();
+    DataEncrypt::share().setSaveFailureHandler(
+        [](const std::string& message) { engine::MessageBox::show(message, "Saved progress"); });
     DBManager::getInstance().createTable();
     DataManager::getInstance();
     showSavedDataNotices();

@@ -16,6 +16,7 @@
 #include "host/GameSettings.h"
 #include "host/HostBridge.h"
 #include "app/AutoPlayer.h"
+#include "app/DataFolderLock.h"
 #include "app/GameApp.h"
 #include "app/GameNames.h"
 #include "app/ResourceFolder.h"
@@ -82,6 +83,12 @@ int GameLauncher::prepare() {
     if (!engine::FileUtils::createDirectories(data)) {
         std::fprintf(stderr, "nubo-connect: cannot make the data folder %s\n", data.c_str());
         return 1;
+    }
+    folderLock_ = std::make_unique<DataFolderLock>(data);
+    if (!folderLock_->acquired()) {
+        std::fprintf(stderr, "nubo-connect: another game is already playing from the data folder %s; close it first\n",
+                     data.c_str());
+        return 2;
     }
     files.setWritablePath(fs::absolute(data).string());
     SettingsFolders::choose(!namedDataFolder(options_).empty() || !demoDir_.empty());

@@ -20,12 +20,15 @@ namespace nubo {
 class AutoPlayer;
 class GameApp;
 
+class DataFolderLock;
+
 class GameLauncher {
 public:
     explicit GameLauncher(LaunchOptions options);
     ~GameLauncher();
 
-    // The process exit status: 0 after a normal end, 2 for a bad script or gateway address, 1 when
+    // The process exit status: 0 after a normal end, 2 for a bad script or gateway address or a data
+    // folder another game is playing from (DataFolderLock), 1 when
     // the game could not start otherwise or the bot did not reach its goal.
     int run();
     // Whether the game has texts for a language code; any other falls back to English.
@@ -45,6 +48,8 @@ private:
     // Saves the frame just drawn as DIR/NAME.png and prints where it went.
     void saveShot(const std::string& name);
 
+    // Held from prepare() to the end: the first member, so that it is let go last.
+    std::unique_ptr<DataFolderLock> folderLock_;
     LaunchOptions options_;
     std::optional<ScriptPlayer> script_;
     std::unique_ptr<AutoPlayer> bot_;

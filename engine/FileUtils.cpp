@@ -156,11 +156,13 @@ bool entryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Writes and syncs the temporary file; gives its name, or empty after logging and removing it.
-std::string writeTemp(const std::string& path, const void* data, size_t size) {
+// Writes and syncs the temporary file; gives its name, or empty after logging and removing it (and
+// saying why in `why`, when given).
+std::string writeTemp(const std::string& path, const void* data, size_t size, std::string* why = nullptr) {
     std::string tmp;
     int fd = createTempBeside(path, tmp);
     if (fd < 0) {
+        if (why) *why = std::strerror(errno);
         log("cannot write %s: no temporary file beside it: %s", path.c_str(), std::strerror(errno));
         return {};
     }
@@ -168,6 +170,7 @@ std::string writeTemp(const std::string& path, const void* data, size_t size) {
     int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
+        if (why) *why = std::strerror(savedErrno);
         log("cannot write %s: %s", tmp.c_str(), std::strerror(savedErrno));
         ::unlink(tmp.c_str());
         return {};
@@ -316,8 +319,8 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
 }
 
 bool FileUtils::writeFileKeepingBackup(const std::string& path, const std::string& backupPath, const void* data,
-                                       size_t size) {
-    std::string tmp = writeTemp(path, data, size);
+                                       size_t size, std::string* why) {
+    std::string tmp = writeTemp(path, data, size, why);
     if (tmp.empty()) return false;
     if (entryExists(path)) {
         // A second name for the current file, then renamed over the backup: the file itself never
@@ -334,6 +337,7 @@ bool FileUtils::writeFileKeepingBackup(const std::string& path, const std::strin
         }
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        if (why) *why = std::strerror(errno);
         log("cannot replace %s: %s", path.c_str(), std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;

@@ -81,8 +81,9 @@ public:
 
     // Like writeFileAtomically, and the file being replaced (when there is one) becomes `backupPath`,
     // itself replaced in one step, so that the backup is always the previous whole version.
+    // On false, `why` (when given) says what failed, for the player.
     static bool writeFileKeepingBackup(const std::string& path, const std::string& backupPath, const void* data,
-                                       size_t size);
+                                       size_t size, std::string* why = nullptr);
 
     // Renames whatever is at `path` (a file, link, directory, FIFO) to `path` + ".damaged-YYYYMMDD-HHMMSS"
     // (UTC, of `now`; "-2", "-3" ... added when that name is taken), so that it is kept but never read

@@ -348,7 +348,8 @@ void Gateway::link(Login& login) {
         }
         if (o == WriteOutcome::refused) {
             Credentials::wipe(token);
-            return refuse(reply, 403, "user_token missing or not of user_random", done);
+            // The random account's token was missing or wrong, or the name was banned meanwhile.
+            return refuse(reply, 403, "link refused: no token of user_random, or a banned name", done);
         }
         std::string body = "{\"status\":1,\"user_token\":";
         JsonText::appendQuoted(body, token);

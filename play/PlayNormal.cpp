@@ -289,6 +289,8 @@ void PlayNormal::startSequence() {
 }
 
 bool PlayNormal::isSettledForDialog() const {
+    // A dialog pausing a playback would make it go otherwise than its recording: the gift waits.
+    if (playback_ && !playback_->isDone()) return false;
     const MapNubo* b = board.get();
     if (!b) return true;
     for (const auto& tile : b->getTiles()) {

@@ -140,7 +140,8 @@ public:
     bool isEnableUseItem() const { return enableUseItem; }
     engine::Node* getCurrentPopup() const { return currentPopup.get(); }
     MapNubo* getBoard() const { return board.get(); }
-    // False while any tile is turning or moving (the level-start turn above all).
+    // False while any tile is turning or moving (the level-start turn above all), and while a
+    // playback runs.
     bool isSettledForDialog() const override;
     // A level left for another window opens the pause popup, so coming back never finds the clock running.
     void onWindowFocusLost() override;

@@ -382,9 +382,14 @@ bool DataEncrypt::save() {
         return false;
     }
     std::vector<uint8_t> image = buildFileImage();
-    if (image.empty()) return false;
-    if (!engine::FileUtils::writeFileKeepingBackup(path_, backupPath(), image.data(), image.size())) {
+    std::string why = "the record could not be enciphered";
+    if (image.empty() || !engine::FileUtils::writeFileKeepingBackup(path_, backupPath(), image.data(), image.size(), &why)) {
         engine::log("DataEncrypt: save to %s failed; the record stays in memory", path_.c_str());
+        if (onSaveFailure_ && !saveFailureTold_) {
+            saveFailureTold_ = true;
+            onSaveFailure_("Your progress cannot be saved (" + why + "). Play goes on, and the game tries again at "
+                           "every save; free some room or fix access to " + path_ + " to keep it.");
+        }
         return false;
     }
     return true;

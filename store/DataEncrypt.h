@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     // could not be read for lack of permission: such a file is never replaced.
     bool save();
     bool isSavingBlocked() const { return savingBlocked_; }
+    // Told once per session, with the reason, the first time a save fails (the game shows it in the
+    // message box). A store whose saving was blocked at load has said so already and tells nothing.
+    using SaveFailureHandler = std::function<void(const std::string& message)>;
+    void setSaveFailureHandler(SaveFailureHandler handler) { onSaveFailure_ = std::move(handler); }
 
     // What the player should be told about saved data that could not be read at load (the file was
     // moved aside and play starts fresh, or it cannot be read and nothing is saved), or empty. Given
@@ -103,4 +108,6 @@ private:
     bool savingBlocked_ = false;
     bool blockedLogged_ = false;
     std::string notice_;
+    SaveFailureHandler onSaveFailure_;
+    bool saveFailureTold_ = false;
 };

@@ -3,11 +3,15 @@
 // runs of one script give the same pictures byte for byte.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -210,3 +214,22 @@ TEST_F(CommandLineTest, AFinishedRunsReplayVerifiesAndAnEditedOneNamesItsFrame) 
     EXPECT_THAT(notOne.err, HasSubstr("not a replay"));
     EXPECT_EQ(run("--verify").status, 2);
 }
+
+namespace {
+
+// A second game on a data folder in use would roll the first one's record back: it says so and exits 2.
+TEST_F(CommandLineTest, ASecondGameOnTheSameDataFolderSaysSoAndExits2) {
+    const std::string data = dir.file("shared");
+    ASSERT_TRUE(std::filesystem::create_directories(data));
+    const int held = ::open(data.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);  // as the first game holds it
+    Outcome second = run(headless("shared") + " --frames 1");
+    EXPECT_EQ(second.status, 2);
+    EXPECT_THAT(second.err, HasSubstr("another game is already playing from the data folder"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/UserData.zqd"));
+    ::close(held);
+    EXPECT_EQ(run(headless("shared") + " --frames 1").status, 0) << "free again once the first has gone";
+}
+
+}  // namespace

@@ -6,11 +6,14 @@
 #include "engine/FileUtils.h"
 #include "engine/RecordingAudioBackend.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/MessageBox.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "app/GameApp.h"
 #include "shell/HomeScene.h"
 #include "shell/LoadingScene.h"
+#include "store/UserData.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ShellFixture.h"
 
@@ -112,4 +115,24 @@ TEST_F(LaunchTest, BackgroundStopsTheFramesAndPausesTheMusic) {
     app.onEnterForeground();
     EXPECT_TRUE(director.isAnimating());
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+}
+
+// A save that fails mid-game is told once, in the message box, with the reason.
+TEST_F(LaunchTest, AFailedSaveTellsThePlayerOnceWithTheReason) {
+    std::vector<std::pair<std::string, std::string>> boxes;
+    engine::MessageBox::setPresenter(
+        [&](const std::string& title, const std::string& text) { boxes.emplace_back(title, text); });
+    launch();
+    ASSERT_TRUE(boxes.empty());
+    {
+        testsupport::FileSizeLimit full(16);
+        UserData::setLive(3);
+        EXPECT_FALSE(UserData::save());
+        EXPECT_FALSE(UserData::save());
+    }
+    engine::MessageBox::setPresenter(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Saved progress");
+    EXPECT_NE(boxes[0].second.find("cannot be saved (File too large)"), std::string::npos) << boxes[0].second;
+    EXPECT_TRUE(UserData::save()) << "room again: the next save goes through";
 }

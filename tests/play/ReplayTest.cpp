@@ -355,8 +355,15 @@ TEST_F(WatchBestRunTest, TheMapsBubbleOffersItsKeptRunAndPlaysItBack) {
     ASSERT_TRUE(watched->isPlayback());
     const int liveBefore = UserData::getLive();
     tapJoinablePair();  // the watcher's taps do not reach the run
-    ASSERT_TRUE(stepUntil([&] { return watched->getPlayback()->isDone(); }, 60 * 120));
-    EXPECT_TRUE(watched->getPlayback()->getResult()->verified);
+    replyServerTime("1700000000");  // nor does the day's gift: its dialog waits for the end
+    nubo::DailyReward* reward = nubo::DailyReward::system();
+    ASSERT_TRUE(stepUntil([&] {
+        if (watched->getPlayback()->isDone()) return true;
+        EXPECT_NE(reward->getState(), nubo::DailyReward::State::Showing);
+        return false;
+    }, 60 * 120));
+    EXPECT_TRUE(watched->getPlayback()->getResult()->verified) << watched->getPlayback()->getResult()->divergence;
+    EXPECT_TRUE(stepUntil([&] { return reward->getState() == nubo::DailyReward::State::Showing; }, 60 * 5));
     EXPECT_EQ(watched->getScore(), score);
     EXPECT_EQ(UserData::getLive(), liveBefore);
 }

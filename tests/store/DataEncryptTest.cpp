@@ -281,6 +281,22 @@ TEST_F(DataEncryptTest, DocumentsThatAreNotAWholeRecordAreDamaged) {
     }
 }
 
+TEST_F(DataEncryptTest, AFailedSaveIsToldOnceWithItsReason) {
+    DataEncrypt store(dataDir());
+    std::vector<std::string> told;
+    store.setSaveFailureHandler([&](const std::string& message) { told.push_back(message); });
+    ASSERT_TRUE(store.save());
+    {
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(store.save());
+        EXPECT_FALSE(store.save());
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("cannot be saved (File too large)"), std::string::npos) << told[0];
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(DataEncryptTest, AFailedSaveSaysSoKeepsTheOldFileAndTheValues) {
     DataEncrypt store(dataDir());
     store.setIntegerForKey("k", 1);
