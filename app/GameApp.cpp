@@ -76,7 +76,11 @@ bool GameApp::applicationDidFinishLaunching() {
 
 void GameApp::loadResources() {
     engine::Director::getInstance().setProjection2D();
-    engine::FileUtils::removeStaleTempFiles(engine::FileUtils::getInstance().getWritablePath(), filesWrittenWhole());
+    auto& files = engine::FileUtils::getInstance();
+    engine::FileUtils::removeStaleTempFiles(files.getWritablePath(), filesWrittenWhole());
+    // The key-value file and the window settings may be kept in a settings folder of their own.
+    if (files.getSettingsPath() != files.getWritablePath())
+        engine::FileUtils::removeStaleTempFiles(files.getSettingsPath(), filesWrittenWhole());
     // The record is read now, so that damage to it is found (and told) at start, not mid-menu.
     DataEncrypt::share().setSaveFailureHandler(
         [](const std::string& message) { engine::MessageBox::show(message, "Saved progress"); });

@@ -75,7 +75,9 @@ Gateway::Gateway(GatewayStore& store, GatewayLimits limits, GatewayClock clock)
       failuresByName_(limits.failedLoginsPerName, limits.failedLoginWindow),
       failuresByAddress_(limits.failedLoginsPerAddress, limits.failedLoginWindow),
       hashing_(static_cast<std::size_t>(std::max(limits.hashThreads, 1)),
-               static_cast<std::size_t>(std::max(limits.hashQueue, 1))) {}
+               static_cast<std::size_t>(std::max(limits.hashQueue, 1))),
+      database_(static_cast<std::size_t>(std::max(limits.databaseThreads, 1)),
+                static_cast<std::size_t>(std::max(limits.databaseQueue, 1))) {}
 
 void Gateway::setContent(std::shared_ptr<const Content> content) {
     std::lock_guard lock(contentMutex_);
@@ -143,26 +145,29 @@ void Gateway::leaderboard(const std::string& path, GatewayReply reply, ReplyDone
     const bool normal = path == "/leaderboard/normal";
     if (!both && !normal && path != "/leaderboard/endless") return refuse(reply, 404, "not found", done);
     reply.api = "leaderboard";
-    std::vector<ScoreRow> normalRows, endlessRows;
-    std::vector<LeaderboardPage::List> lists;
-    std::string normalId(names::gameNormal), endlessId(names::gameEndless);
-    if (both || normal) {
-        if (!lists_.rows(normalId, LeaderboardPage::rowsShown, normalRows))
-            return refuse(reply, 503, "database unavailable", done);
-        lists.push_back({"Normal", &normalRows});
-    }
-    if (!normal) {
-        if (!lists_.rows(endlessId, LeaderboardPage::rowsShown, endlessRows))
-            return refuse(reply, 503, "database unavailable", done);
-        lists.push_back({"Endless", &endlessRows});
-    }
-    reply.contentType = "text/html; charset=utf-8";
-    // Short enough that a new best shows soon, long enough that a front or a browser absorbs a rush.
-    reply.cacheControl = "public, max-age=10";
-    reply.headers = {{"Content-Security-Policy", LeaderboardPage::contentSecurityPolicy()},
-                     {"X-Content-Type-Options", "nosniff"},
-                     {"Referrer-Policy", "no-referrer"}};
-    finish(reply, 200, LeaderboardPage::render(lists), done);
+    std::vector<std::string> shown;
+    if (both || normal) shown.emplace_back(names::gameNormal);
+    if (!normal) shown.emplace_back(names::gameEndless);
+    auto answer = [this, shown, reply = std::move(reply), done = std::move(done)](bool reachable) mutable {
+        std::vector<std::vector<ScoreRow>> rows(shown.size());
+        std::vector<LeaderboardPage::List> lists;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (!reachable || !lists_.rows(shown[i], LeaderboardPage::rowsShown, rows[i]))
+                return refuse(reply, 503, "database unavailable", done);
+            lists.push_back({shown[i] == names::gameNormal ? "Normal" : "Endless", &rows[i]});
+        }
+        reply.contentType = "text/html; charset=utf-8";
+        // Short enough that a new best shows soon, long enough that a front or a browser absorbs a rush.
+        reply.cacheControl = "public, max-age=10";
+        reply.headers = {{"Content-Security-Policy", LeaderboardPage::contentSecurityPolicy()},
+                         {"X-Content-Type-Options", "nosniff"},
+                         {"Referrer-Policy", "no-referrer"}};
+        finish(reply, 200, LeaderboardPage::render(lists), done);
+    };
+    bool fresh = true;
+    for (const auto& game : shown) fresh = fresh && lists_.fresh(game);
+    if (fresh) return answer(true);
+    offLoop(std::move(answer));
 }
 
 void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
@@ -193,11 +198,25 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
     std::int64_t limit = 0, page = 0;
     if (!parseDecimal(*limitText, maxListRows, limit) || limit < 1) return refuse(reply, 400, "bad limit", done);
     if (!parseDecimal(*pageText, maxPage, page) || page < 1) return refuse(reply, 400, "bad page", done);
-    std::string body;
     auto offset = static_cast<std::size_t>((page - 1) * limit);
-    if (!lists_.render(*game, offset, static_cast<std::size_t>(limit), body))
-        return refuse(reply, 503, "database unavailable", done);
-    finish(reply, 200, std::move(body), done);
+    auto answer = [this, game = *game, offset, limit, reply = std::move(reply),
+                   done = std::move(done)](bool reachable) mutable {
+        std::string body;
+        if (!reachable || !lists_.render(game, offset, static_cast<std::size_t>(limit), body))
+            return refuse(reply, 503, "database unavailable", done);
+        finish(reply, 200, std::move(body), done);
+    };
+    // A list held in memory under the current mark costs no query: answered here. Any other read
+    // goes to the database threads, so a slow database holds up no event loop.
+    if (offset + static_cast<std::size_t>(limit) <= TopLists::cachedRows && lists_.fresh(*game)) return answer(true);
+    offLoop(std::move(answer));
+}
+
+void Gateway::offLoop(std::function<void(bool reachable)> job) {
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(job));
+    // With every database thread busy and the queue full (a database that stopped answering) the job
+    // is told at once, and answers 503 without waiting.
+    if (!database_.tryPost([shared] { (*shared)(true); })) (*shared)(false);
 }
 
 void Gateway::randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt) {
@@ -240,8 +259,14 @@ void Gateway::userSync(const Params& p, const std::string& client, GatewayReply 
 
     auto login = std::make_shared<Login>(Login{*game, from, sentTokenHash(p.find("user_token")), account, *password,
                                                client, std::move(reply), std::move(done)});
+    // The account is looked up off the event loop: a database that hangs holds up no other request.
+    if (database_.tryPost([this, login] { loginWithAccount(login); })) return;
+    refuseLogin(*login, 503, "busy, try again");
+}
+
+void Gateway::loginWithAccount(const std::shared_ptr<Login>& login) {
     std::optional<AccountRecord> found;
-    if (!store_.findAccount(account, found)) return refuseLogin(*login, 503, "database unavailable");
+    if (!store_.findAccount(login->name, found)) return refuseLogin(*login, 503, "database unavailable");
     // A banned name takes no login, new or old: refused before any hashing.
     if (found && found->banned) {
         Credentials::wipe(login->password);

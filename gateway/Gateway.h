@@ -42,6 +42,10 @@ struct GatewayLimits {
     // about a tenth of a second and 64 MiB. Logins past the queue are answered 503 at once.
     int hashThreads = 2;
     int hashQueue = 64;
+    // Store reads that may wait for the database (a login's account, a list to reload) run on these
+    // threads, so requests that need no database are never held up behind them.
+    int databaseThreads = 4;
+    int databaseQueue = 256;
 };
 
 // The clocks the handler reads: wall seconds for the server time and account dates, steady seconds
@@ -80,6 +84,8 @@ private:
         GatewayReply reply;
         ReplyDone done;
     };
+    // The rest of a login once off the event loop: the account looked up, then the password work posted.
+    void loginWithAccount(const std::shared_ptr<Login>& login);
     void refuseLogin(Login& login, int httpStatus, std::string_view reason);
     // Counts a password about to be checked against both failed-login limits in one step each; false,
     // counting nothing, when either is reached.
@@ -94,6 +100,8 @@ private:
     void uncount(const Login& login);
     void picture(const std::string& rest, GatewayReply reply, ReplyDone done);
     void leaderboard(const std::string& path, GatewayReply reply, ReplyDone done);
+    // Runs `job(true)` on a database thread, or `job(false)` at once when their queue is full.
+    void offLoop(std::function<void(bool reachable)> job);
     std::shared_ptr<const Content> content();
 
     GatewayStore& store_;
@@ -106,7 +114,9 @@ private:
     WindowCounter failuresByAddress_;
     std::mutex contentMutex_;
     std::shared_ptr<const Content> content_;
-    WorkerPool hashing_;  // last: its threads end before the members they use
+    WorkerPool hashing_;   // its threads end before the members they use
+    WorkerPool database_;  // reads that may wait for the database, off the event loops; last, as its
+                           // jobs hand logins on to `hashing_`
 };
 
 }  // namespace nubo::gateway

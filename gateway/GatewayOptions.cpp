@@ -44,6 +44,7 @@ enum Option : int {
     kTrustedProxy,
     kMetricsFrom,
     kLogFormat,
+    kDbTimeout,
 };
 
 const struct option kLongOptions[] = {
@@ -59,6 +60,7 @@ const struct option kLongOptions[] = {
     {"trusted-proxy", required_argument, nullptr, kTrustedProxy},
     {"metrics-from", required_argument, nullptr, kMetricsFrom},
     {"log-format", required_argument, nullptr, kLogFormat},
+    {"db-timeout", required_argument, nullptr, kDbTimeout},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -132,6 +134,9 @@ void apply(GatewayOptions& o, int opt, const std::string& v) {
             o.error = name + ": " + why;
         break;
     }
+    case kDbTimeout:
+        if (!parseInt(v, 1, 600, o.dbTimeout)) o.error = "--db-timeout wants seconds from 1 to 600";
+        break;
     case kLogFormat:
         if (!GatewayLog::parseFormat(v, o.logFormat)) o.error = "--log-format wants text or json";
         break;
@@ -147,6 +152,7 @@ const char* GatewayOptions::usage() {
            "  --db sqlite:PATH         the embedded database file (default\n"
            "                           $XDG_DATA_HOME/nubo-gateway/gateway.sqlite)\n"
            "  --db postgresql://...    a PostgreSQL database (a libpq connection URI)\n"
+           "  --db-timeout SECONDS     PostgreSQL: the most a connection or a statement may take (default 5)\n"
            "  --content DIR            ads.json, promotions.json, hd/ and sd/ (default: the shipped folder)\n"
            "  --threads N              worker threads (default: one per core, at most 16)\n"
            "  --rate-limit N           requests a second per client address, 0 for none (default 100)\n"

@@ -16,6 +16,7 @@ struct GatewayOptions {
     int threads = 0;      // 0: one per core, at most 16
     double rateLimit = 100;    // requests a second per client address (0: no limit)
     int accountsPerHour = 20;  // new accounts per client address
+    int dbTimeout = 5;         // seconds a PostgreSQL connection or statement may take
     int failedLoginsPerName = 10;     // wrong passwords per name in 15 minutes
     int failedLoginsPerAddress = 30;  // wrong passwords per client address in 15 minutes
     bool accessLog = true;

@@ -4,17 +4,31 @@
 #include "gateway/NameRules.h"
 #include "gateway/PostgresModeration.h"
 
+#include "gateway/PostgresCall.h"
+
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace nubo::gateway {
 
+// A pooled connection with what every statement on it needs: its time-out and the health to report to.
+struct PostgresDb {
+    pg_conn* conn;
+    int timeout;
+    DatabaseHealth* health;
+};
+
 namespace {
 
 constexpr int schemaVersion = 2;
 constexpr long long migrationLock = 8320;  // advisory lock id held while the schema is made
+constexpr std::size_t writeQueue = 1024;  // writes waiting for a connection before new ones fail at once
+// How often the shared list marks are read: a new best from another process shows within this (plus
+// the query), which the docs promise as "within a second".
+constexpr std::chrono::milliseconds markPoll{200};
 
 const char* const schemaSql =
     "CREATE TABLE accounts(name text PRIMARY KEY, password_hash text NOT NULL, token_hash text NOT NULL,"
@@ -37,29 +51,36 @@ const char* const tokensSql =
     " WHERE token_hash <> '';"
     "UPDATE accounts SET token_hash = '';";
 
-struct ResultClear {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultClear>;
+using Result = PostgresCall::Result;
 
-Result run(pg_conn* c, const char* sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p.c_str());
-    return Result(PQexecParams(c, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+using Db = PostgresDb;
+
+// One statement, bounded by the time-out; an answer or an outage is reported to the health.
+Result run(const Db& c, const char* sql, const std::vector<std::string>& params = {}) {
+    bool timedOut = false;
+    Result r = PostgresCall::exec(c.conn, sql, params, c.timeout, timedOut);
+    auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        c.health->succeeded();
+    } else if (PostgresCall::isOutage(c.conn, r.get(), timedOut)) {
+        c.health->failed(timedOut ? "no answer within " + std::to_string(c.timeout + 1) + " s"
+                                  : std::string(PQerrorMessage(c.conn)));
+    }
+    return r;
 }
 
 bool okCommand(const Result& r) { return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK; }
 bool okRows(const Result& r) { return r && PQresultStatus(r.get()) == PGRES_TUPLES_OK; }
 bool changedOne(const Result& r) { return r && std::string_view(PQcmdTuples(r.get())) == "1"; }
 
-void logError(pg_conn* c, const char* what) {
-    std::fprintf(stderr, "nubo-gateway: postgresql %s: %s", what, PQerrorMessage(c));
+// A failure of a statement itself; failures during an outage were said once, by the health.
+void logError(const Db& c, const char* what) {
+    if (c.health->up()) std::fprintf(stderr, "nubo-gateway: postgresql %s: %s", what, PQerrorMessage(c.conn));
 }
 
 // Runs `body` inside BEGIN/COMMIT; a `failed` or `refused` outcome or a failed commit rolls back.
 template <class Body>
-WriteOutcome transaction(pg_conn* c, Body body) {
+WriteOutcome transaction(const Db& c, Body body) {
     if (!okCommand(run(c, "BEGIN"))) {
         logError(c, "begin");
         return WriteOutcome::failed;
@@ -74,7 +95,7 @@ WriteOutcome transaction(pg_conn* c, Body body) {
     return outcome;
 }
 
-bool bumpMark(pg_conn* c, const std::string& gameId) {
+bool bumpMark(const Db& c, const std::string& gameId) {
     return okCommand(run(c,
                          "INSERT INTO score_marks(game_id, mark) VALUES($1, 1)"
                          " ON CONFLICT(game_id) DO UPDATE SET mark = score_marks.mark + 1",
@@ -82,7 +103,7 @@ bool bumpMark(pg_conn* c, const std::string& gameId) {
 }
 
 // Keeps the better of the given score and the stored one; nullopt when the statement failed.
-std::optional<bool> upsertBest(pg_conn* c, const std::vector<std::string>& gameNameScoreReached) {
+std::optional<bool> upsertBest(const Db& c, const std::vector<std::string>& gameNameScoreReached) {
     Result r = run(c,
                    "INSERT INTO scores(game_id, name, score, reached) VALUES($1, $2, $3::bigint, $4::bigint)"
                    " ON CONFLICT(game_id, name) DO UPDATE SET score = EXCLUDED.score, reached = EXCLUDED.reached"
@@ -93,7 +114,7 @@ std::optional<bool> upsertBest(pg_conn* c, const std::vector<std::string>& gameN
 }
 
 // Whether `tokenHash` is one of `name`'s tokens; nullopt when the statement failed.
-std::optional<bool> holdsToken(pg_conn* c, const std::string& name, const std::string& tokenHash) {
+std::optional<bool> holdsToken(const Db& c, const std::string& name, const std::string& tokenHash) {
     if (tokenHash.empty()) return false;
     Result r = run(c, "SELECT 1 FROM tokens WHERE name = $1 AND token_hash = $2", {name, tokenHash});
     if (!okRows(r)) return std::nullopt;
@@ -101,14 +122,14 @@ std::optional<bool> holdsToken(pg_conn* c, const std::string& name, const std::s
 }
 
 // Whether a moderator banned `name`; nullopt when the statement failed.
-std::optional<bool> isBanned(pg_conn* c, const std::string& name) {
+std::optional<bool> isBanned(const Db& c, const std::string& name) {
     Result r = run(c, "SELECT 1 FROM banned_names WHERE name = $1", {name});
     if (!okRows(r)) return std::nullopt;
     return PQntuples(r.get()) > 0;
 }
 
 // Adds a token and drops the oldest past the per-account bound.
-bool issueToken(pg_conn* c, const std::string& name, const std::string& tokenHash, std::int64_t now) {
+bool issueToken(const Db& c, const std::string& name, const std::string& tokenHash, std::int64_t now) {
     if (!okCommand(run(c, "INSERT INTO tokens(name, token_hash, issued_at) VALUES($1, $2, $3::bigint)",
                        {name, tokenHash, std::to_string(now)})))
         return false;
@@ -119,7 +140,7 @@ bool issueToken(pg_conn* c, const std::string& name, const std::string& tokenHas
 }
 
 // Moves the random account's score of a list to `to`; refused without the random account's token.
-WriteOutcome moveRandomScore(pg_conn* c, const LinkRequest& r) {
+WriteOutcome moveRandomScore(const Db& c, const LinkRequest& r) {
     if (r.from.empty() || r.from == r.to) return WriteOutcome::unchanged;
     Result a = run(c, "SELECT password_hash FROM accounts WHERE name = $1", {r.from});
     if (!okRows(a)) return WriteOutcome::failed;
@@ -140,7 +161,7 @@ WriteOutcome moveRandomScore(pg_conn* c, const LinkRequest& r) {
 }
 
 // Fills every account's skeleton (made before names had one).
-bool addSkeletons(pg_conn* c) {
+bool addSkeletons(const Db& c) {
     Result all = run(c, "SELECT name FROM accounts");
     if (!okRows(all)) return false;
     for (int i = 0; i < PQntuples(all.get()); ++i) {
@@ -155,13 +176,15 @@ bool addSkeletons(pg_conn* c) {
 
 class PostgresStore::Lease {
 public:
+    // A connection that broke (or was cut off after a time-out) reconnects here, within the time-out.
     explicit Lease(PostgresStore& s) : store_(s), conn_(s.take()) {
-        if (PQstatus(conn_.get()) != CONNECTION_OK) PQreset(conn_.get());
+        if (PQstatus(conn_.get()) != CONNECTION_OK && !PostgresCall::reconnect(conn_.get(), s.timeout_))
+            s.health_.failed(PQerrorMessage(conn_.get()));
     }
     ~Lease() { store_.give(std::move(conn_)); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    pg_conn* get() const { return conn_.get(); }
+    Db get() const { return Db{conn_.get(), store_.timeout_, &store_.health_}; }
 
 private:
     PostgresStore& store_;
@@ -170,27 +193,78 @@ private:
 
 void PostgresStore::Closer::operator()(pg_conn* c) const { PQfinish(c); }
 
-std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::size_t poolSize, std::string& error) {
-    std::unique_ptr<PostgresStore> store(new PostgresStore());
-    for (std::size_t i = 0; i < std::max<std::size_t>(poolSize, 1); ++i) {
-        Connection c(PQconnectdb(url.c_str()));
-        if (PQstatus(c.get()) != CONNECTION_OK) {
-            error = std::string("cannot connect to postgresql: ") + PQerrorMessage(c.get());
+std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::size_t poolSize, int timeoutSeconds,
+                                                   std::string& error) {
+    std::unique_ptr<PostgresStore> store(new PostgresStore(poolSize, timeoutSeconds));
+    for (std::size_t i = 0; i < std::max<std::size_t>(poolSize, 1) + 1; ++i) {
+        Connection c(PostgresCall::connect(url, timeoutSeconds, error));
+        if (PQstatus(c.get()) != CONNECTION_OK || !error.empty()) return nullptr;
+        if (i == 0 && !store->migrate(Db{c.get(), timeoutSeconds, &store->health_}, error)) return nullptr;
+        if (i == 0 && !store->pollMarks(Db{c.get(), timeoutSeconds, &store->health_})) {
+            error = std::string("cannot read the list marks: ") + PQerrorMessage(c.get());
             return nullptr;
         }
-        // Notices (e.g. "relation already exists") are not worth a log line each.
-        PQsetNoticeProcessor(c.get(), [](void*, const char*) {}, nullptr);
-        if (i == 0 && !store->migrate(c.get(), error)) return nullptr;
-        store->idle_.push_back(std::move(c));
+        // The first connection is the poller's own, so a pool busy with slow calls never holds it up.
+        if (i == 0)
+            store->pollerConnection_ = std::move(c);
+        else
+            store->idle_.push_back(std::move(c));
     }
+    store->poller_ = std::thread([s = store.get()] { s->pollLoop(); });
     return store;
 }
 
-PostgresStore::~PostgresStore() = default;
+PostgresStore::PostgresStore(std::size_t poolSize, int timeoutSeconds)
+    : timeout_(timeoutSeconds), writes_(std::max<std::size_t>(poolSize, 1), writeQueue) {}
 
-bool PostgresStore::migrate(pg_conn* c, std::string& error) {
+PostgresStore::~PostgresStore() {
+    {
+        std::lock_guard lock(pollMutex_);
+        stopping_ = true;
+    }
+    pollWake_.notify_all();
+    if (poller_.joinable()) poller_.join();
+}
+
+bool PostgresStore::pollMarks(const Db& c) {
+    Result marks = run(c, "SELECT game_id, mark FROM score_marks");
+    // Up means writable: a standby or a database set read-only answers reads but no push.
+    Result writable = run(c, "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
+    if (!okRows(marks) || !okRows(writable) || PQntuples(writable.get()) != 1) return false;
+    writable_ = std::string_view(PQgetvalue(writable.get(), 0, 0)) == "t";
+    std::lock_guard lock(marksMutex_);
+    for (int i = 0; i < PQntuples(marks.get()); ++i)
+        polledMarks_[PQgetvalue(marks.get(), i, 0)] = std::strtoull(PQgetvalue(marks.get(), i, 1), nullptr, 10);
+    return true;
+}
+
+void PostgresStore::pollLoop() {
+    std::unique_lock lock(pollMutex_);
+    while (!pollWake_.wait_for(lock, markPoll, [this] { return stopping_; })) {
+        lock.unlock();
+        pg_conn* c = pollerConnection_.get();
+        if (PQstatus(c) == CONNECTION_OK || PostgresCall::reconnect(c, timeout_))
+            pollMarks(Db{c, timeout_, &health_});
+        else
+            health_.failed(PQerrorMessage(c));
+        lock.lock();
+    }
+}
+
+void PostgresStore::listChanged(const std::string& gameId) {
+    std::lock_guard lock(marksMutex_);
+    ++localChanges_[gameId];
+}
+
+void PostgresStore::later(std::function<void()> job, const WriteDone& done) {
+    // Writes wait for a pooled connection on the store's own threads, never on the caller's; past the
+    // queue's bound (a database that stopped answering) they fail at once.
+    if (!writes_.tryPost(std::move(job))) done(WriteOutcome::failed);
+}
+
+bool PostgresStore::migrate(const Db& c, std::string& error) {
     auto fail = [&](const char* what) {
-        error = std::string("cannot ") + what + " the schema: " + PQerrorMessage(c);
+        error = std::string("cannot ") + what + " the schema: " + PQerrorMessage(c.conn);
         run(c, "ROLLBACK");
         return false;
     };
@@ -206,13 +280,13 @@ bool PostgresStore::migrate(pg_conn* c, std::string& error) {
         run(c, "ROLLBACK");
         return false;
     }
-    if (version == 0 && !okCommand(Result(PQexec(c, schemaSql)))) return fail("make");
-    if (version < 2 && (!okCommand(Result(PQexec(c, tokensSql))) || !addSkeletons(c))) return fail("add tokens to");
+    if (version == 0 && !okCommand(Result(PQexec(c.conn, schemaSql)))) return fail("make");
+    if (version < 2 && (!okCommand(Result(PQexec(c.conn, tokensSql))) || !addSkeletons(c))) return fail("add tokens to");
     if (version < schemaVersion &&
         (!okCommand(run(c, "DELETE FROM schema_version")) ||
          !okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)", {std::to_string(schemaVersion)}))))
         return fail("record");
-    if (!okCommand(Result(PQexec(c, PostgresModeration::schemaSql)))) return fail("add moderation to");
+    if (!okCommand(Result(PQexec(c.conn, PostgresModeration::schemaSql)))) return fail("add moderation to");
     if (!okCommand(run(c, "COMMIT"))) return fail("commit");
     return true;
 }
@@ -233,12 +307,7 @@ void PostgresStore::give(Connection c) {
     available_.notify_one();
 }
 
-bool PostgresStore::ping() {
-    // Up means writable: a standby or a database set read-only answers reads but no push.
-    Lease l(*this);
-    Result r = run(l.get(), "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
-    return okRows(r) && PQntuples(r.get()) == 1 && std::string_view(PQgetvalue(r.get(), 0, 0)) == "t";
-}
+bool PostgresStore::ping() { return health_.up() && writable_; }
 
 bool PostgresStore::findAccount(const std::string& name, std::optional<AccountRecord>& out) {
     out.reset();
@@ -271,10 +340,9 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
 }
 
 bool PostgresStore::changeMark(const std::string& gameId, std::uint64_t& out) {
-    Lease l(*this);
-    Result r = run(l.get(), "SELECT mark FROM score_marks WHERE game_id = $1", {gameId});
-    if (!okRows(r)) return false;
-    out = PQntuples(r.get()) == 1 ? std::strtoull(PQgetvalue(r.get(), 0, 0), nullptr, 10) : 0;
+    // Never a query: the poller's copy of the shared marks, plus this process's own changes at once.
+    std::lock_guard lock(marksMutex_);
+    out = polledMarks_[gameId] + localChanges_[gameId];
     return true;
 }
 
@@ -292,75 +360,83 @@ bool PostgresStore::hasToken(const std::string& name, const std::string& tokenHa
 
 void PostgresStore::createAccount(const std::string& name, const std::string& passwordHash,
                                   const std::string& tokenHash, std::int64_t now, WriteDone done) {
-    WriteOutcome outcome = WriteOutcome::failed;
-    std::string skeleton = NameRules::skeleton(name);
-    if (!skeleton.empty()) {
-        Lease l(*this);
-        pg_conn* c = l.get();
-        outcome = transaction(c, [&] {
-            // Names that look alike are made one at a time, so two of them cannot both pass the check.
-            if (!okRows(run(c, "SELECT pg_advisory_xact_lock(hashtext($1)::bigint)", {skeleton})))
-                return WriteOutcome::failed;
-            Result alike = run(c,
-                               "SELECT 1 FROM accounts WHERE skeleton = $1 OR name = $2"
-                               " UNION ALL SELECT 1 FROM banned_names WHERE name = $2",
-                               {skeleton, name});
-            if (!okRows(alike)) return WriteOutcome::failed;
-            if (PQntuples(alike.get()) > 0) return WriteOutcome::refused;
-            Result r = run(c,
-                           "INSERT INTO accounts(name, password_hash, token_hash, created_at, skeleton)"
-                           " VALUES($1, $2, '', $3::bigint, $4) ON CONFLICT(name) DO NOTHING",
-                           {name, passwordHash, std::to_string(now), skeleton});
-            if (!okCommand(r)) return WriteOutcome::failed;
-            if (!changedOne(r)) return WriteOutcome::refused;
-            if (!tokenHash.empty() && !issueToken(c, name, tokenHash, now)) return WriteOutcome::failed;
-            return WriteOutcome::stored;
-        });
-        if (outcome == WriteOutcome::failed) logError(c, "new account");
-    }
-    done(outcome);
+    later([=, this] {
+        WriteOutcome outcome = WriteOutcome::failed;
+        std::string skeleton = NameRules::skeleton(name);
+        if (!skeleton.empty()) {
+            Lease l(*this);
+            Db c = l.get();
+            outcome = transaction(c, [&] {
+                // Names that look alike are made one at a time, so two of them cannot both pass the check.
+                if (!okRows(run(c, "SELECT pg_advisory_xact_lock(hashtext($1)::bigint)", {skeleton})))
+                    return WriteOutcome::failed;
+                Result alike = run(c,
+                                   "SELECT 1 FROM accounts WHERE skeleton = $1 OR name = $2"
+                                   " UNION ALL SELECT 1 FROM banned_names WHERE name = $2",
+                                   {skeleton, name});
+                if (!okRows(alike)) return WriteOutcome::failed;
+                if (PQntuples(alike.get()) > 0) return WriteOutcome::refused;
+                Result r = run(c,
+                               "INSERT INTO accounts(name, password_hash, token_hash, created_at, skeleton)"
+                               " VALUES($1, $2, '', $3::bigint, $4) ON CONFLICT(name) DO NOTHING",
+                               {name, passwordHash, std::to_string(now), skeleton});
+                if (!okCommand(r)) return WriteOutcome::failed;
+                if (!changedOne(r)) return WriteOutcome::refused;
+                if (!tokenHash.empty() && !issueToken(c, name, tokenHash, now)) return WriteOutcome::failed;
+                return WriteOutcome::stored;
+            });
+            if (outcome == WriteOutcome::failed) logError(c, "new account");
+        }
+        done(outcome);
+    }, done);
 }
 
 void PostgresStore::link(const LinkRequest& request, WriteDone done) {
-    WriteOutcome outcome;
-    {
-        Lease l(*this);
-        pg_conn* c = l.get();
-        outcome = transaction(c, [&] {
-            std::optional<bool> banned = isBanned(c, request.to);
-            if (!banned) return WriteOutcome::failed;
-            if (*banned) return WriteOutcome::refused;
-            WriteOutcome moved = moveRandomScore(c, request);
-            if (moved == WriteOutcome::failed || moved == WriteOutcome::refused) return moved;
-            return issueToken(c, request.to, request.newTokenHash, request.now) ? WriteOutcome::stored
-                                                                                : WriteOutcome::failed;
-        });
-        if (outcome == WriteOutcome::failed) logError(c, "link");
-    }
-    done(outcome);
+    later([=, this] {
+        WriteOutcome outcome;
+        {
+            Lease l(*this);
+            Db c = l.get();
+            outcome = transaction(c, [&] {
+                std::optional<bool> banned = isBanned(c, request.to);
+                if (!banned) return WriteOutcome::failed;
+                if (*banned) return WriteOutcome::refused;
+                WriteOutcome moved = moveRandomScore(c, request);
+                if (moved == WriteOutcome::failed || moved == WriteOutcome::refused) return moved;
+                return issueToken(c, request.to, request.newTokenHash, request.now) ? WriteOutcome::stored
+                                                                                    : WriteOutcome::failed;
+            });
+            if (outcome == WriteOutcome::failed) logError(c, "link");
+            if (outcome == WriteOutcome::stored) listChanged(request.gameId);
+        }
+        done(outcome);
+    }, done);
 }
 
 void PostgresStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                             std::int64_t score, WriteDone done) {
-    WriteOutcome outcome;
-    {
-        Lease l(*this);
-        pg_conn* c = l.get();
-        outcome = transaction(c, [&] {
-            std::optional<bool> owned = holdsToken(c, name, tokenHash);
-            std::optional<bool> banned = isBanned(c, name);
-            if (!owned || !banned) return WriteOutcome::failed;
-            if (!*owned || *banned) return WriteOutcome::refused;
-            Result seq = run(c, "SELECT nextval('score_reached')");
-            if (!okRows(seq)) return WriteOutcome::failed;
-            auto raised = upsertBest(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});
-            if (!raised) return WriteOutcome::failed;
-            if (!*raised) return WriteOutcome::unchanged;
-            return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
-        });
-        if (outcome == WriteOutcome::failed) logError(c, "score");
-    }
-    done(outcome);
+    later([=, this] {
+        WriteOutcome outcome;
+        {
+            Lease l(*this);
+            Db c = l.get();
+            outcome = transaction(c, [&] {
+                std::optional<bool> owned = holdsToken(c, name, tokenHash);
+                std::optional<bool> banned = isBanned(c, name);
+                if (!owned || !banned) return WriteOutcome::failed;
+                if (!*owned || *banned) return WriteOutcome::refused;
+                Result seq = run(c, "SELECT nextval('score_reached')");
+                if (!okRows(seq)) return WriteOutcome::failed;
+                auto raised = upsertBest(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});
+                if (!raised) return WriteOutcome::failed;
+                if (!*raised) return WriteOutcome::unchanged;
+                return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
+            });
+            if (outcome == WriteOutcome::failed) logError(c, "score");
+            if (outcome == WriteOutcome::stored) listChanged(gameId);
+        }
+        done(outcome);
+    }, done);
 }
 
 }  // namespace nubo::gateway

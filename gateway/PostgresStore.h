@@ -1,25 +1,40 @@
 // The scale backend: PostgreSQL through libpq, shared by any number of gateway processes.
 #pragma once
 
+#include "gateway/DatabaseHealth.h"
 #include "gateway/GatewayStore.h"
+#include "gateway/WorkerPool.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct pg_conn;
 
 namespace nubo::gateway {
 
+struct PostgresDb;
+
 // A fixed pool of connections; each call borrows one for its statements and hands it back. The
 // schema is created or migrated at open under an advisory lock, so processes starting together agree.
-// Each write is its own transaction, committed (and so durable, with the server's default
-// synchronous_commit) before `done` runs on the calling thread. List marks live in a table that every
-// process reads, so a cached list anywhere is renewed after a new best from any process.
+// Each write is its own transaction on one of the store's own threads, committed (and so durable, with
+// the server's default synchronous_commit) before `done` runs there. List marks live in a table that
+// every process changes with its new bests; a poller thread (its own connection) reads them every
+// 200 ms, so `changeMark` never waits for the database and a cached list anywhere is renewed within a
+// quarter second or so of a new best from any process (at once for this process's own). Every call has
+// a time-out (see `open`); an outage is logged once when it starts and once when it ends, and
+// `ping` answers from the latest calls without asking.
 class PostgresStore final : public GatewayStore {
 public:
-    static std::unique_ptr<PostgresStore> open(const std::string& url, std::size_t poolSize, std::string& error);
+    // `timeoutSeconds` bounds every call: connecting (connect_timeout), each statement on the server
+    // (statement_timeout) and the wait for its answer here (a second more).
+    static std::unique_ptr<PostgresStore> open(const std::string& url, std::size_t poolSize, int timeoutSeconds,
+                                               std::string& error);
     ~PostgresStore() override;
 
     bool ping() override;
@@ -41,14 +56,34 @@ private:
     using Connection = std::unique_ptr<pg_conn, Closer>;
     class Lease;
 
-    PostgresStore() = default;
-    bool migrate(pg_conn* c, std::string& error);
+    PostgresStore(std::size_t poolSize, int timeoutSeconds);
+    bool migrate(const PostgresDb& c, std::string& error);
+    // Reads every list's shared mark and whether the database takes writes; false on failure.
+    bool pollMarks(const PostgresDb& c);
+    void pollLoop();
+    void listChanged(const std::string& gameId);
+    void later(std::function<void()> job, const WriteDone& done);
     Connection take();
     void give(Connection c);
+
+    int timeout_;
+    DatabaseHealth health_;
+    std::atomic<bool> writable_{true};
 
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<Connection> idle_;
+
+    std::mutex marksMutex_;
+    std::map<std::string, std::uint64_t> polledMarks_;   // as the poller last read them
+    std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
+
+    Connection pollerConnection_;
+    std::mutex pollMutex_;
+    std::condition_variable pollWake_;
+    bool stopping_ = false;
+    std::thread poller_;
+    WorkerPool writes_;  // last: its threads finish the queued writes before the members they use go
 };
 
 }  // namespace nubo::gateway

@@ -33,6 +33,14 @@ TopLists::Snapshot* TopLists::current(const std::string& gameId, std::uint64_t m
     return &list;
 }
 
+bool TopLists::fresh(const std::string& gameId) {
+    std::uint64_t mark = 0;
+    if (!store_.changeMark(gameId, mark)) return false;
+    std::lock_guard lock(mutex_);
+    auto it = lists_.find(gameId);
+    return it != lists_.end() && it->second.loaded && it->second.mark == mark;
+}
+
 bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
     std::uint64_t mark = 0;
     if (!store_.changeMark(gameId, mark)) return false;

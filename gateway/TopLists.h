@@ -25,6 +25,8 @@ public:
     // {"hs_score": decimal text, "hs_username": name}. False when the store failed.
     bool render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
 
+    // True when `gameId`'s rows are held under the store's current mark, so reading them needs no query.
+    bool fresh(const std::string& gameId);
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
 

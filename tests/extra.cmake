@@ -42,6 +42,7 @@ if(TARGET nubo_gateway)
   target_link_libraries(gateway_tests PRIVATE nubo_gateway nubo_test_support GTest::gtest_main)
   target_compile_definitions(gateway_tests PRIVATE NUBO_GATEWAY_BIN="$<TARGET_FILE:nubo-gateway>"
                              NUBO_GATEWAY_CONTENT="${NUBO_ROOT}/gateway/content" NUBO_VERSION="${PROJECT_VERSION}"
+                             NUBO_PG_CLUSTER_SCRIPT="${NUBO_ROOT}/tools/pg-cluster.sh"
                              NUBO_GATEWAY_TESTS="${CMAKE_CURRENT_SOURCE_DIR}/gateway"
                              NUBO_GAME_BINARY="$<TARGET_FILE:nubo-connect>")
   add_dependencies(gateway_tests nubo-gateway nubo-connect)
@@ -64,6 +65,15 @@ if(TARGET nubo-gateway AND NUBO_DEBIAN_PYTHON)
            COMMAND ${NUBO_DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gateway/browser/leaderboard_page.py
                    $<TARGET_FILE:nubo-gateway> ${NUBO_ROOT}/gateway/content ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(gateway_leaderboard_page PROPERTIES TIMEOUT 180)
+endif()
+
+# Two gateways on a throwaway PostgreSQL behind a real nginx with deploy/nginx/'s proxy settings
+# (tests/gateway/front/nginx-front.sh says what it checks); skipped without nginx or PostgreSQL.
+if(TARGET nubo-gateway)
+  add_test(NAME gateway_nginx_front
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gateway/front/nginx-front.sh $<TARGET_FILE:nubo-gateway>
+                   ${NUBO_ROOT}/gateway/content)
+  set_tests_properties(gateway_nginx_front PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
 
 # The headless game against a freshly started gateway (tools/gateway-e2e.sh says what it checks).

@@ -52,10 +52,12 @@ TEST_P(GatewayTwoProcessTest, AScorePushedThroughOneIsListedByTheOther) {
     EXPECT_TRUE(list(*b, "NuboNewEndless").empty());  // b now holds the empty list in memory
     EXPECT_EQ(push(*a, "NuboNewEndless", random, 321), 1);
     using Rows = std::vector<std::pair<std::string, long long>>;
-    EXPECT_EQ(list(*b, "NuboNewEndless"), (Rows{{random.name, 321}}));
+    // The other process reads the shared marks every 200 ms: the list follows within a second.
+    EXPECT_TRUE(withinASecond([&] { return list(*b, "NuboNewEndless") == Rows{{random.name, 321}}; }));
     Account hank;
     EXPECT_EQ(sync(*b, random, "hank", "pw", "NuboNewEndless", &hank), 1);
-    EXPECT_EQ(list(*a, "NuboNewEndless"), (Rows{{"hank", 321}}));
+    EXPECT_EQ(list(*b, "NuboNewEndless"), (Rows{{"hank", 321}}));  // at once in the process that wrote it
+    EXPECT_TRUE(withinASecond([&] { return list(*a, "NuboNewEndless") == Rows{{"hank", 321}}; }));
     EXPECT_EQ(sync(*a, {}, "hank", "nope", "NuboNewNormal"), 0);  // the account made through b
     EXPECT_EQ(push(*a, "NuboNewEndless", hank, 400), 1);          // a token handed out by b holds on a
 }

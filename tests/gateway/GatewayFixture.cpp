@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +143,15 @@ std::vector<std::pair<std::string, long long>> GatewayFixture::list(const Gatewa
     for (const auto& row : parseJson(r.body))
         rows.emplace_back(row["hs_username"].asString(), std::stoll(row["hs_score"].asString()));
     return rows;
+}
+
+bool GatewayFixture::withinASecond(const std::function<bool()>& wanted) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!wanted()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::string GatewayFixture::synchTarget(const Account& random, const std::string& name, const std::string& password,

@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,8 @@ protected:
     // gets the named account with the token the reply handed out.
     static int sync(const GatewayProcess& g, const Account& random, const std::string& name,
                     const std::string& password, const std::string& game, Account* linked = nullptr);
+    // Polls the real server (every 20 ms) until `wanted` holds; false when it did not within a second.
+    static bool withinASecond(const std::function<bool()>& wanted);
     static std::string synchTarget(const Account& random, const std::string& name, const std::string& password,
                                    const std::string& game);
 

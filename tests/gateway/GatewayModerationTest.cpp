@@ -6,10 +6,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <functional>
 #include <pwd.h>
-#include <thread>
 #include <unistd.h>
 
 namespace gatewaytest {
@@ -64,15 +61,6 @@ protected:
         r.err = readFile(dir_.file("admin.err"));
         return r;
     }
-    // Reads the list until `wanted` holds; the running gateway must notice a change within a second.
-    static bool within(const std::function<bool()>& wanted) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!wanted()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the real server
-        }
-        return true;
-    }
 };
 
 TEST_P(GatewayModerationTest, AModeratorsChangesReachTheRunningGatewayAndAreRecorded) {
@@ -102,7 +90,7 @@ TEST_P(GatewayModerationTest, AModeratorsChangesReachTheRunningGatewayAndAreReco
     r = admin({"ban", "Cheat"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("ban Cheat by " + me() + ": done"), std::string::npos) << r.err;
-    EXPECT_TRUE(within([&] { return list(*g, normal) == Rows{{"Fair", 300}, {random, 200}}; })) << readFile(logFile());
+    EXPECT_TRUE(withinASecond([&] { return list(*g, normal) == Rows{{"Fair", 300}, {random, 200}}; })) << readFile(logFile());
     EXPECT_TRUE(list(*g, endless).empty());
     EXPECT_EQ(push(*g, normal, cheat, 1000000), -403);
     EXPECT_EQ(sync(*g, {}, "Cheat", "cheat-pw", endless), 0);
@@ -113,18 +101,18 @@ TEST_P(GatewayModerationTest, AModeratorsChangesReachTheRunningGatewayAndAreReco
 
     r = admin({"unban", "Cheat"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(within([&] { return list(*g, normal).size() == 3 && list(*g, normal)[0] == Rows::value_type{"Cheat", 999999}; }));
+    EXPECT_TRUE(withinASecond([&] { return list(*g, normal).size() == 3 && list(*g, normal)[0] == Rows::value_type{"Cheat", 999999}; }));
 
     // One score removed; the account stays.
     r = admin({"remove", "normal", "Cheat"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(within([&] { return list(*g, normal) == Rows{{"Fair", 300}, {random, 200}}; }));
+    EXPECT_TRUE(withinASecond([&] { return list(*g, normal) == Rows{{"Fair", 300}, {random, 200}}; }));
     EXPECT_EQ(list(*g, endless), (Rows{{"Cheat", 5000}}));
 
     // A rename keeps the scores and the password under the new name.
     r = admin({"rename", "Fair", "Polite"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(within([&] { return list(*g, normal) == Rows{{"Polite", 300}, {random, 200}}; }));
+    EXPECT_TRUE(withinASecond([&] { return list(*g, normal) == Rows{{"Polite", 300}, {random, 200}}; }));
     EXPECT_EQ(push(*g, normal, fair, 400), -403);  // no such account any more
     Account polite;
     EXPECT_EQ(sync(*g, {}, "Polite", "fair-pw", normal, &polite), 1);

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Two nubo-gateway processes on one throwaway PostgreSQL cluster behind a real nginx that uses our
+# deploy/nginx/nubo-gateway-proxy.conf: reads and pushes through it, per-client limits for two client
+# addresses (the loopback aliases 127.0.0.2 and 127.0.0.3), their addresses in the access logs and a
+# client's own X-Forwarded-For never believed, and a best pushed through the front on both processes'
+# lists within a second. Everything it starts it stops, by pid, and removes.
+#   tests/gateway/front/nginx-front.sh GATEWAY_BINARY CONTENT_DIR
+# Exit 0 passed, 1 failed, 77 skipped (no nginx or no PostgreSQL server programs).
+set -euo pipefail
+
+gateway_bin=$1
+content=$2
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+if [ ! -x "$nginx_bin" ]; then
+  echo "nginx-front: no nginx (tools/install-deps.sh installs nginx-light); skipped"
+  exit 77
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nubo-nginx.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  bash "$root/tools/pg-cluster.sh" stop "$work/pg" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*"
+  for f in "$work"/*.log; do echo "--- $f"; tail -n 20 "$f"; done
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+bash "$root/tools/pg-cluster.sh" start "$work/pg" >"$work/pg-start.log"
+if [ ! -f "$work/pg/url" ]; then
+  echo "nginx-front: no PostgreSQL server programs; skipped"
+  exit 77
+fi
+url=$(cat "$work/pg/url")
+
+# A gateway in the background; its port from its "listening on" line.
+start_gateway() {
+  local name=$1
+  mkfifo "$work/$name.out"
+  "$gateway_bin" --db "$url" --content "$content" --listen 127.0.0.1:0 --threads 2 \
+    --trusted-proxy 127.0.0.1/32 --rate-limit 2 --accounts-per-hour 1000 \
+    >"$work/$name.out" 2>"$work/$name.log" &
+  pids+=($!)
+  local line
+  read -r line <"$work/$name.out" || fail "$name did not start"
+  case $line in
+    "listening on http://127.0.0.1:"*) echo "${line##*:}" ;;
+    *) fail "$name: $line" ;;
+  esac
+}
+port_a=$(start_gateway gateway-a)
+port_b=$(start_gateway gateway-b)
+
+# nginx cannot take port 0: a free port, asked of the kernel.
+front_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/nginx/logs"
+user_line=""
+if [ "$(id -u)" -eq 0 ]; then user_line="user nobody nogroup;"; fi
+cat >"$work/nginx/nginx.conf" <<CONF
+$user_line
+worker_processes 2;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx.log warn;
+events { worker_connections 256; }
+http {
+    access_log off;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    upstream nubo_gateway {
+        server 127.0.0.1:$port_a;
+        server 127.0.0.1:$port_b;
+        keepalive 16;
+    }
+    server {
+        listen 127.0.0.1:$front_port;
+        location / {
+            include $root/deploy/nginx/nubo-gateway-proxy.conf;
+        }
+    }
+}
+CONF
+"$nginx_bin" -t -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx-check.log" 2>&1 ||
+  fail "nginx refused the configuration"
+"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" &
+pids+=($!)
+front="http://127.0.0.1:$front_port"
+for _ in $(seq 1 100); do
+  curl -s -o /dev/null --interface 127.0.0.6 "$front/healthz" && break
+  sleep 0.05  # polling the real server until it listens
+done
+
+# status [curl options...] URL: the HTTP status only.
+status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
+api="/api/gateway.php?api="
+
+# Reads through the front, from a client at 127.0.0.2.
+for target in "${api}SDailyReward.getCurrentTimeInSeconds" "${api}SHighScore.get&gameID=NuboNewNormal&limit=10&page=1" \
+  "/" "/lenvay/Quangcao/hd/promo_cloud_hop.png"; do
+  sleep 0.6  # under the limit of 2 a second with a burst of 4, whichever gateway answers
+  [ "$(status --interface 127.0.0.2 "$front$target")" = 200 ] || fail "read $target through the front"
+done
+ok "reads through the front"
+
+# A push through the front: an account, then a best with its token.
+account=$(curl -s --interface 127.0.0.2 "$front${api}SUser.getrandom")
+name=$(echo "$account" | python3 -c 'import json,sys; print(json.load(sys.stdin)["user_name"])')
+token=$(echo "$account" | python3 -c 'import json,sys; print(json.load(sys.stdin)["user_token"])')
+sleep 0.6
+pushed=$(curl -s --interface 127.0.0.2 "$front${api}SHighScore.set&gameID=NuboNewEndless&username=$name&time=1366338649&score=4321&user_token=$token")
+[ "$pushed" = '{"status":1}' ] || fail "push through the front: $pushed"
+ok "a push through the front"
+
+# The best on both processes' lists within a second (each asked directly, from an address of its own).
+for asked in "$port_a 127.0.0.4" "$port_b 127.0.0.5"; do
+  read -r port from <<<"$asked"
+  seen=""
+  for _ in $(seq 1 10); do
+    if curl -s --interface "$from" "http://127.0.0.1:$port${api}SHighScore.get&gameID=NuboNewEndless&limit=10&page=1" |
+      grep -q "\"$name\""; then
+      seen=yes
+      break
+    fi
+    sleep 0.1  # polling the real servers
+  done
+  [ -n "$seen" ] || fail "the best is not on the list of the gateway on port $port within a second"
+done
+ok "the best shows on both gateways within a second"
+
+# Limits per client: 127.0.0.2 floods and is refused; 127.0.0.3 right after is not.
+refused=0
+for _ in $(seq 1 30); do
+  code=$(status --interface 127.0.0.2 "$front${api}SDailyReward.getCurrentTimeInSeconds")
+  [ "$code" = 429 ] && refused=$((refused + 1))
+done
+[ "$refused" -ge 10 ] || fail "127.0.0.2 sent 30 requests at once and only $refused were refused"
+for _ in 1 2; do
+  [ "$(status --interface 127.0.0.3 "$front${api}SDailyReward.getCurrentTimeInSeconds")" = 200 ] ||
+    fail "127.0.0.3 was refused for 127.0.0.2's requests"
+done
+ok "per-client limits: 127.0.0.2 refused $refused of 30, 127.0.0.3 served"
+
+# A client's own X-Forwarded-For is not believed, through the front or straight at a gateway.
+sleep 0.6
+curl -s -o /dev/null --interface 127.0.0.3 -H "X-Forwarded-For: 198.51.100.7" \
+  "$front${api}SAds.get&app_name=NuboConnect_android"
+curl -s -o /dev/null --interface 127.0.0.3 -H "X-Forwarded-For: 198.51.100.8" \
+  "http://127.0.0.1:$port_a${api}SAds.get&app_name=NuboConnect_android"
+sleep 0.1
+logs=$(cat "$work/gateway-a.log" "$work/gateway-b.log")
+grep -q " 127.0.0.2 GET " <<<"$logs" || fail "no access line with the client 127.0.0.2"
+grep -q " 127.0.0.3 GET SAds.get" <<<"$logs" || fail "no access line with the client 127.0.0.3"
+if grep -q "198.51.100" <<<"$logs"; then fail "a client's own X-Forwarded-For was believed"; fi
+if grep -q " 127.0.0.1 GET " <<<"$logs"; then fail "a request through the front was logged as the front's address"; fi
+ok "the access logs name the clients, never an address a client made up"
+echo "nginx-front: passed"
