@@ -45,9 +45,11 @@ std::size_t connectionCap(std::size_t wanted, std::size_t loops) {
     return wanted > 0 ? std::min(wanted, cap) : cap;
 }
 
+// By the errno alone: an accept fails with the system's codes, and comparing whole error codes runs
+// through the categories' virtual calls for nothing.
 bool outOfDescriptors(const beast::error_code& ec) {
-    return ec == net::error::no_descriptors || ec.value() == ENFILE || ec == net::error::no_buffer_space ||
-           ec == net::error::no_memory;
+    const int e = ec.value();
+    return ec && (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM);
 }
 
 }  // namespace
@@ -89,6 +91,8 @@ struct HttpServer::Impl {
     std::optional<tcp::acceptor> acceptor;
     std::optional<net::steady_timer> acceptPause;  // the back-off while descriptors run out
     std::chrono::milliseconds pause{0};
+    bool pauseLogged = false;
+    std::chrono::steady_clock::time_point lastPauseLog{};
     std::size_t maxConnections = 0;
     std::optional<net::signal_set> signals;
     std::string host;
@@ -316,7 +320,13 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
     if (outOfDescriptors(ec)) {
         // The waiting connection stays in the backlog and the listening socket stays readable: trying
         // again at once would spin. Free a descriptor and wait, longer each time, up to a second.
-        if (pause.count() == 0) std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
+        // One line when it starts (at most one a minute, however often it comes and goes).
+        auto now = std::chrono::steady_clock::now();
+        if (pause.count() == 0 && !pauseLogged && now - lastPauseLog >= std::chrono::minutes(1)) {
+            std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
+            pauseLogged = true;
+            lastPauseLog = now;
+        }
         pause = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(10)),
                                                     std::chrono::seconds(1));
         closeOldestIdle();
@@ -327,7 +337,8 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
         return;
     }
     if (pause.count() != 0) {
-        std::fprintf(stderr, "nubo-gateway: accepting again\n");
+        if (pauseLogged) std::fprintf(stderr, "nubo-gateway: accepting again\n");
+        pauseLogged = false;
         pause = std::chrono::milliseconds(0);
     }
     if (!ec) {
@@ -351,14 +362,18 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
 
 bool HttpServer::Impl::closeOldestIdle() {
     // Only the acceptor's loop picks, so a session picked once (and still closing) is simply skipped.
-    std::shared_ptr<Session> oldest;
+    // The sessions are held here past the lock: the last reference to one may be ours, and its
+    // destructor takes the same lock.
+    std::vector<std::shared_ptr<Session>> live;
     {
         std::lock_guard lock(sessionsMutex);
-        for (auto& [raw, weak] : sessions) {
-            auto s = weak.lock();
-            if (s && s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = std::move(s);
-        }
+        live.reserve(sessions.size());
+        for (auto& [raw, weak] : sessions)
+            if (auto s = weak.lock()) live.push_back(std::move(s));
     }
+    Session* oldest = nullptr;
+    for (auto& s : live)
+        if (s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = s.get();
     if (!oldest) return false;
     oldest->pickToClose();
     return true;

@@ -103,6 +103,32 @@ TEST_P(GatewayServerTest, IdleConnectionsPastTheCapCloseOldestFirstAndServingGoe
     EXPECT_EQ(g->stop(SIGTERM), 0);
 }
 
+TEST_P(GatewayServerTest, OutOfDescriptorsTheGatewayBacksOffAndStillAnswers) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own runtime needs descriptors too: starved of them it reports type errors inside
+    // Boost's error categories and stops the process. The plain build runs this case.
+    GTEST_SKIP() << "not under the sanitizers: their runtime needs descriptors of its own";
+#endif
+    // 20 descriptors: fewer than the connection cap's margin needs, so accepting runs out of them.
+    auto g = std::make_unique<GatewayProcess>(std::vector<std::string>{"--db", db(), "--rate-limit", "0", "--threads", "1"},
+                                              logFile(), std::vector<std::string>{"prlimit", "--nofile=20:20", "--"});
+    ASSERT_TRUE(g->ok()) << readFile(logFile());
+    std::vector<std::unique_ptr<IdleClient>> idle;
+    for (int i = 0; i < 40; ++i) idle.push_back(std::make_unique<IdleClient>(g->port()));
+    // Answered (a database that cannot open a reader for lack of descriptors says 503), not stuck.
+    for (int i = 0; i < 3; ++i) {
+        int status = g->get("/healthz").status;
+        EXPECT_TRUE(status == 200 || status == 503) << status;
+    }
+    EXPECT_EQ(g->get("/api/gateway.php?api=SDailyReward.getCurrentTimeInSeconds").status, 200);
+    EXPECT_EQ(g->stop(SIGTERM), 0);
+    const std::string log = readFile(logFile());
+    std::size_t lines = 0;
+    for (auto at = log.find("out of file descriptors"); at != std::string::npos; at = log.find("out of file", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 1u) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, GatewayServerTest, ::testing::Values(Backend::sqlite, Backend::postgresql),
                          backendName);
 

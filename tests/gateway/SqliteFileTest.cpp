@@ -21,10 +21,10 @@ namespace {
 std::string filledDatabase(const testsupport::TempDir& d) {
     std::string file = d.file("db/gateway.sqlite");
     GatewayProcess g({"--db", "sqlite:" + file, "--rate-limit", "0", "--accounts-per-hour", "1000"}, d.file("fill.log"));
-    EXPECT_TRUE(g.ok());
+    EXPECT_TRUE(g.ok()) << readFile(d.file("fill.log"));
     for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(g.get("/api/gateway.php?api=SUser.getrandom").status, 200);
-    EXPECT_EQ(g.stop(SIGTERM), 0);
+        EXPECT_EQ(g.get("/api/gateway.php?api=SUser.getrandom").status, 200) << i;
+    EXPECT_EQ(g.stop(SIGTERM), 0) << readFile(d.file("fill.log"));
     return file;
 }
 
@@ -44,8 +44,9 @@ TEST(SqliteFileTest, ADamagedFileIsRefusedAtStart) {
             f.write("\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f", 8);
         }
     }
-    EXPECT_EQ(GatewayProcess::runToEnd({"--db", "sqlite:" + file}, d.file("err")), 1);
+    int status = GatewayProcess::runToEnd({"--db", "sqlite:" + file}, d.file("err"));
     std::string err = readFile(d.file("err"));
+    EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
     EXPECT_NE(err.find("restore it from a backup"), std::string::npos) << err;
 }
@@ -64,8 +65,9 @@ TEST(SqliteFileTest, AReadOnlyFileIsRefusedAtStart) {
             if (e.path() != fs::path(file)) fs::permissions(e.path(), fs::perms::all);  // the lock file
         wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
-    EXPECT_EQ(GatewayProcess::runToEnd({"--db", "sqlite:" + file}, d.file("err"), "", wrapper), 1);
+    int status = GatewayProcess::runToEnd({"--db", "sqlite:" + file}, d.file("err"), "", wrapper);
     std::string err = readFile(d.file("err"));
+    EXPECT_EQ(status, 1) << err;
     EXPECT_NE(err.find(file + " is read-only"), std::string::npos) << err;
 }
 
