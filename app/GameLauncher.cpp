@@ -191,7 +191,12 @@ int GameLauncher::run() {
     }
     config.afterFrame = [this](uint64_t frame) { afterFrame(frame); };
 
-    int status = app_->run(config);
+    // The outcome is told once the loop is over (in a browser, from inside its last frame).
+    config.onEnd = [this](int status) { return report(status); };
+    return app_->run(config);
+}
+
+int GameLauncher::report(int status) {
     if (status == 0 && options_.verify) {
         if (replayStatus_ < 0) std::fprintf(stderr, "nubo-connect: the replay's run did not end\n");
         status = replayStatus_ == 0 ? 0 : 1;

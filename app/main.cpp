@@ -1,6 +1,7 @@
 // nubo-connect: the game binary. Parses the command line, picks a backend and starts the game.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,7 @@ int main(int argc, char** argv) {
     }
     if (!setLogLevel(*options)) return 2;
     if (options->boardSandbox > 0) return runBoardSandbox(*options);
-    return nubo::GameLauncher(*options).run();
+    // On the heap: in a browser the frames run after main's stack is gone (engine/FrameLoop.h).
+    auto launcher = std::make_unique<nubo::GameLauncher>(*options);
+    return launcher->run();
 }

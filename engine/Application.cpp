@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 
@@ -69,66 +69,74 @@ RefPtr<Texture2D> Application::captureFrame() { return backend_ ? backend_->capt
 bool Application::saveScreenshot(const std::string& path) { return backend_ && backend_->saveFrame(path); }
 
 int Application::run(const AppConfig& config) {
-    using Clock = std::chrono::steady_clock;
-    auto& director = Director::getInstance();
-    const bool headless = config.backend == BackendKind::Headless;
+    config_ = config;
+    status_ = begin() ? 0 : 1;
+    // The browser calls step() once per display frame and never comes back here: the loop's end runs
+    // finish() and the configured end hook from inside the last step.
+    return FrameLoop::run([this] { return status_ == 0 && step(); }, [this] { return finish(); },
+                          config.backend != BackendKind::Headless);
+}
 
+bool Application::begin() {
+    const bool headless = config_.backend == BackendKind::Headless;
     initGLContextAttrs();
-    backend_ = Backend::create(config.backend);
+    backend_ = Backend::create(config_.backend);
     BackendOptions options;
-    options.frameSize = config.frameSize;
-    options.title = config.title;
-    options.vsync = config.vsync;
+    options.frameSize = config_.frameSize;
+    options.title = config_.title;
+    options.vsync = config_.vsync;
     options.contextAttrs = getGLContextAttrs();
-    options.gamepads = config.gamepads;
-    options.iconFile = config.iconFile;
-    options.windowClass = config.windowClass;
+    options.gamepads = config_.gamepads;
+    options.iconFile = config_.iconFile;
+    options.windowClass = config_.windowClass;
     if (!backend_ || !backend_->open(options)) {
         log("application: cannot open the %s backend", headless ? "headless" : "sdl");
         backend_.reset();
-        return 1;
+        return false;
     }
     configureAudio(headless);
     frames_ = 0;
     background_ = false;
-    int status = 0;
+    lastFrame_ = std::chrono::steady_clock::now();
     if (!applicationDidFinishLaunching()) {
         log("application: launch failed");
-        status = 1;
+        return false;
     }
+    return true;
+}
 
-    auto last = Clock::now();
-    while (status == 0 && !director.isEndRequested()) {
-        if (!backend_->pollEvents(this)) break;  // the window was closed
-        if (background_ && !headless) {
-            director.mainLoop(0.0f);  // main-thread work and scene changes only: the director is stopped
-            backend_->waitForEvents(100);
-            last = Clock::now();
-            continue;
-        }
-        auto now = Clock::now();
-        double dt = headless ? config.fixedDt : std::min(std::chrono::duration<double>(now - last).count(), kLongestFrame);
-        last = now;
-        if (headless) TextureCache::getInstance().finishDecodes();
-        director.mainLoop(static_cast<float>(dt));
-        if (config.draw) backend_->drawFrame();
-        ++frames_;
-        if (config.afterFrame) config.afterFrame(frames_);
-        backend_->present();
-        if (config.maxFrames && frames_ >= config.maxFrames) break;
-        if (!headless) {
-            // Without vsync (or on a fast display) the frame would come too soon: wait out the interval.
-            auto due = now + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(director.getAnimationInterval()));
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
-        }
+bool Application::step() {
+    using Clock = std::chrono::steady_clock;
+    auto& director = Director::getInstance();
+    const bool headless = config_.backend == BackendKind::Headless;
+    if (director.isEndRequested()) return false;
+    if (!backend_->pollEvents(this)) return false;  // the window was closed
+    if (background_ && !headless) {
+        director.mainLoop(0.0f);  // main-thread work and scene changes only: the director is stopped
+        backend_->waitForEvents(100);
+        lastFrame_ = Clock::now();
+        return true;
     }
+    auto now = Clock::now();
+    double dt = headless ? config_.fixedDt
+                         : std::min(std::chrono::duration<double>(now - lastFrame_).count(), kLongestFrame);
+    lastFrame_ = now;
+    if (headless) TextureCache::getInstance().finishDecodes();
+    director.mainLoop(static_cast<float>(dt));
+    if (config_.draw) backend_->drawFrame();
+    ++frames_;
+    if (config_.afterFrame) config_.afterFrame(frames_);
+    backend_->present();
+    return !(config_.maxFrames && frames_ >= config_.maxFrames);
+}
+
+int Application::finish() {
     // Scenes leave and caches empty while the renderer that drew them still exists; the sound device
     // closes with the window.
-    director.reset();
+    Director::getInstance().reset();
     AudioEngine::getInstance().useRecordingBackend();
     backend_.reset();
-    return status;
+    return config_.onEnd ? config_.onEnd(status_) : status_;
 }
 
 }  // namespace engine

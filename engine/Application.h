@@ -15,6 +15,7 @@
 // the same fixed dt, so a run is exactly frames x dt.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ struct AppConfig {
     // After each frame is drawn, before it is shown: scripted input, screenshots. Gets the frame's
     // number (from 1).
     std::function<void(uint64_t frame)> afterFrame;
+    // Once the loop has ended and the window is gone: turns the run's status (0, or 1 when the launch
+    // failed) into the result. In a browser run() never returns, so this is where the run ends.
+    std::function<int(int status)> onEnd;
 };
 
 class Application : public BackendListener {
@@ -60,7 +64,10 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
-    // Runs the game to its end. 0 on a normal end; 1 when the backend cannot open or the launch fails.
+    // Runs the game to its end. 0 on a normal end; 1 when the backend cannot open or the launch fails
+    // (both passed through config.onEnd when set). In a browser it hands the frames to the page's
+    // animation loop and never returns, and the callers' stack frames are gone: the application, and
+    // whatever afterFrame and onEnd use, must live on the heap. onEnd is where the run ends.
     int run(const AppConfig& config);
 
     // While running: the backend, the frame just drawn, screenshots of it.
@@ -75,6 +82,13 @@ public:
     void onEnterForeground() override;
 
 private:
+    bool begin();   // opens the backend and launches the game; false when either fails
+    bool step();    // one frame; false once the loop is over
+    int finish();   // closes everything; the run's result
+
+    AppConfig config_;
+    int status_ = 0;
+    std::chrono::steady_clock::time_point lastFrame_;
     std::unique_ptr<Backend> backend_;
     bool background_ = false;
     uint64_t frames_ = 0;

@@ -36,6 +36,7 @@ struct RWopsCloser {
 };
 using RWopsPtr = std::unique_ptr<SDL_RWops, RWopsCloser>;
 
+#ifdef __linux__  // ALSA is Linux's; a browser has no libraries to load either
 // ALSA's library prints its own complaints to the terminal while SDL probes for a sound card ("ALSA
 // lib confmisc.c: cannot find card '0'" and more) on a machine without one. Its error handler is
 // pointed at the debug log instead, in the very library SDL loads (one copy per process), which stays
@@ -57,6 +58,9 @@ void quietAlsa() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&alsaToDebugLog);
 }
+#else
+void quietAlsa() {}
+#endif
 
 // The opened device: SDL's audio subsystem, the decoders and the mixer, closed in reverse order.
 class MixerDevice {

@@ -11,6 +11,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/RealText.h"
 
 namespace engine {
 
@@ -122,10 +123,8 @@ private:
     Value readRealText(const std::string& text, const xml::XMLElement& e) {
         const char* first = text.c_str();
         if (*first == '+') ++first;
-        double d = 0.0;
-        // from_chars, unlike strtod, does not follow the process locale's decimal separator.
-        auto [end, ec] = std::from_chars(first, text.c_str() + text.size(), d);
-        if (ec == std::errc() && end == text.c_str() + text.size() && !text.empty()) return d;
+        // Not strtod: it would follow the process locale's decimal separator.
+        if (auto d = RealText::parse(std::string_view(first, text.c_str() + text.size() - first))) return *d;
         log("property list %s: bad real \"%s\" on line %d read as 0", source_.c_str(), text.c_str(), e.GetLineNum());
         return 0.0;
     }
@@ -133,11 +132,7 @@ private:
     std::string source_;
 };
 
-std::string formatReal(double d) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
+std::string formatReal(double d) { return RealText::format(d); }
 
 class PlistWriter {
 public:

@@ -15,6 +15,19 @@
 
 namespace engine {
 
+namespace {
+
+// The picture's pixels, or nullptr when the file cannot be read or decoded; any thread.
+std::unique_ptr<TexturePixels> decodePixels(const std::string& path) {
+    SurfacePtr s = sdlimage::decodeFile(path);
+    if (!s) return nullptr;
+    auto pixels = std::make_unique<TexturePixels>();
+    pixels->surface = std::move(s);
+    return pixels;
+}
+
+}  // namespace
+
 // One SDL thread (SDL frees what it keeps per thread, such as error texts, when its own threads end)
 // decoding requested files in order and posting each result to the main thread.
 class TextureCache::Worker {
@@ -67,11 +80,7 @@ private:
                 busy_ = true;
             }
             // std::function needs a copyable capture: the pixels travel in a shared_ptr.
-            auto pixels = std::make_shared<std::unique_ptr<TexturePixels>>();
-            if (SurfacePtr s = sdlimage::decodeFile(path)) {
-                *pixels = std::make_unique<TexturePixels>();
-                (*pixels)->surface = std::move(s);
-            }
+            auto pixels = std::make_shared<std::unique_ptr<TexturePixels>>(decodePixels(path));
             MainThreadQueue::getInstance().post([token = token_, path = std::move(path), pixels] {
                 if (auto self = token.lock()) (*self)->complete(path, std::move(*pixels));
             });
@@ -153,10 +162,11 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     sdlimage::ensureInitialised();
     if (!worker_) worker_ = std::make_unique<Worker>(token_);
     if (!worker_->push(path)) {
-        // No thread: complete as a failure rather than leave the caller waiting.
+        // No thread (the platform has none, or it could not start): decode on the main thread, still
+        // delivered from a later frame.
         std::weak_ptr<TextureCache*> token = token_;
         MainThreadQueue::getInstance().post([token, path] {
-            if (auto self = token.lock()) (*self)->complete(path, nullptr);
+            if (auto self = token.lock()) (*self)->complete(path, decodePixels(path));
         });
     }
 }

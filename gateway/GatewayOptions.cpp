@@ -45,6 +45,7 @@ enum Option : int {
     kMetricsFrom,
     kLogFormat,
     kDbTimeout,
+    kWeb,
 };
 
 const struct option kLongOptions[] = {
@@ -61,6 +62,7 @@ const struct option kLongOptions[] = {
     {"metrics-from", required_argument, nullptr, kMetricsFrom},
     {"log-format", required_argument, nullptr, kLogFormat},
     {"db-timeout", required_argument, nullptr, kDbTimeout},
+    {"web", required_argument, nullptr, kWeb},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -105,6 +107,7 @@ void apply(GatewayOptions& o, int opt, const std::string& v) {
         break;
     }
     case kContent: o.content = v; break;
+    case kWeb: o.web = v; break;
     case kThreads:
         if (!parseInt(v, 1, 256, o.threads)) o.error = "--threads wants a number from 1 to 256";
         break;
@@ -154,6 +157,7 @@ const char* GatewayOptions::usage() {
            "  --db postgresql://...    a PostgreSQL database (a libpq connection URI)\n"
            "  --db-timeout SECONDS     PostgreSQL: the most a connection or a statement may take (default 5)\n"
            "  --content DIR            ads.json, promotions.json, hd/ and sd/ (default: the shipped folder)\n"
+           "  --web DIR                also serve the browser build's site folder (index.html at /)\n"
            "  --threads N              worker threads (default: one per core, at most 16)\n"
            "  --rate-limit N           requests a second per client address, 0 for none (default 100)\n"
            "  --accounts-per-hour N    new accounts per client address and hour (default 20)\n"

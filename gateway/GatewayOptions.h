@@ -13,6 +13,7 @@ struct GatewayOptions {
     std::string listen = "127.0.0.1:8320";
     std::string db;       // "sqlite:PATH" or "postgresql://..." ("" until defaults are applied)
     std::string content;  // the content folder
+    std::string web;      // the browser build's site folder to serve ("" for none)
     int threads = 0;      // 0: one per core, at most 16
     double rateLimit = 100;    // requests a second per client address (0: no limit)
     int accountsPerHour = 20;  // new accounts per client address

@@ -5,6 +5,7 @@
 #include "gateway/Gateway.h"
 #include "gateway/JsonText.h"
 #include "gateway/Metrics.h"
+#include "gateway/StaticSite.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -83,6 +84,7 @@ struct HttpServer::Impl {
     ServerLimits limits;
     GatewayLog log;
     Metrics* metrics;
+    std::shared_ptr<const StaticSite> site;  // the browser build's files, when served
     // One event loop per thread, each with its own connections: no loop is shared between threads, so
     // a busy connection never waits on another thread's lock of the loop.
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -231,6 +233,20 @@ private:
         auto& req = parser_->get();
         std::string target(req.target());
         if (server_.metrics && (target == "/metrics" || target.starts_with("/metrics?"))) return metricsPage();
+        if (server_.site) {
+            std::string_view path(target);
+            path = path.substr(0, path.find('?'));
+            auto encoding = req[http::field::accept_encoding];
+            if (auto page = server_.site->serve(path, std::string_view(encoding.data(), encoding.size()))) {
+                GatewayReply r;
+                r.status = page->status;
+                r.contentType = std::move(page->contentType);
+                r.body = std::move(page->body);
+                r.headers = std::move(page->headers);
+                r.api = "web";
+                return write(std::move(r), method_);
+            }
+        }
         auto work = net::make_work_guard(stream_.get_executor());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
             net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
@@ -415,6 +431,8 @@ HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metri
     : impl_(std::make_unique<Impl>(gateway, limits, threads, metrics)) {}
 
 HttpServer::~HttpServer() = default;
+
+void HttpServer::setSite(std::shared_ptr<const StaticSite> site) { impl_->site = std::move(site); }
 
 bool HttpServer::listen(const std::string& hostPort, std::string& error) {
     std::size_t colon = hostPort.rfind(':');

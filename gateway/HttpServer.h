@@ -12,6 +12,7 @@ namespace nubo::gateway {
 
 class Gateway;
 class Metrics;
+class StaticSite;
 
 struct ServerLimits {
     std::size_t headerBytes = 8192;  // request line and headers together
@@ -38,6 +39,8 @@ public:
     HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics = nullptr);
     ~HttpServer();
 
+    // Serves the browser build's files ahead of the gateway's answers (before run()).
+    void setSite(std::shared_ptr<const StaticSite> site);
     // Binds and listens on HOST:PORT (port 0 picks a free one); false with `error` on failure.
     bool listen(const std::string& hostPort, std::string& error);
     // "HOST:PORT" with the port actually bound.

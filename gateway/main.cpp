@@ -13,6 +13,7 @@
 #include "gateway/TimedStore.h"
 #include "gateway/PostgresStore.h"
 #include "gateway/SqliteStore.h"
+#include "gateway/StaticSite.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +95,14 @@ int main(int argc, char** argv) {
     serverLimits.trustedProxies = o.trustedProxies;
     serverLimits.metricsFrom = o.metricsFrom;
     HttpServer server(gateway, serverLimits, o.threads, &metrics);
+    if (!o.web.empty()) {
+        auto site = std::make_shared<StaticSite>();
+        if (!site->load(o.web, error)) {
+            std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
+            return 1;
+        }
+        server.setSite(std::move(site));
+    }
     if (!server.listen(o.listen, error)) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;

@@ -1,11 +1,11 @@
 // The replay file format: a little-endian header, then the frames and checkpoints as zlib data.
 #include "play/Replay.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "engine/Deflate.h"
+#include "engine/FloatBits.h"
 #include "store/PlayMode.h"
 
 namespace nubo {
@@ -23,7 +23,7 @@ public:
         u32(static_cast<uint32_t>(static_cast<uint64_t>(v)));
         u32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
     }
-    void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+    void f32(float v) { u32(engine::floatBits(v)); }
     void var(uint64_t v) {
         while (v >= 0x80) {
             u8(static_cast<uint8_t>(v | 0x80));
@@ -66,7 +66,7 @@ public:
         const uint64_t high = u32();
         return static_cast<int64_t>(low | high << 32);
     }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() { return engine::floatFromBits(u32()); }
     uint64_t var() {
         uint64_t v = 0;
         for (int shift = 0; shift < 64; shift += 7) {

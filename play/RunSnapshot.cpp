@@ -1,11 +1,11 @@
 // Checkpoints of a run.
 #include "play/RunSnapshot.h"
 
-#include <bit>
 #include <cstdio>
 
 #include "board/Card.h"
 #include "board/MapNubo.h"
+#include "engine/FloatBits.h"
 #include "play/PlayNormal.h"
 
 namespace nubo {
@@ -63,7 +63,7 @@ std::string RunSnapshot::difference(const ReplayCheck& now, const ReplayCheck& r
         std::snprintf(text, sizeof text, "%d gems where the run had %d", now.live, recorded.live);
     } else if (now.board != recorded.board) {
         std::snprintf(text, sizeof text, "the tiles lie (or are selected) otherwise than in the run");
-    } else if (std::bit_cast<uint32_t>(now.timeLeft) != std::bit_cast<uint32_t>(recorded.timeLeft)) {
+    } else if (engine::floatBits(now.timeLeft) != engine::floatBits(recorded.timeLeft)) {
         std::snprintf(text, sizeof text, "%.6f s left where the run had %.6f s", static_cast<double>(now.timeLeft),
                       static_cast<double>(recorded.timeLeft));
     } else {

@@ -16,6 +16,7 @@ packages=(
   chromium chromium-driver python3-selenium nginx-light python3-prometheus-client
   appstream dpkg-dev file man-db lintian help2man desktop-file-utils mandoc curl
   time valgrind
+  emscripten node-acorn tcl chromium chromium-driver python3-selenium
 )
 
 missing=()

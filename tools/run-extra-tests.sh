@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The checks beyond the two ctest runs: the window backend under Xvfb, the installed game and its .deb,
-# a short run of every fuzzer and a quick level check (every level, one deal, one pace that every
+# a short run of every fuzzer, the browser build in headless Chromium and a quick level check (every level, one deal, one pace that every
 # level must win).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,10 @@ fi
 if [ -f tools/run-fuzzers.sh ]; then
   echo "=== fuzzers (short run)"
   NUBO_FUZZ_SECONDS=${NUBO_FUZZ_SECONDS:-20} bash tools/run-fuzzers.sh || status=1
+fi
+if [ -f tools/web-test.sh ]; then
+  echo "=== browser build in headless Chromium"
+  bash tools/web-test.sh || status=1
 fi
 checker=""
 for dir in build/ci-normal build; do

@@ -315,16 +315,20 @@ void SdlBackend::handleEvent(const SDL_Event& e, BackendListener* listener, bool
         case SDL_KEYDOWN: handleKey(e.key, true); break;
         case SDL_KEYUP: handleKey(e.key, false); break;
         case SDL_TEXTINPUT: dispatcher.textInput(e.text.text); break;
+        case SDL_FINGERDOWN: fingerDown(); break;
+        case SDL_FINGERUP: fingerUp(); break;
         case SDL_MOUSEBUTTONDOWN:
+            if (ignoredTouch(e.button.which)) break;
             if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                 mouseDown_ = true;
                 dispatcher.touchBegan(0, toDesign(e.button.x, e.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
+            if (mouseDown_ && !ignoredTouch(e.motion.which)) dispatcher.touchMoved(0, toDesign(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
+            if (ignoredTouch(e.button.which)) break;
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
                 dispatcher.touchEnded(0, toDesign(e.button.x, e.button.y));
@@ -348,7 +352,34 @@ bool SdlBackend::pollEvents(BackendListener* listener) {
     return open;
 }
 
-void SdlBackend::waitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+// SDL turns the first finger into the mouse. A second finger makes it a gesture (a pinch, a two-finger
+// scroll), which is no tap: the touch in progress is cancelled and the fingers are ignored until all
+// are lifted.
+void SdlBackend::fingerDown() {
+    ++fingers_;
+    if (fingers_ < 2) return;
+    gesture_ = true;
+    if (mouseDown_) {
+        mouseDown_ = false;
+        Director::getInstance().getEventDispatcher().touchCancelled(0);
+    }
+}
+
+void SdlBackend::fingerUp() {
+    if (fingers_ > 0) --fingers_;
+    if (fingers_ == 0) gesture_ = false;
+}
+
+bool SdlBackend::ignoredTouch(Uint32 mouseId) const { return mouseId == SDL_TOUCH_MOUSEID && (gesture_ || fingers_ > 1); }
+
+void SdlBackend::waitForEvents(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames already stop while the tab is hidden; waiting here would block them.
+    (void)milliseconds;
+#else
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+#endif
+}
 
 void SdlBackend::drawFrame() {
     if (!renderer_) return;

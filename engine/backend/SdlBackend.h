@@ -13,7 +13,9 @@
 // closing the window ends the game; the platform message box (SDL_ShowSimpleMessageBox, which waits for
 // the player: the frame loop pauses meanwhile and the next frame time is capped).
 // game controllers (engine/Gamepads.h: hot-plug, the d-pad and left stick as arrows, A, B, Start, Y);
-// Does not: touch screens as multi-touch (they arrive as the mouse), sound.
+// a touch screen's first finger as the mouse, while a second finger makes a gesture, which cancels the
+// touch and is ignored until every finger is up.
+// Does not: multi-touch input, sound.
 #pragma once
 
 #include <SDL.h>
@@ -69,6 +71,9 @@ private:
     void enterBackground(BackendListener* listener);
     void leaveBackground(BackendListener* listener);
     Vec2 toDesign(int windowX, int windowY) const;
+    void fingerDown();
+    void fingerUp();
+    bool ignoredTouch(Uint32 mouseId) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -76,6 +81,8 @@ private:
     Gamepads gamepads_;
     bool videoStarted_ = false;
     bool mouseDown_ = false;
+    int fingers_ = 0;       // fingers on a touch screen
+    bool gesture_ = false;  // a second finger came: ignore the touch until every finger is up
     bool background_ = false;
     bool minimised_ = false;
     bool fullscreen_ = false;

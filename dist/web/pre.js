@@ -1,0 +1,61 @@
+// Inside the game's module, before it runs: the resources' place, and the data folder kept in
+// IndexedDB. The folder is read in before main starts; every change to it (a write, a rename, a
+// removal) is stored back right after the frame that made it, all of a frame's changes in one
+// IndexedDB transaction, so a save's file and its .bak copy land together or not at all.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  ENV['NUBO_RESOURCES_DIR'] = '/resources';
+  var root = '/data';
+  FS.mkdir(root);
+  FS.mount(IDBFS, {}, root);
+
+  var saving = false;  // a store to IndexedDB is running
+  var again = false;   // and more changed meanwhile
+  var timer = 0;
+  function store() {
+    if (saving) { again = true; return; }
+    saving = true;
+    FS.syncfs(false, function (err) {
+      saving = false;
+      if (err) console.error('saves: cannot store the data folder in IndexedDB: ' + err);
+      if (again) { again = false; store(); }
+    });
+  }
+  function changed(path) {
+    if (typeof path !== 'string' || (path !== root && path.indexOf(root + '/') !== 0)) return;
+    if (!timer) timer = setTimeout(function () { timer = 0; store(); }, 0);
+  }
+  function watch(name, pathOf) {
+    var original = FS[name];
+    FS[name] = function () {
+      var result = original.apply(FS, arguments);
+      changed(pathOf.apply(null, arguments));
+      return result;
+    };
+  }
+  watch('write', function (stream) { return stream && stream.path; });
+  watch('truncate', function (path) { return typeof path === 'string' ? path : (path && path.path); });
+  watch('ftruncate', function (fd) { var s = FS.getStream(fd); return s && s.path; });
+  watch('rename', function (from, to) { changed(from); return to; });
+  watch('unlink', function (path) { return path; });
+  watch('rmdir', function (path) { return path; });
+  watch('mkdir', function (path) { return path; });
+  // A screenshot the bot took (--screenshots /shots), as base64 PNG; null when there is none.
+  Module['readShot'] = function (name) {
+    var path = '/shots/' + String(name).replace(/[^A-Za-z0-9_.-]/g, '') + '.png';
+    if (!FS.analyzePath(path).exists) return null;
+    var bytes = FS.readFile(path), text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  // Whether every change is in IndexedDB (the browser test waits on it before it reloads).
+  Module['savesStored'] = function () { return !saving && !timer; };
+  // Leaving the page stores what a frame may still hold.
+  addEventListener('pagehide', function () { if (timer) { clearTimeout(timer); timer = 0; store(); } });
+
+  addRunDependency('nubo-data');
+  FS.syncfs(true, function (err) {
+    if (err) console.error('saves: cannot read the data folder from IndexedDB: ' + err);
+    removeRunDependency('nubo-data');
+  });
+});
