@@ -41,7 +41,8 @@ if [ ! -f "$work/pg/url" ]; then
 fi
 url=$(cat "$work/pg/url")
 
-# A gateway in the background; its port from its "listening on" line.
+# A gateway in the background; its port from its "listening on" line, in $started_port. Called
+# directly, never in $(...): a subshell would keep the pid from the cleanup's list.
 start_gateway() {
   local name=$1
   mkfifo "$work/$name.out"
@@ -52,12 +53,14 @@ start_gateway() {
   local line
   read -r line <"$work/$name.out" || fail "$name did not start"
   case $line in
-    "listening on http://127.0.0.1:"*) echo "${line##*:}" ;;
+    "listening on http://127.0.0.1:"*) started_port=${line##*:} ;;
     *) fail "$name: $line" ;;
   esac
 }
-port_a=$(start_gateway gateway-a)
-port_b=$(start_gateway gateway-b)
+start_gateway gateway-a
+port_a=$started_port
+start_gateway gateway-b
+port_b=$started_port
 
 # nginx cannot take port 0: a free port, asked of the kernel.
 front_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
