@@ -27,8 +27,18 @@
     return args;
   }
 
+  // When frames run and what each costs, for the figures in bench/ (a few numbers, kept in memory).
+  var timings = window.nuboTimings = { firstFrame: 0, frames: [] };
+  var frameStart = 0;
+
   function start() {
     window.Module = {
+      preMainLoop: function () { frameStart = performance.now(); },
+      postMainLoop: function () {
+        var end = performance.now();
+        if (!timings.firstFrame) timings.firstFrame = end;
+        if (timings.frames.length < 100000) timings.frames.push([end, end - frameStart]);
+      },
       canvas: canvas,
       arguments: commandLine(),
       locateFile: function (name) { return files[name] || name; },
