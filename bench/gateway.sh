@@ -4,6 +4,9 @@
 #   /healthz (the HTTP stack's floor), SHighScore.get of the top 100 among 100,000 scores,
 #   SHighScore.set with every push a new best (durable before its reply), the list read at
 #   1,000 concurrent connections (errors, timeouts, p99), and cpp-httplib's /healthz for comparison.
+#   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed: two gateways on it
+#   behind a real nginx using deploy/nginx/, the top-100 read, /healthz and pushes straight at one
+#   gateway and through the front, each with the ratio front/direct.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), THREADS (gateway threads, default: one per core, at most
 # 16), BENCH_DIR (where the database goes; default a temporary folder, removed at the end).
@@ -24,7 +27,8 @@ mkdir -p "$work"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  if [ -f "$work/pg/cluster" ]; then bash tools/pg-cluster.sh stop "$work/pg" >/dev/null 2>&1 || true; fi
   if [ -z "${BENCH_DIR:-}" ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -56,6 +60,18 @@ run_wrk() {
   non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
   printf '%-34s c=%-5s %10s req/s  p99 %-9s errors: %s  non-2xx: %s\n' "$name" "$conns" "$rps" "$p99" \
     "${errors:-none}" "${non2xx:-0}"
+  last_rps=$rps
+}
+
+# compare NAME URL_PATH [LUA]: one run straight at a gateway, one through the front, and their ratio.
+compare() {
+  local name=$1 path=$2 lua=${3:-} direct
+  run_wrk "direct $name" 100 "$base$path" "$lua"
+  direct=$last_rps
+  export SET_BASE=400000000
+  run_wrk "front  $name" 100 "$front$path" "$lua"
+  awk -v f="$last_rps" -v d="$direct" -v n="$name" \
+    'BEGIN {printf "%-34s %.2f\n", "front/direct " n, (d > 0 ? f / d : 0)}'
 }
 
 echo "=== nubo-gateway benchmark: $cores cores, gateway threads $threads, wrk threads $wrk_threads, ${secs}s a run"
@@ -91,7 +107,8 @@ cat >"$work/set.lua" <<'LUA'
 local counter = 0
 local id = 0
 function setup(thread) id = id + 1; thread:set("id", id) end
-function init() counter = id * 10000000 end
+-- SET_BASE: a later run's pushes above an earlier run's, so they are new bests too.
+function init() counter = id * 10000000 + tonumber(os.getenv("SET_BASE") or "0") end
 function request()
   counter = counter + 1
   local seed = counter % 100000 + 1
@@ -110,3 +127,81 @@ kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 start_server floor ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
 run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"
+
+# Through the nginx front: two gateways on one throwaway PostgreSQL, the same seed as above.
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+if [ ! -x "$nginx_bin" ]; then echo "bench: no nginx, no figures through the front"; exit 0; fi
+timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
+if [ ! -f "$work/pg/url" ]; then echo "bench: no PostgreSQL, no figures through the front"; exit 0; fi
+pg_url=$(cat "$work/pg/url")
+pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$(( threads / 2 > 1 ? threads / 2 : 1 ))"
+       --rate-limit 0 --accounts-per-hour 1000000 --no-access-log --trusted-proxy 127.0.0.1/32
+       --listen 127.0.0.1:0)
+start_server base "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
+kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
+python3 - <<'PY' | timeout 120 psql -q -v ON_ERROR_STOP=1 "$pg_url" >/dev/null
+import hashlib
+print("BEGIN;")
+print("COPY accounts(name, password_hash, token_hash, created_at) FROM STDIN;")
+for i in range(1, 100001): print("Seed%d\t\t\t0" % i)
+print("\\.")
+print("COPY tokens(name, token_hash, issued_at) FROM STDIN;")
+for i in range(1, 100001): print("Seed%d\t%s\t0" % (i, hashlib.blake2b(b"tok%d" % i, digest_size=32).hexdigest()))
+print("\\.")
+print("COPY scores(game_id, name, score, reached) FROM STDIN;")
+for i in range(1, 100001): print("NuboNewNormal\tSeed%d\t%d\t%d" % (i, (i * 7919) % 1000003, i))
+print("\\.")
+print("SELECT setval('score_reached', 100001);")
+print("COMMIT;")
+PY
+start_server base "${pg_gw[@]}"
+start_server other "${pg_gw[@]}"
+
+# nginx cannot take port 0: a free port, asked of the kernel. Its own prefix, in the foreground
+# (daemon off), so its pid is the one to stop.
+front_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir -p "$work/nginx/logs"
+user_line=""
+if [ "$(id -u)" -eq 0 ]; then user_line="user nobody nogroup;"; fi
+cat >"$work/nginx/nginx.conf" <<CONF
+$user_line
+worker_processes $(( threads / 2 > 1 ? threads / 2 : 1 ));
+worker_rlimit_nofile 65536;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx.log warn;
+events { worker_connections 8192; }
+http {
+    access_log off;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    upstream nubo_gateway {
+        server ${base#http://};
+        server ${other#http://};
+        keepalive 64;
+    }
+    server {
+        listen 127.0.0.1:$front_port;
+        location / {
+            include $PWD/deploy/nginx/nubo-gateway-proxy.conf;
+        }
+    }
+}
+CONF
+"$nginx_bin" -t -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx-check.log" 2>&1 ||
+  { echo "bench: nginx refused the configuration"; cat "$work/nginx-check.log"; exit 1; }
+"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" &
+pids+=($!)
+front="http://127.0.0.1:$front_port"
+for _ in $(seq 100); do
+  curl -s -o /dev/null "$front/healthz" && break
+  sleep 0.1  # polling nginx until it listens
+done
+
+echo "=== PostgreSQL, two gateways (threads ${pg_gw[4]} each) behind nginx; direct is one gateway"
+compare "SHighScore.get top 100" "/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
+compare "/healthz" "/healthz"
+compare "SHighScore.set" "/" "$work/set.lua"

@@ -606,6 +606,12 @@ void PlayNormal::flyBonusLabel(int index, const engine::Vec2& from, const engine
         }),
         RemoveSelf::create(),
     }));
+    // Faded and shrunk on the last part of its way, so it melts into the score rather than sitting on
+    // the HUD's numbers.
+    const float landing = PlayRules::kBonusLabelFlight * 0.4f;
+    const float start = static_cast<float>(index) * PlayRules::kBonusLabelStep + PlayRules::kBonusLabelFlight - landing;
+    label->runAction(Sequence::create({DelayTime::create(start), FadeOut::create(landing)}));
+    label->runAction(Sequence::create({DelayTime::create(start), ScaleTo::create(landing, 0.4f)}));
     label->setPosition(from);
     addChild(label, 10);
 }

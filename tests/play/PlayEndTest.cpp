@@ -47,9 +47,17 @@ TEST_F(PlayEndTest, AScriptedPlayerClearsLevelOneAndWins) {
     ASSERT_GT(bonus, 0);
     EXPECT_TRUE(scene->getBoard()->isEnded());
 
-    // The labels fly one by one; the win screen waits for the last one.
+    // The labels fly one by one; the win screen waits for the last one. Each has faded nearly away by
+    // the time it reaches the score, so none sits over the HUD's numbers.
     int framesToWin = static_cast<int>(nubo::PlayRules::winDelay(bonus) * 60.0f + 0.5f);
-    step(framesToWin - 2);
+    engine::Node* firstLabel = find(scene, "bonus");
+    ASSERT_NE(firstLabel, nullptr);
+    engine::RefPtr<engine::Node> kept(firstLabel);
+    const int flightFrames = static_cast<int>(nubo::PlayRules::kBonusLabelFlight * 60.0f);
+    step(flightFrames - 2);
+    EXPECT_LT(kept->getOpacity(), 80) << "arriving at the score";
+    EXPECT_LT(kept->getScale(), 0.6f);
+    step(framesToWin - 2 - (flightFrames - 2));
     EXPECT_EQ(scene->getCurrentPopup(), nullptr);
     step(3);
     engine::Node* screen = scene->getCurrentPopup();
