@@ -104,8 +104,11 @@ report=$(appstreamcli validate --pedantic --no-net "$tree/usr/share/metainfo/$ap
   || { echo "$report"; fail "appstreamcli refuses the metainfo"; }
 if grep -q '^[EWIP]:' <<<"$report"; then echo "$report"; fail "appstreamcli has remarks on the metainfo"; fi
 for page in usr/share/man/man6/nubo-connect.6.gz usr/share/man/man8/nubo-gateway.8.gz; do
-  gzip -dc "$tree/$page" >"$work/page"
-  lint=$(mandoc -T lint "$work/page" 2>&1 || true)
+  # Named as installed (nubo-connect.6): mandoc takes the section from the name's last dot, and the
+  # temporary folder's random name may hold a dot followed by a digit.
+  plain="$work/$(basename "$page" .gz)"
+  gzip -dc "$tree/$page" >"$plain"
+  lint=$(mandoc -T lint "$plain" 2>&1 || true)
   [ -z "$lint" ] || { echo "$lint"; fail "mandoc has remarks on $page"; }
 done
 
