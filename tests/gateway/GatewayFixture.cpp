@@ -17,17 +17,7 @@ namespace gatewaytest {
 namespace {
 
 // Runs one statement on the cluster's "postgres" database; false on any failure.
-bool adminExec(const std::string& sql) {
-    PGconn* c = PQconnectdb(clusterUrl().c_str());
-    bool ok = PQstatus(c) == CONNECTION_OK;
-    if (ok) {
-        PGresult* r = PQexec(c, sql.c_str());
-        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-    }
-    PQfinish(c);
-    return ok;
-}
+bool adminExec(const std::string& sql) { return pgExec(clusterUrl(), sql); }
 
 std::string percentEncode(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
@@ -68,6 +58,18 @@ std::string sqliteIntegrity(const std::string& path) {
     }
     sqlite3_close(file);
     return verdict;
+}
+
+bool pgExec(const std::string& url, const std::string& sql) {
+    PGconn* c = PQconnectdb(url.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+        PGresult* r = PQexec(c, sql.c_str());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
 }
 
 std::string clusterUrl() {

@@ -31,6 +31,9 @@ struct Account {
 std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 // The throwaway cluster's URL of its "postgres" database, or "" when the cluster is not running.
 std::string clusterUrl();
+
+// Runs one statement on the PostgreSQL database at `url`; false on any failure.
+bool pgExec(const std::string& url, const std::string& sql);
 Json::Value parseJson(const std::string& text);
 std::string readFile(const std::string& path);
 // SQLite's "PRAGMA integrity_check" of a file: "ok" when it is sound.

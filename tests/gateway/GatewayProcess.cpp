@@ -41,6 +41,22 @@ PendingGet::PendingGet(int port, const std::string& target) : c_(std::make_uniqu
     }
 }
 
+namespace {
+
+// One whole reply off `stream`; throws as Beast does on a broken one.
+HttpReply readReply(boost::beast::tcp_stream& stream) {
+    HttpReply r;
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res);
+    r.status = static_cast<int>(res.result_int());
+    r.contentType = std::string(res[http::field::content_type]);
+    r.body = std::move(res.body());
+    return r;
+}
+
+}  // namespace
+
 PendingGet::~PendingGet() = default;
 
 bool PendingGet::answered() const {
@@ -53,12 +69,7 @@ HttpReply PendingGet::wait() {
     HttpReply r;
     if (!c_->sent) return r;
     try {
-        boost::beast::flat_buffer buffer;
-        http::response<http::string_body> res;
-        http::read(c_->stream, buffer, res);
-        r.status = static_cast<int>(res.result_int());
-        r.contentType = std::string(res[http::field::content_type]);
-        r.body = std::move(res.body());
+        r = readReply(c_->stream);
     } catch (const std::exception&) {
         r.status = 0;
     }
@@ -75,12 +86,7 @@ HttpReply rawRequest(int port, const std::string& bytes) {
         stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
         net::write(stream, net::buffer(bytes));
         stream.expires_after(std::chrono::seconds(30));
-        boost::beast::flat_buffer buffer;
-        http::response<http::string_body> res;
-        http::read(stream, buffer, res);
-        r.status = static_cast<int>(res.result_int());
-        r.contentType = std::string(res[http::field::content_type]);
-        r.body = std::move(res.body());
+        r = readReply(stream);
     } catch (const std::exception&) {
         r.status = 0;
     }

@@ -4,7 +4,6 @@
 
 #include "gateway/Credentials.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <csignal>
@@ -37,15 +36,7 @@ bool execOn(Backend backend, const std::string& db, const std::string& sql) {
         sqlite3_close(file);
         return ok;
     }
-    PGconn* c = PQconnectdb(db.c_str());
-    bool ok = PQstatus(c) == CONNECTION_OK;
-    if (ok) {
-        PGresult* r = PQexec(c, sql.c_str());
-        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-    }
-    PQfinish(c);
-    return ok;
+    return pgExec(db, sql);
 }
 
 }  // namespace
