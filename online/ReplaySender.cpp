@@ -164,8 +164,11 @@ void ReplaySender::sendNext() {
             return scheduleRetry();
         }
         // The account is on its way (its creation just started, perhaps): send once it is stored.
-        engine::RefPtr<ReplaySender> self(this);
-        account_->whenSettled([self] {
+        // Weak: the account holds its waiters, and the sender holds the account.
+        engine::WeakRef<ReplaySender> weak(this);
+        account_->whenSettled([weak] {
+            engine::RefPtr<ReplaySender> self(weak.get());
+            if (!self) return;
             self->sending_ = false;
             if (self->account_->getToken()) {
                 self->sendNext();
