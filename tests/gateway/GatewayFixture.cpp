@@ -72,6 +72,18 @@ bool pgExec(const std::string& url, const std::string& sql) {
     return ok;
 }
 
+std::string pgValue(const std::string& url, const std::string& sql) {
+    PGconn* c = PQconnectdb(url.c_str());
+    std::string out;
+    if (PQstatus(c) == CONNECTION_OK) {
+        PGresult* r = PQexec(c, sql.c_str());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) out = PQgetvalue(r, 0, 0);
+        PQclear(r);
+    }
+    PQfinish(c);
+    return out;
+}
+
 std::string clusterUrl() {
     const char* file = std::getenv("NUBO_TEST_PG_URL_FILE");
     if (!file) return {};

@@ -34,6 +34,8 @@ std::string clusterUrl();
 
 // Runs one statement on the PostgreSQL database at `url`; false on any failure.
 bool pgExec(const std::string& url, const std::string& sql);
+// The first value of the first row `sql` gives on the database at `url`; "" on any failure or none.
+std::string pgValue(const std::string& url, const std::string& sql);
 Json::Value parseJson(const std::string& text);
 std::string readFile(const std::string& path);
 // SQLite's "PRAGMA integrity_check" of a file: "ok" when it is sound.
