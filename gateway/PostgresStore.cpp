@@ -378,7 +378,8 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
 }
 
 bool PostgresStore::changeMark(const std::string& gameId, std::uint64_t& out) {
-    // Never a query: the poller's copy of the shared marks, plus this process's own changes at once.
+    // Never a query: the poller's copy of the sums (which this process's own new bests move too, a
+    // poll later), plus this process's own links at once.
     std::lock_guard lock(marksMutex_);
     out = polledMarks_[gameId] + localChanges_[gameId];
     return true;
@@ -471,7 +472,6 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
                 return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
             });
             if (outcome == WriteOutcome::failed) logError(c, "score");
-            if (outcome == WriteOutcome::stored) listChanged(gameId);
         }
         done(outcome);
     }, done);

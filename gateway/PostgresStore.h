@@ -28,7 +28,7 @@ struct PostgresDb;
 // connection's (so pushes of different connections, and processes, never wait for one another's row);
 // a poller thread (its own connection) reads the sums every 200 ms, so `changeMark` never waits for the
 // database and a cached list anywhere is renewed within a quarter second or so of a new best from any
-// process (at once for this process's own). Every call has a time-out (see `open`); an outage is
+// process (at once for this process's own: its links move the change mark, its new bests its lists). Every call has a time-out (see `open`); an outage is
 // logged once when it starts and once when it ends, and `ping` answers from the latest calls without
 // asking.
 class PostgresStore final : public GatewayStore {
@@ -79,7 +79,7 @@ private:
 
     std::mutex marksMutex_;
     std::map<std::string, std::uint64_t> polledMarks_;   // as the poller last read them
-    std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
+    std::map<std::string, std::uint64_t> localChanges_;  // this process's committed links, counted at once
 
     std::unique_ptr<Pooled> pollerConnection_;
     std::mutex pollMutex_;

@@ -388,7 +388,8 @@ void SqliteStore::setBest(const std::string& gameId, const std::string& name, co
                     ++lastReached_;
                     return WriteOutcome::stored;
                 },
-                std::move(done), gameId});
+                // No mark moves: the caller raises the best in its copy of the list (TopLists::raise).
+                std::move(done), ""});
 }
 
 void SqliteStore::enqueue(Job job) {
