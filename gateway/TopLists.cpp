@@ -1,7 +1,7 @@
 // In-memory top lists: raised in place by this process's new bests, reloaded when the store's mark moves.
 #include "gateway/TopLists.h"
 
-#include "gateway/JsonText.h"
+#include "gateway/ListRanks.h"
 
 #include <algorithm>
 
@@ -11,9 +11,7 @@ std::string TopLists::renderRows(const std::vector<ScoreRow>& rows, std::size_t 
     std::string out = "[";
     for (std::size_t i = from; i < to && i < rows.size(); ++i) {
         if (i != from) out += ',';
-        out += "{\"hs_score\":\"" + std::to_string(rows[i].score) + "\",\"hs_username\":";
-        JsonText::appendQuoted(out, rows[i].name);
-        out += '}';
+        ListRanks::appendRow(out, rows[i]);
     }
     out += ']';
     return out;
@@ -23,7 +21,7 @@ bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gam
     // The mark read before the rows: a change landing in between moves it again, so the list is read
     // once more; a list is never held under a mark newer than its rows.
     std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return false;
+    if (!store_.markBesideOwnBests(gameId, mark)) return false;
     list.loading = true;
     list.raisedMeanwhile.clear();
     lock.unlock();
@@ -49,7 +47,7 @@ bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gam
 TopLists::Snapshot* TopLists::current(std::unique_lock<std::mutex>& lock, const std::string& gameId) {
     for (;;) {
         std::uint64_t mark = 0;
-        if (!store_.changeMark(gameId, mark)) return nullptr;
+        if (!store_.markBesideOwnBests(gameId, mark)) return nullptr;
         Snapshot& list = lists_[gameId];
         if (list.loaded && list.mark == mark) return &list;
         if (list.loading) {
@@ -63,7 +61,7 @@ TopLists::Snapshot* TopLists::current(std::unique_lock<std::mutex>& lock, const 
 
 TopLists::Snapshot* TopLists::held(const std::string& gameId) {
     std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return nullptr;
+    if (!store_.markBesideOwnBests(gameId, mark)) return nullptr;
     auto it = lists_.find(gameId);
     if (it == lists_.end() || !it->second.loaded || it->second.mark != mark) return nullptr;
     return &it->second;
@@ -96,48 +94,34 @@ void TopLists::raise(const std::string& gameId, const std::string& name, std::in
     if (list.loaded) raiseRow(list, ScoreRow{name, score});
 }
 
-const std::string& TopLists::renderedPage(Snapshot& list, std::size_t offset, std::size_t limit) {
+bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out) {
+    if (offset + limit > cachedRows) {
+        // Deep pages are not kept rendered: there are many, and each would stay.
+        if (!list.whole()) return false;
+        out = renderRows(list.rows, offset, offset + limit);
+        return true;
+    }
     auto key = std::make_pair(offset, limit);
     auto it = list.rendered.find(key);
     if (it == list.rendered.end()) it = list.rendered.emplace(key, renderRows(list.rows, offset, offset + limit)).first;
-    return it->second;
+    out = it->second;
+    return true;
 }
 
-bool TopLists::heldRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+bool TopLists::tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
     std::lock_guard lock(mutex_);
     Snapshot* list = held(gameId);
-    if (!list) return false;
-    if (offset + limit <= cachedRows) {
-        out = renderedPage(*list, offset, limit);
-        return true;
-    }
-    // Deep pages are not kept rendered: `page` may be large, and each would stay.
-    if (!list->whole()) return false;
-    out = renderRows(list->rows, offset, offset + limit);
-    return true;
+    return list && renderHeld(*list, offset, limit, out);
 }
 
-bool TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
-    {
-        std::unique_lock lock(mutex_);
-        Snapshot* list = current(lock, gameId);
-        if (!list) return false;
-        if (offset + limit <= cachedRows) {
-            out = renderedPage(*list, offset, limit);
-            return true;
-        }
-        if (list->whole()) {
-            out = renderRows(list->rows, offset, offset + limit);
-            return true;
-        }
-    }
-    std::vector<ScoreRow> rows;
-    if (!store_.topScores(gameId, offset, limit, rows)) return false;
-    out = renderRows(rows, 0, rows.size());
-    return true;
+TopLists::Read TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+    std::unique_lock lock(mutex_);
+    Snapshot* list = current(lock, gameId);
+    if (!list) return Read::failed;
+    return renderHeld(*list, offset, limit, out) ? Read::answered : Read::pastCache;
 }
 
-bool TopLists::heldRows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
+bool TopLists::tryRows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
     std::lock_guard lock(mutex_);
     Snapshot* list = held(gameId);
     if (!list) return false;

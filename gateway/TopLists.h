@@ -12,30 +12,35 @@
 
 namespace nubo::gateway {
 
-// Holds the first `cachedRows` rows of each list with the store's change mark they were read under,
-// and the reply texts already rendered from them. This process's own new bests are raised in the held
-// rows at once (`raise`), so a push costs no reload; any other change moves the mark, and the next
-// read reloads the list: one reload at a time per list, which the other reads of it wait for, and
-// without the lock held while the store answers. Pages past the held rows are read from the store
-// directly, unless the list is shorter than the cache: then it is held whole, and a page past its end
-// is empty without a query. The `held*` calls never query, so an event loop may make them; the others
-// may wait for the store. Safe to call from any thread.
+// Holds the first `cachedRows` rows of each list with the store's mark they were read under
+// (`markBesideOwnBests`), and the reply texts already rendered from them. This process's own new bests
+// are raised in the held rows at once (`raise`), so a push costs no reload; any other change moves the
+// mark, and the next read reloads the list: one reload at a time per list, which the other reads of it
+// wait for, and without the lock held while the store answers. Pages past the cached rows are not its
+// own (ListRanks holds the long lists whole), unless the list is shorter than the cache: then it is
+// held whole here, and a page past its end is empty without a query. The `try*` calls never query, so
+// an event loop may make them; the others may wait for the store. Safe to call from any thread.
 class TopLists {
 public:
     static constexpr std::size_t cachedRows = 1000;
 
     explicit TopLists(GatewayStore& store) : store_(store) {}
 
+    // How a read of rows ended: answered (`out` holds them), past the cached rows of a list longer
+    // than the cache (nothing read for them), or the store failed.
+    enum class Read { answered, pastCache, failed };
+
     // The reply body for rows [offset, offset + limit) of `gameId`: a JSON array of
-    // {"hs_score": decimal text, "hs_username": name}. False when the store failed.
-    bool render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
-    // The same from memory only: false, with nothing read, when that needs the store.
-    bool heldRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+    // {"hs_score": decimal text, "hs_username": name}. Reads the store again when the mark moved.
+    Read render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+    // The same from memory only: false, with no query made, unless the list is held under the store's
+    // current mark and the rows are among the cached ones or the list is held whole.
+    bool tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
 
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
-    // The same from memory only: false, with nothing read, when that needs the store.
-    bool heldRows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
+    // The same from memory only: false, with no query made, unless the list is held under the current mark.
+    bool tryRows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
 
     // A new best of this process, committed (`setBest` said stored): raised in the held rows at once.
     void raise(const std::string& gameId, const std::string& name, std::int64_t score);
@@ -64,8 +69,9 @@ private:
     Snapshot* held(const std::string& gameId);
     // Reads the rows again with `mutex_` (held by `lock`) released meanwhile; false when the store failed.
     bool reload(std::unique_lock<std::mutex>& lock, const std::string& gameId, Snapshot& list);
-    // Rows [offset, offset + limit) of a held list, rendered once and kept.
-    static const std::string& renderedPage(Snapshot& list, std::size_t offset, std::size_t limit);
+    // Rows [offset, offset + limit) of a held list (rendered once and kept when among the cached
+    // ones); false when they are past the cache of a longer list.
+    static bool renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out);
     static void raiseRow(Snapshot& list, const ScoreRow& row);
 
     GatewayStore& store_;

@@ -122,6 +122,16 @@ void GatewayFixture::TearDown() {
     if (!pgDatabase_.empty()) adminExec("DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)");
 }
 
+bool GatewayFixture::execute(const std::string& sql) const {
+    if (GetParam() == Backend::postgresql) return pgExec(db_, sql);
+    sqlite3* file = nullptr;
+    bool ok = sqlite3_open_v2(db_.substr(7).c_str(), &file, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_busy_timeout(file, 5000) == SQLITE_OK &&
+              sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(file);
+    return ok;
+}
+
 std::unique_ptr<GatewayProcess> GatewayFixture::start(const std::vector<std::string>& extra) {
     std::vector<std::string> args{"--db", db_, "--content", NUBO_GATEWAY_CONTENT, "--threads", "4",
                                   "--rate-limit", "0", "--accounts-per-hour", "100000"};

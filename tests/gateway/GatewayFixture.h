@@ -51,6 +51,9 @@ protected:
     // Starts a gateway on this test's database, without rate limits unless `extra` sets them.
     std::unique_ptr<GatewayProcess> start(const std::vector<std::string>& extra = {});
     std::string logFile() const { return dir_.file("gateway.log"); }
+    // Runs SQL (several statements allowed) on this test's database beside any gateway serving it, as
+    // an operator's tool would; false on any failure.
+    bool execute(const std::string& sql) const;
 
     // Helpers that speak the game's request forms. Each gives the reply's "status", or minus the HTTP
     // status when that was not 200.

@@ -52,6 +52,9 @@ public:
         return ok;
     }
     bool changeMark(const std::string& gameId, std::uint64_t& out) override { return real_.changeMark(gameId, out); }
+    bool markBesideOwnBests(const std::string& gameId, std::uint64_t& out) override {
+        return real_.markBesideOwnBests(gameId, out);
+    }
     void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                        std::int64_t now, WriteDone done) override {
         real_.createAccount(name, passwordHash, tokenHash, now, std::move(done));
@@ -119,12 +122,12 @@ TEST_F(TopListsTest, RaisedBestsKeepTheHeldRowsWhatTheStoreLists) {
     for (int step = 0; step < 400; ++step) {
         int player = static_cast<int>(random() % players);
         push(lists, player, static_cast<std::int64_t>(random() % 60));  // some lower than the best: kept
-        ASSERT_TRUE(lists.heldRows(game, TopLists::cachedRows, held)) << "a push of this process needs no reload";
+        ASSERT_TRUE(lists.tryRows(game, TopLists::cachedRows, held)) << "a push of this process needs no reload";
         ASSERT_EQ(held, stored(TopLists::cachedRows)) << "after step " << step;
     }
     EXPECT_EQ(lists.renewals(), loads);
     std::string page;
-    ASSERT_TRUE(lists.heldRender(game, 100, 100, page));
+    ASSERT_TRUE(lists.tryRender(game, 100, 100, page));
     EXPECT_EQ(page, TopLists::renderRows(stored(200), 100, 200));
 }
 
@@ -132,8 +135,8 @@ TEST_F(TopListsTest, AShortListIsHeldWholeAndRaisedInPlace) {
     makePlayers(4);
     TopLists lists(*store_);
     std::string body;
-    EXPECT_FALSE(lists.heldRender(game, 0, 10, body)) << "never read: the store is asked first";
-    ASSERT_TRUE(lists.render(game, 0, 10, body));
+    EXPECT_FALSE(lists.tryRender(game, 0, 10, body)) << "never read: the store is asked first";
+    ASSERT_EQ(lists.render(game, 0, 10, body), TopLists::Read::answered);
     EXPECT_EQ(body, "[]");
     push(lists, 0, 5);
     push(lists, 1, 5);  // a tie: after the one who reached it first
@@ -141,10 +144,10 @@ TEST_F(TopListsTest, AShortListIsHeldWholeAndRaisedInPlace) {
     push(lists, 0, 3);  // lower than its best: nothing changes
     push(lists, 1, 7);
     std::vector<ScoreRow> held;
-    ASSERT_TRUE(lists.heldRows(game, 10, held));
+    ASSERT_TRUE(lists.tryRows(game, 10, held));
     EXPECT_EQ(held, (std::vector<ScoreRow>{{"Player2", 9}, {"Player1", 7}, {"Player0", 5}}));
     EXPECT_EQ(held, stored(10));
-    ASSERT_TRUE(lists.heldRender(game, 5000, 10, body)) << "past the end of a list held whole";
+    ASSERT_TRUE(lists.tryRender(game, 5000, 10, body)) << "past the end of a list held whole";
     EXPECT_EQ(body, "[]");
 }
 
