@@ -10,6 +10,7 @@ import math
 from PIL import ImageFilter
 
 import icons
+import options
 import widgets as wg
 from common import (BUTTON_STYLES, FONT_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow, outlined_text,
                     subtract, text_width, to_grey, union)
@@ -623,6 +624,7 @@ def build(tile_images):
     F["high-score-endless-selected.png"] = fin(hs_tab("ENDLESS", True))
     F["pop-close-btn.png"] = fin(close_button(56))
     F["pop-login-btn.png"] = fin(wg.pill(120, 44, "green", "LOGIN"))
+    F.update(options.build())
 
     Q = {}
     Q["video_icon.png"] = fin(video_button("WATCH VIDEO", "+1"))
