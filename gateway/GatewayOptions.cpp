@@ -45,6 +45,7 @@ enum Option : int {
     kMetricsFrom,
     kLogFormat,
     kDbTimeout,
+    kDbConnections,
     kWeb,
 };
 
@@ -62,6 +63,7 @@ const struct option kLongOptions[] = {
     {"metrics-from", required_argument, nullptr, kMetricsFrom},
     {"log-format", required_argument, nullptr, kLogFormat},
     {"db-timeout", required_argument, nullptr, kDbTimeout},
+    {"db-connections", required_argument, nullptr, kDbConnections},
     {"web", required_argument, nullptr, kWeb},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -140,6 +142,9 @@ void apply(GatewayOptions& o, int opt, const std::string& v) {
     case kDbTimeout:
         if (!parseInt(v, 1, 600, o.dbTimeout)) o.error = "--db-timeout wants seconds from 1 to 600";
         break;
+    case kDbConnections:
+        if (!parseInt(v, 1, 1000, o.dbConnections)) o.error = "--db-connections wants a number from 1 to 1000";
+        break;
     case kLogFormat:
         if (!GatewayLog::parseFormat(v, o.logFormat)) o.error = "--log-format wants text or json";
         break;
@@ -156,6 +161,8 @@ const char* GatewayOptions::usage() {
            "                           $XDG_DATA_HOME/nubo-gateway/gateway.sqlite)\n"
            "  --db postgresql://...    a PostgreSQL database (a libpq connection URI)\n"
            "  --db-timeout SECONDS     PostgreSQL: the most a connection or a statement may take (default 5)\n"
+           "  --db-connections N       PostgreSQL: the pool's connections, one more for the list marks\n"
+           "                           (default 16)\n"
            "  --content DIR            ads.json, promotions.json, hd/ and sd/ (default: the shipped folder)\n"
            "  --web DIR                also serve the browser build's site folder (index.html at /)\n"
            "  --threads N              worker threads (default: one per core, at most 16)\n"
