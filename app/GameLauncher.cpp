@@ -163,7 +163,10 @@ int GameLauncher::run() {
         first = [] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Endless, 1); };
     }
     app_ = std::make_unique<GameApp>(first);
-    if (replay_) app_->setDesignSize({replay_->designWidth, replay_->designHeight});
+    if (replay_) {
+        app_->setDesignSize({replay_->designWidth, replay_->designHeight});
+        app_->setSendsWaitingReplays(false);  // a playback asks the gateway nothing
+    }
 
     engine::AppConfig config;
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
