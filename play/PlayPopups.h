@@ -31,7 +31,8 @@ public:
     // corner, the gear that opens the options.
     static engine::RefPtr<PopupTopLayer> pause(const engine::Size& visible, const std::string& languageCode,
                                                Callback resume, Callback menu, Callback options);
-    static engine::RefPtr<PopupTopLayer> help(const engine::Size& visible, Callback resume);
+    // The help page of the mode played: an endless run has its own rules (no stars, time for each pair).
+    static engine::RefPtr<PopupTopLayer> help(const engine::Size& visible, int playMode, Callback resume);
     static engine::RefPtr<PopupTopLayer> buyTime(const engine::Size& visible, const std::string& languageCode,
                                                  Callback clock, Callback giveUp);
 
