@@ -32,7 +32,8 @@ FRAMES = {
             "mode-normal.png", "mode-normal_vi.png", "mode-endless.png", "mode-endless_vi.png",
             "dailog daily gift.png", "you.png", "dailog shop.png", "high-score-type-bg.png",
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
-            "high-score-endless-selected.png", "pop-close-btn.png", "pop-login-btn.png",
+            "high-score-endless-selected.png", "high-score-daily.png", "high-score-daily-selected.png",
+            "pop-close-btn.png", "pop-login-btn.png",
         ]),
     "quangcao.plist": [
         "video_icon.png", "video_icon_vi.png", "trau.png", "trau_vi.png", "checkoutthisgame_qc.png",
