@@ -188,6 +188,10 @@ int GameLauncher::run() {
     } else if (script_) {
         config.maxFrames = script_->lastFrame() + 1;
     }
+    if (options_.exitAfterFrames > 0 &&
+        (config.maxFrames == 0 || static_cast<uint64_t>(options_.exitAfterFrames) < config.maxFrames)) {
+        config.maxFrames = static_cast<uint64_t>(options_.exitAfterFrames);
+    }
     if (options_.autoplay) {
         bot_ = std::make_unique<AutoPlayer>();
         bot_->setShotHandler([this](const std::string& name) { saveShot(name); });
