@@ -228,7 +228,7 @@ void PlayNormal::drawGameTable() {
                             handler(&PlayNormal::actionGameRefresh), handler(&PlayNormal::actionGameHelp),
                             handler(&PlayNormal::actionGamePause)};
     itemBar.build(baseLayer.get(), visibleSize, std::move(items));
-    hud.build(baseLayer.get(), visibleSize, playMode, level, handler(&PlayNormal::actionGameStore));
+    hud.build(baseLayer.get(), visibleSize, playMode, level, languageCode, handler(&PlayNormal::actionGameStore));
     hud.showScore(score);
     hud.showLive(live);
     hud.showSecondsLeft(timeLeft);
@@ -716,7 +716,7 @@ void PlayNormal::actionGamePause(engine::Ref* /*sender*/) {
 
 void PlayNormal::actionGameHelp(engine::Ref* /*sender*/) {
     if (isLevelOver()) return;
-    openPopup(PlayPopups::help(visibleSize, handler(&PlayNormal::resumeButtonHandler)));
+    openPopup(PlayPopups::help(visibleSize, playMode, handler(&PlayNormal::resumeButtonHandler)));
 }
 
 void PlayNormal::actionGameBuyTimeOrDie() {

@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 
@@ -64,6 +65,7 @@ engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, con
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
     auto caption = engine::Sprite::createWithSpriteFrameName("pause.png");
+    caption->setName("title");
     caption->setPosition(b.width / 2, b.height - 70);
     bg->addChild(caption);
     engine::Menu* buttons = addMenu(bg);
@@ -77,9 +79,10 @@ engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, con
     return layer;
 }
 
-engine::RefPtr<PopupTopLayer> PlayPopups::help(const engine::Size& visible, Callback resume) {
+engine::RefPtr<PopupTopLayer> PlayPopups::help(const engine::Size& visible, int playMode, Callback resume) {
     auto layer = makeLayer("help-popup");
-    engine::Sprite* picture = centrePicture(layer, engine::Sprite::create("map/how to play.png"), visible);
+    const char* page = playMode == kNormalMode ? "map/how to play.png" : "map/how to play endless.png";
+    engine::Sprite* picture = centrePicture(layer, engine::Sprite::create(page), visible);
     const engine::Size& b = picture->getContentSize();
     engine::Menu* buttons = addMenu(picture);
     addButton(buttons, "close", "map/close.png", false, 1.0f, std::move(resume), {b.width - 55, b.height - 55});
@@ -93,12 +96,11 @@ engine::RefPtr<PopupTopLayer> PlayPopups::buyTime(const engine::Size& visible, c
     auto layer = makeLayer("buy-time-popup");
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
-    auto title = engine::Label::createWithTTF("Buy Time Or Die?", "fonts/arial.ttf", 40);
-    // Gold with a dark rim, like the popups' picture captions.
-    title->setTextColor({255, 226, 90, 255});
-    title->enableOutline({20, 40, 100, 255}, 3);
-    title->setAnchorPoint({0.5f, 0.5f});
-    title->setPosition(b.width / 2, b.height - 100);
+    // A ribbon where the pause popup has its own, so the two read as one family.
+    auto title = engine::Sprite::createWithSpriteFrameName(
+        getTextMuliLanguage("buy-time.png", "buy-time_vi.png", languageCode));
+    title->setName("title");
+    title->setPosition(b.width / 2, b.height - 70);
     bg->addChild(title);
     engine::Menu* buttons = addMenu(bg);
     layer->setMainButton(

@@ -29,7 +29,8 @@ public:
     static constexpr const char* kPauseName = "pause-popup";  // the pause popup layer's name
     static engine::RefPtr<PopupTopLayer> pause(const engine::Size& visible, const std::string& languageCode,
                                                Callback resume, Callback menu);
-    static engine::RefPtr<PopupTopLayer> help(const engine::Size& visible, Callback resume);
+    // The help page of the mode played: an endless run has its own rules (no stars, time for each pair).
+    static engine::RefPtr<PopupTopLayer> help(const engine::Size& visible, int playMode, Callback resume);
     static engine::RefPtr<PopupTopLayer> buyTime(const engine::Size& visible, const std::string& languageCode,
                                                  Callback clock, Callback giveUp);
 
