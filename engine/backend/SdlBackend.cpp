@@ -104,6 +104,7 @@ void SdlBackend::saveSettings() {
 
 void SdlBackend::close() {
     MessageBox::setPresenter(nullptr);
+    if (window_) Director::getInstance().getOpenGLView()->setFullscreenSwitch(nullptr);
     gamepads_.close();
     gamepadsAfterFirstFrame_ = false;
     saveSettings();  // where the player left the window is where it opens next time
@@ -181,6 +182,12 @@ bool SdlBackend::open(const BackendOptions& options) {
     }
     if (saved.fullscreen) applyFullscreen(true);
     followDrawableSize();
+    // The options popup switches through the view, as F11 does here.
+    Director::getInstance().getOpenGLView()->noteFullscreen(fullscreen_);
+    Director::getInstance().getOpenGLView()->setFullscreenSwitch([this](bool on) {
+        setFullscreen(on);
+        return isFullscreen();
+    });
     SDL_StartTextInput();
     // The controllers start once the first frame is shown: finding them scans the input devices,
     // which the first frame need not wait for.
@@ -224,6 +231,7 @@ void SdlBackend::applyFullscreen(bool on) {
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
     fullscreen_ = on;
+    Director::getInstance().getOpenGLView()->noteFullscreen(on);
     followDrawableSize();
 }
 
