@@ -330,10 +330,13 @@ void Gateway::settleReplay(const std::string& game, const std::string& name, std
         if (replayLog_) replayLog_("replay refused", what + ": " + why);
         return;
     }
-    store_.setVerified(game, name, score, [this, what](WriteOutcome o) {
+    const bool daily = names::isDailyGame(game);
+    store_.setVerified(game, name, score, [this, what, daily](WriteOutcome o) {
         if (!replayLog_) return;
         if (o == WriteOutcome::stored) return replayLog_("replay verified", what);
-        if (o == WriteOutcome::unchanged) return replayLog_("replay verified", what + " (not above the row's verified best)");
+        if (o == WriteOutcome::unchanged)
+            return replayLog_("replay verified", what + (daily ? " (not counted: the day's run was already counted)"
+                                                                : " (not above the verified best)"));
         replayLog_("replay refused", what + (o == WriteOutcome::refused ? ": no such account, or a banned name"
                                                                        : ": database unavailable"));
     });
