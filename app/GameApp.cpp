@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "online/PromoSystem.h"
+#include "online/ReplaySender.h"
 #include "play/DailyChallenge.h"
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
@@ -60,6 +61,7 @@ bool GameApp::applicationDidFinishLaunching() {
     engine::FileUtils::getInstance().setSearchPaths({"iphone-hd", "Sound"});
     loadResources();
     keys_.install();
+    if (sendsWaitingReplays_) ReplaySender::system()->sendWaiting();
 
     if (firstScene_) {
         LoadingScene::loadResource();

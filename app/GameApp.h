@@ -39,11 +39,14 @@ public:
     static engine::Size designSizeFor(const engine::Size& frame);
     // A design size of its own instead (a replay is played on the screen it was recorded on).
     void setDesignSize(const engine::Size& design) { designSize_ = design; }
+    // Whether the start sends the replays left waiting by an earlier run (not for a playback).
+    void setSendsWaitingReplays(bool sends) { sendsWaitingReplays_ = sends; }
 
 private:
     FirstScene firstScene_;  // the launcher's choice; empty: the loading scene
     KeyboardNavigator keys_;  // keyboard play on every screen
     std::optional<engine::Size> designSize_;
+    bool sendsWaitingReplays_ = true;
 };
 
 }  // namespace nubo

@@ -163,7 +163,10 @@ int GameLauncher::run() {
         first = [] { return GlobalManager::getInstance()->createScene(GlobalManager::SceneKind::Endless, 1); };
     }
     app_ = std::make_unique<GameApp>(first);
-    if (replay_) app_->setDesignSize({replay_->designWidth, replay_->designHeight});
+    if (replay_) {
+        app_->setDesignSize({replay_->designWidth, replay_->designHeight});
+        app_->setSendsWaitingReplays(false);  // a playback asks the gateway nothing
+    }
 
     engine::AppConfig config;
     config.backend = options_.headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
@@ -184,6 +187,10 @@ int GameLauncher::run() {
         config.maxFrames = kAutoplayFrameLimit;
     } else if (script_) {
         config.maxFrames = script_->lastFrame() + 1;
+    }
+    if (options_.exitAfterFrames > 0 &&
+        (config.maxFrames == 0 || static_cast<uint64_t>(options_.exitAfterFrames) < config.maxFrames)) {
+        config.maxFrames = static_cast<uint64_t>(options_.exitAfterFrames);
     }
     if (options_.autoplay) {
         bot_ = std::make_unique<AutoPlayer>();

@@ -113,6 +113,14 @@ const std::vector<OptionSpec>& optionTable() {
              }
              return true;
          }},
+        {"exit-after-frames", 0, true,
+         [](LaunchOptions& o, const std::string& v, std::string& error) {
+             if (!parseInt(v, 1, INT64_MAX, o.exitAfterFrames)) {
+                 error = "--exit-after-frames takes a number of frames from 1";
+                 return false;
+             }
+             return true;
+         }},
         {"dt", 0, true,
          [](LaunchOptions& o, const std::string& v, std::string& error) {
              if (!parseSeconds(v, o.dt)) {
@@ -245,6 +253,7 @@ std::string LaunchOptions::usage() {
            "  --level=N | --endless   start straight in normal level N or an endless run\n"
            "  --board-sandbox=N       a bare board dealt from level N's layout, playable by mouse\n"
            "  --frames=N              stop after N frames (headless)\n"
+           "  --exit-after-frames=N   stop after N frames drawn, in the window too (start-up timing)\n"
            "  --dt=SECONDS            fixed frame time (headless; default 1/60)\n"
            "  --now=SECONDS           fix the clock's \"now\" in whole seconds (headless)\n"
            "  --script=FILE           scripted input: \"FRAME tap X Y\", \"FRAME key NAME\", \"FRAME text STRING\"\n"

@@ -19,6 +19,7 @@ struct LaunchOptions {
     bool endless = false;         // start straight in an endless run
     int boardSandbox = 0;         // > 0: a bare board dealt from this level's layout
     int64_t frames = -1;          // headless: stop after this many frames (-1: run until the game ends)
+    int64_t exitAfterFrames = -1; // window or headless: stop after this many frames (start-up timing)
     double dt = 1.0 / 60.0;       // headless frame time
     std::optional<int64_t> now;   // headless: fixed "now" in whole seconds
     std::string scriptFile;       // headless: scripted input

@@ -4,11 +4,14 @@
 // same boards; the run first checks that they agree. The move search over a full 14 x 8 board follows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -267,14 +270,82 @@ void BM_MoveSearchFullBoardTestGeneral(benchmark::State& state) {
 
 }  // namespace
 
+// One pass of a finder over every matching pair of every board, out of line and outside the anonymous
+// namespace so that bench/finder.sh can have callgrind count exactly one of them (--toggle-collect).
+namespace finder_figures {
+
+[[gnu::noinline]] int oursPass() {
+    int joined = 0;
+    for (Board& b : boards())
+        joined += countJoins(b, [&](const MapPosition& p, const MapPosition& q) { return b.map.testGeneral(p, q); });
+    return joined;
+}
+
+[[gnu::noinline]] int canJoinPass() {
+    int joined = 0;
+    for (Board& b : boards())
+        joined += countJoins(b, [&](const MapPosition& p, const MapPosition& q) { return b.map.canJoin(p, q); });
+    return joined;
+}
+
+[[gnu::noinline]] int directPass() {
+    int joined = 0;
+    for (Board& b : boards()) {
+        DirectFinder direct(b.grid);
+        joined += countJoins(b, [&](const MapPosition& p, const MapPosition& q) { return direct.join(p.x, p.y, q.x, q.y); });
+    }
+    return joined;
+}
+
+}  // namespace finder_figures
+
 BENCHMARK(BM_TestGeneral);
 BENCHMARK(BM_Direct);
 BENCHMARK(BM_BreadthFirst);
 BENCHMARK(BM_MoveSearchFullBoard);
 BENCHMARK(BM_MoveSearchFullBoardTestGeneral);
 
+namespace {
+
+// Nanoseconds per matching pair of `passes` calls of `pass`.
+template <typename Pass>
+double nanosPerJoin(Pass pass, int passes) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < passes; ++i) benchmark::DoNotOptimize(pass());
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / passes / matchingPairs();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// `--figures PASSES REPETITIONS`: ours and the direct version timed in turn, so that both see the same
+// load on a shared machine, and the ratio of each repetition's pair; medians printed.
+int printFigures(int passes, int repetitions) {
+    std::vector<double> ours, canJoin, direct, ratio;
+    for (int r = 0; r < repetitions; ++r) {
+        ours.push_back(nanosPerJoin(finder_figures::oursPass, passes));
+        canJoin.push_back(nanosPerJoin(finder_figures::canJoinPass, passes));
+        direct.push_back(nanosPerJoin(finder_figures::directPass, passes));
+        ratio.push_back(ours.back() / direct.back());
+    }
+    std::printf("matching pairs per pass: %d\n", matchingPairs());
+    std::printf("time per join: ours %.2f ns, direct %.2f ns, ratio %.3f; canJoin %.2f ns (medians of %d repetitions of %d passes)\n",
+                median(ours), median(direct), median(ratio), median(canJoin), repetitions, passes);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     checkAgreement();
+    if (argc >= 2 && std::string_view(argv[1]) == "--figures") {
+        const int passes = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 2000;
+        const int repetitions = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 15;
+        return printFigures(passes, repetitions);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,7 +3,9 @@
 #   the disk's rate of single fsyncs (dd with O_DSYNC, 4 KiB writes) in the database's folder,
 #   /healthz (the HTTP stack's floor), SHighScore.get of the top 100 among 100,000 scores,
 #   SHighScore.set with every push a new best (durable before its reply), the list read at
-#   1,000 concurrent connections (errors, timeouts, p99), and cpp-httplib's /healthz for comparison.
+#   1,000 and 5,000 concurrent connections (errors, timeouts, p99), the last page of the 100,000
+#   against page 1, 10,000 idle connections held open (the gateway's resident memory), nginx serving
+#   a static file as the HTTP floor for /healthz, and cpp-httplib's /healthz for comparison.
 #   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed: two gateways on it
 #   behind a real nginx using deploy/nginx/, the top-100 read, /healthz and pushes straight at one
 #   gateway and through the front, each with the ratio front/direct.
@@ -20,7 +22,10 @@ wrk_threads=$(( cores < 8 ? cores : 8 ))
 
 command -v wrk >/dev/null || { echo "bench: wrk is not installed (tools/install-deps.sh)"; exit 1; }
 cmake --build "$build" --target nubo-gateway gateway_httplib_floor >/dev/null
+# Room for 10,000 idle connections on both ends, and wrk's 5,000.
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+if [ "$(ulimit -n)" -lt 12000 ]; then echo "bench: ulimit -n $(ulimit -n) is too low for 10,000 connections"; exit 1; fi
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
 work=${BENCH_DIR:-$(mktemp -d)}
 mkdir -p "$work"
@@ -63,6 +68,49 @@ run_wrk() {
   last_rps=$rps
 }
 
+# ratio NAME A B: prints A/B.
+ratio() {
+  awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN {printf "%-34s %.2f\n", n, (b > 0 ? a / b : 0)}'
+}
+
+# start_nginx OUT_VAR NAME WORKERS HTTP_BLOCK: an nginx of its own under $work/NAME on a free port
+# (nginx cannot take port 0: one asked of the kernel), in the foreground (daemon off) so its pid is the
+# one to stop; HTTP_BLOCK is the inside of its http {} with @PORT@ for the port. Sets OUT_VAR to its URL.
+start_nginx() {
+  local var=$1 name=$2 workers=$3 block=$4 port dir="$work/$2"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  mkdir -p "$dir/logs"
+  local user_line=""
+  if [ "$(id -u)" -eq 0 ]; then user_line="user nobody nogroup;"; fi
+  cat >"$dir/nginx.conf" <<CONF
+$user_line
+worker_processes $workers;
+worker_rlimit_nofile 65536;
+daemon off;
+pid $dir/nginx.pid;
+error_log $dir/error.log warn;
+events { worker_connections 8192; }
+http {
+    access_log off;
+    client_body_temp_path $dir/body;
+    proxy_temp_path $dir/proxy;
+    fastcgi_temp_path $dir/fastcgi;
+    uwsgi_temp_path $dir/uwsgi;
+    scgi_temp_path $dir/scgi;
+${block//@PORT@/$port}
+}
+CONF
+  "$nginx_bin" -t -p "$dir" -c "$dir/nginx.conf" >"$dir/check.log" 2>&1 ||
+    { echo "bench: nginx refused the configuration"; cat "$dir/check.log"; exit 1; }
+  "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
+  pids+=($!)
+  printf -v "$var" '%s' "http://127.0.0.1:$port"
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+    sleep 0.1  # polling nginx until it listens
+  done
+}
+
 # compare NAME URL_PATH [LUA]: one run straight at a gateway, one through the front, and their ratio.
 compare() {
   local name=$1 path=$2 lua=${3:-} direct
@@ -70,8 +118,7 @@ compare() {
   direct=$last_rps
   export SET_BASE=400000000
   run_wrk "front  $name" 100 "$front$path" "$lua"
-  awk -v f="$last_rps" -v d="$direct" -v n="$name" \
-    'BEGIN {printf "%-34s %.2f\n", "front/direct " n, (d > 0 ? f / d : 0)}'
+  ratio "front/direct $name" "$last_rps" "$direct"
 }
 
 echo "=== nubo-gateway benchmark: $cores cores, gateway threads $threads, wrk threads $wrk_threads, ${secs}s a run"
@@ -117,19 +164,42 @@ function request()
 end
 LUA
 top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
+last="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1000"
+gw_pid=${pids[-1]}
 run_wrk "nubo-gateway /healthz" 100 "$base/healthz"
+healthz_rps=$last_rps
 run_wrk "nubo-gateway SHighScore.get top 100" 100 "$top"
+page1_rps=$last_rps
+# The first page past the cached rows reads the list whole (then it is held); timed on its own.
+echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
+run_wrk "nubo-gateway SHighScore.get last page" 100 "$last"
+ratio "last page / page 1 (100,000 rows)" "$last_rps" "$page1_rps"
+python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
 run_wrk "nubo-gateway SHighScore.set" 100 "$base/" "$work/set.lua"
 run_wrk "nubo-gateway SHighScore.get top 100" 1000 "$top"
+run_wrk "nubo-gateway SHighScore.get top 100" 5000 "$top"
 run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
+
+# The HTTP floor: nginx serving a small static file, with as many workers as the gateway has threads.
+if [ -x "$nginx_bin" ]; then
+  mkdir -p "$work/static"
+  printf ok >"$work/static/healthz"
+  # Its workers run as nobody when we are root: the file must be theirs to read (the database files
+  # beside it stay the owner's only).
+  chmod a+x "$work"; chmod a+rx "$work/static"; chmod a+r "$work/static/healthz"
+  start_nginx static static "$threads" "    server { listen 127.0.0.1:@PORT@; root $work/static; }"
+  run_wrk "nginx static file" 100 "$static/healthz"
+  ratio "/healthz / nginx static file" "$healthz_rps" "$last_rps"
+  run_wrk "nginx static file" 5000 "$static/healthz"
+  kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
+fi
 
 start_server floor ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
 run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"
 
 # Through the nginx front: two gateways on one throwaway PostgreSQL, the same seed as above.
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 if [ ! -x "$nginx_bin" ]; then echo "bench: no nginx, no figures through the front"; exit 0; fi
 timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
 if [ ! -f "$work/pg/url" ]; then echo "bench: no PostgreSQL, no figures through the front"; exit 0; fi
@@ -157,51 +227,27 @@ PY
 start_server base "${pg_gw[@]}"
 start_server other "${pg_gw[@]}"
 
-# nginx cannot take port 0: a free port, asked of the kernel. Its own prefix, in the foreground
-# (daemon off), so its pid is the one to stop.
-front_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx/logs"
-user_line=""
-if [ "$(id -u)" -eq 0 ]; then user_line="user nobody nogroup;"; fi
-cat >"$work/nginx/nginx.conf" <<CONF
-$user_line
-worker_processes $(( threads / 2 > 1 ? threads / 2 : 1 ));
-worker_rlimit_nofile 65536;
-daemon off;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx.log warn;
-events { worker_connections 8192; }
-http {
-    access_log off;
-    client_body_temp_path $work/nginx/body;
-    proxy_temp_path $work/nginx/proxy;
-    fastcgi_temp_path $work/nginx/fastcgi;
-    uwsgi_temp_path $work/nginx/uwsgi;
-    scgi_temp_path $work/nginx/scgi;
-    upstream nubo_gateway {
+start_nginx front nginx "$(( threads / 2 > 1 ? threads / 2 : 1 ))" "    upstream nubo_gateway {
         server ${base#http://};
         server ${other#http://};
         keepalive 64;
     }
     server {
-        listen 127.0.0.1:$front_port;
+        listen 127.0.0.1:@PORT@;
         location / {
             include $PWD/deploy/nginx/nubo-gateway-proxy.conf;
         }
-    }
-}
-CONF
-"$nginx_bin" -t -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx-check.log" 2>&1 ||
-  { echo "bench: nginx refused the configuration"; cat "$work/nginx-check.log"; exit 1; }
-"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" &
-pids+=($!)
-front="http://127.0.0.1:$front_port"
-for _ in $(seq 100); do
-  curl -s -o /dev/null "$front/healthz" && break
-  sleep 0.1  # polling nginx until it listens
-done
+    }"
 
 echo "=== PostgreSQL, two gateways (threads ${pg_gw[4]} each) behind nginx; direct is one gateway"
 compare "SHighScore.get top 100" "/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
 compare "/healthz" "/healthz"
 compare "SHighScore.set" "/" "$work/set.lua"
+
+echo "=== PostgreSQL, one gateway: the last page of the 100,000 against page 1"
+run_wrk "SHighScore.get top 100" 100 "$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
+page1_rps=$last_rps
+pg_last="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1000"
+echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$pg_last") s"
+run_wrk "SHighScore.get last page" 100 "$pg_last"
+ratio "last page / page 1 (100,000 rows)" "$last_rps" "$page1_rps"

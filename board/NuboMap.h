@@ -4,15 +4,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "board/ConnectionFinder.h"
 #include "board/MapPosition.h"
-
-// Whether a path may cross a cell with this blocking value (0 or 2). Writes a trace line to the engine
-// log only while the log shows trace lines: the move search calls it thousands of times.
-bool check_notcolision_nubo(int value);
-// The same test without the trace, for the finder's inner loops.
-inline bool isPassableValue(int value) { return (value | 2) == 2; }
+#include "engine/Log.h"
 
 // The grids are one cell larger than the dealt area on every side, so an empty ring one cell wide
 // surrounds the tiles; paths may use the ring but never leave the grid.
@@ -42,12 +39,22 @@ public:
     // Whether the two tiles have the same kind and can be joined. Always rewrites the path record; on
     // success it holds the path from first to second. Only first is walked from, so the path found
     // (never whether one exists) depends on the order.
-    bool testGeneral(const MapPosition& first, const MapPosition& second);
+    bool testGeneral(const MapPosition& first, const MapPosition& second) {
+        const MapPosition a = first;  // copies: either may be a point of the record rewritten below
+        const MapPosition b = second;
+        resetPath(a);
+        if (!contains(a) || !contains(b)) [[unlikely]] return refuseOutside(a, b, "testGeneral");
+        if (typeGrid_[index(a.x, a.y)] != typeGrid_[index(b.x, b.y)]) return false;
+        if (tracing()) [[unlikely]] return joinAndRecordTraced(a, b);
+        return joinAndRecord<false>(a, b);
+    }
     // The same answer as testGeneral without touching the path record, for searches that only need
     // to know whether some pair joins.
     bool canJoin(const MapPosition& first, const MapPosition& second) const {
         if (!contains(first) || !contains(second)) [[unlikely]] return refuseOutside(first, second, "canJoin");
-        return typeGrid_[index(first.x, first.y)] == typeGrid_[index(second.x, second.y)] && joinsInside(first, second);
+        if (typeGrid_[index(first.x, first.y)] != typeGrid_[index(second.x, second.y)]) return false;
+        if (tracing()) [[unlikely]] return joinsTraced(first, second);
+        return finder<false>().joins(first, second);
     }
 
     // Straight joins; record is accepted for symmetry with the other tests and ignored.
@@ -82,21 +89,44 @@ private:
     bool contains(const MapPosition& p) const { return contains(p.x, p.y); }
     // Column-major, as [x][y]: a column is contiguous.
     int index(int x, int y) const { return x * height_ + y; }
-    // The finder proper, on positions already known to be inside the grid (NuboMap.cpp). Trace: the
-    // traced passability test of the verbose log, a separate copy so the plain one has no branch for it.
+    // The finder on this board's grids, traced or plain.
     template <bool Trace>
-    auto finder() const;
+    ConnectionFinder<Trace> finder() const {
+        return ConnectionFinder<Trace>(collisionGrid_.data(), open_.data(), width_, height_);
+    }
     // Whether the log shows trace lines now: read once per public call, never per cell.
-    static bool tracing();
+    static bool tracing() { return engine::isLogged(engine::LogLevel::Trace); }
     // Runs `search` on the traced or the plain finder, as the log level says now.
     template <class Search>
-    decltype(auto) withFinder(Search&& search) const;
+    decltype(auto) withFinder(Search&& search) const {
+        return tracing() ? search(finder<true>()) : search(finder<false>());
+    }
 
     // The search and the record, for two tiles of one kind inside the grid; the record starts reset.
+    // Defined here, so the plain search compiles into the caller.
     template <bool Trace>
-    bool joinAndRecord(MapPosition a, MapPosition b);
-    // canJoin past the kind test.
-    bool joinsInside(const MapPosition& first, const MapPosition& second) const;
+    [[gnu::always_inline]] bool joinAndRecord(MapPosition a, MapPosition b) {
+        const ConnectionFinder<Trace> find = finder<Trace>();  // a local copy: the record's stores cannot alias it
+        // The points of a path already found are worked out without the trace, which shows the search.
+        const ConnectionFinder<false> plain = finder<false>();
+        if (find.straight(a, b)) {
+            pathKind_ = 2;
+        } else if (find.corner(a.x, a.y, b.x, b.y)) {
+            pathKind_ = 3;
+            pathPoints_[pathCount_++] = plain.cornerOf(a, b);
+        } else if (const std::optional<MapPosition> inLine = find.twoCornersAfterOne(a, b)) {
+            pathKind_ = 4;
+            pathPoints_[pathCount_++] = *inLine;
+            pathPoints_[pathCount_++] = ConnectionFinder<false>::secondCorner(a, *inLine, b);
+        } else {
+            return false;
+        }
+        pathPoints_[pathCount_] = b;
+        return true;
+    }
+    // The traced copies, out of line: they run only while the log shows trace lines.
+    [[gnu::cold]] bool joinAndRecordTraced(MapPosition a, MapPosition b);
+    [[gnu::cold]] bool joinsTraced(MapPosition a, MapPosition b) const;
 
     void resetPath(const MapPosition& first) {
         pathKind_ = 1;

@@ -1,4 +1,4 @@
-// HTTP GET requests delivered on the main thread.
+// HTTP GET and POST requests delivered on the main thread.
 #include "engine/HttpClient.h"
 
 #include <utility>
@@ -25,20 +25,46 @@ HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue), deliveries_(std:
 HttpClient::~HttpClient() { shutdown(); }
 
 void HttpClient::get(const std::string& url, const std::string& tag, Callback callback) {
-    uint64_t id = nextId_++;
-    std::string logUrl = urlForLog(url);
+    HttpRequest request;
+    request.url = url;
+    start(std::move(request), tag, std::move(callback));
+}
+
+void HttpClient::post(const std::string& url, std::string body, const std::string& contentType,
+                      const std::string& tag, Callback callback) {
+    HttpRequest request;
+    request.url = url;
+    request.method = HttpMethod::Post;
+    request.body = std::move(body);
+    request.contentType = contentType;
+    start(std::move(request), tag, std::move(callback));
+}
+
+void HttpClient::start(HttpRequest request, const std::string& tag, Callback callback) {
+    request.id = nextId_++;
+    request.limits = getLimits();
+    request.userAgent = getUserAgent();
+    std::string logUrl = urlForLog(request.url);
     {
         std::lock_guard<std::mutex> lock(deliveries_->mutex);
         if (!deliveries_->open) {
-            log("http GET %s not sent: the client is shut down", logUrl.c_str());
+            log("http %s %s not sent: the client is shut down", methodName(request.method), logUrl.c_str());
             return;
         }
-        deliveries_->pending.emplace(id, Pending{tag, std::move(callback), std::move(logUrl)});
+        deliveries_->pending.emplace(request.id, Pending{tag, std::move(callback), std::move(logUrl), request.method});
     }
-    if (worker_->submit(HttpRequest{id, url, getLimits(), getUserAgent()})) return;
+    const uint64_t id = request.id;
+    if (request.body.size() > request.limits.maxBodyBytes) {
+        return failSoon(id, "request body larger than " + std::to_string(request.limits.maxBodyBytes) + " bytes");
+    }
+    if (worker_->submit(std::move(request))) return;
     // The worker could not take it: still complete once, on the main thread.
+    failSoon(id, "the HTTP worker is not running");
+}
+
+void HttpClient::failSoon(uint64_t id, std::string error) {
     HttpResponse response;
-    response.error = "the HTTP worker is not running";
+    response.error = std::move(error);
     queue_.post([deliveries = deliveries_, id, response]() mutable { deliveries->deliver(id, std::move(response)); });
 }
 
@@ -70,15 +96,16 @@ std::string serverOf(const std::string& logUrl) {
 void HttpClient::Deliveries::logOutcome(const Pending& p, const HttpResponse& response) {
     std::string server = serverOf(p.logUrl);
     if (response.responseCode != 0) unreachable.erase(server);
+    const char* method = methodName(p.method);
     if (response.succeed) {
-        logDebug("http GET %s: %ld, %zu bytes", p.logUrl.c_str(), response.responseCode, response.body.size());
+        logDebug("http %s %s: %ld, %zu bytes", method, p.logUrl.c_str(), response.responseCode, response.body.size());
         return;
     }
     bool known = response.responseCode == 0 && !unreachable.insert(server).second;
     if (known || (response.responseCode == 0 && server == quietServer)) {
-        logDebug("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
+        logDebug("http %s %s failed: %s", method, p.logUrl.c_str(), response.error.c_str());
     } else {
-        log("http GET %s failed: %s", p.logUrl.c_str(), response.error.c_str());
+        log("http %s %s failed: %s", method, p.logUrl.c_str(), response.error.c_str());
     }
 }
 

@@ -1,9 +1,9 @@
-// The engine's HTTP GET client: requests with a tag and a completion callback.
+// The engine's HTTP client: GET and POST requests with a tag and a completion callback.
 //
 // Transfers run on a worker thread (HttpWorker). Each callback runs on the main thread, through the
 // MainThreadQueue at the start of a frame, exactly once per request, whatever the outcome: success,
 // an HTTP error status, a time-out, a refused connection, a body over the size cap, a malformed URL
-// or a scheme other than http and https. The one exception is shutdown(): from the moment it is
+// or a scheme other than http and https, a POST body over the size cap (never sent). The one exception is shutdown(): from the moment it is
 // called no callback of this client runs any more, not even one whose reply already arrived, and
 // requests made afterwards are dropped with a log line. Callbacks are also destroyed on the main
 // thread (or in shutdown()), so they may capture main-thread objects.
@@ -45,6 +45,12 @@ public:
 
     // Main thread. Starts a GET; callback (may be empty) gets the response with this tag.
     void get(const std::string& url, const std::string& tag, Callback callback);
+    // Main thread. Starts a POST of body, sent with its Content-Length and contentType (empty: no
+    // Content-Type), under the same limits, rules and log lines as get(); a body larger than the
+    // limits' maxBodyBytes is not sent and completes as a failure. A redirect is followed as a browser
+    // does: 307 and 308 post the body again, 301, 302 and 303 fetch the new place with GET.
+    void post(const std::string& url, std::string body, const std::string& contentType, const std::string& tag,
+              Callback callback);
 
     // Limits for requests started from now on; defaults in HttpLimits.
     void setConnectTimeout(std::chrono::milliseconds timeout);
@@ -75,6 +81,7 @@ private:
         std::string tag;
         Callback callback;
         std::string logUrl;  // urlForLog of the request
+        HttpMethod method = HttpMethod::Get;
     };
     // Shared with the completions waiting in the queue, which may outlive the client.
     struct Deliveries {
@@ -89,6 +96,9 @@ private:
         void deliver(uint64_t id, HttpResponse response);
         void logOutcome(const Pending& p, const HttpResponse& response);
     };
+
+    void start(HttpRequest request, const std::string& tag, Callback callback);
+    void failSoon(uint64_t id, std::string error);
 
     MainThreadQueue& queue_;
     std::shared_ptr<Deliveries> deliveries_;

@@ -1,7 +1,9 @@
-// Log-safe URLs.
+// Log-safe URLs and method names.
 #include "engine/HttpRequest.h"
 
 namespace engine {
+
+const char* methodName(HttpMethod method) { return method == HttpMethod::Post ? "POST" : "GET"; }
 
 std::string urlForLog(const std::string& url) {
     std::string safe = url.substr(0, url.find_first_of("?#"));

@@ -27,6 +27,9 @@ struct MultiDeleter {
 struct UrlDeleter {
     void operator()(CURLU* h) const { curl_url_cleanup(h); }
 };
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 struct CurlStringDeleter {
     void operator()(char* s) const { curl_free(s); }
 };
@@ -34,6 +37,7 @@ using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 bool initCurlOnce() {
     static const bool ok = [] {
@@ -81,6 +85,18 @@ std::string originOf(const std::string& url) {
 
 bool isRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
+// A redirected request as a browser sends it: 307 and 308 keep the method and the body, the others fetch
+// the new place with GET.
+HttpRequest redirected(HttpRequest request, long code, const std::string& target) {
+    request.url = target;
+    if (code != 307 && code != 308) {
+        request.method = HttpMethod::Get;
+        request.body.clear();
+        request.contentType.clear();
+    }
+    return request;
+}
+
 // One running transfer: its easy handle, the body so far and what curl said.
 class Transfer {
 public:
@@ -98,8 +114,8 @@ public:
     long redirects() const { return redirects_; }
 
     // Where a redirect reply points (absolute), or empty when the reply is none.
-    std::string redirectTarget(CURLcode result) const {
-        long code = 0;
+    std::string redirectTarget(CURLcode result, long& code) const {
+        code = 0;
         curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
         char* target = nullptr;
         if (result != CURLE_OK || !isRedirect(code)) return {};
@@ -115,7 +131,11 @@ public:
         bool ok = true;
         auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
         set(curl_easy_setopt(h, CURLOPT_URL, request_.url.c_str()));
-        set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+        if (request_.method == HttpMethod::Post) {
+            set(setPostBody(h));
+        } else {
+            set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+        }
         set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols));
         // Redirects are followed by the worker itself, only to the same scheme, host and port.
         set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
@@ -140,6 +160,20 @@ public:
         if (curl_multi_add_handle(multi, easy_.get()) != CURLM_OK) return false;
         multi_ = multi;
         return true;
+    }
+
+    // The body as it is (no conversion, binary safe), its type, and no "Expect: 100-continue", for a
+    // server that answers at once would otherwise make curl wait for a go-ahead that never comes.
+    CURLcode setPostBody(CURL* h) {
+        CURLcode rc = curl_easy_setopt(h, CURLOPT_POST, 1L);
+        if (rc == CURLE_OK) rc = curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+        if (rc == CURLE_OK) rc = curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_.body.data());
+        headers_.reset(curl_slist_append(nullptr, "Expect:"));
+        // "Content-Type:" alone keeps curl from sending its form type.
+        const std::string type = "Content-Type:" + (request_.contentType.empty() ? "" : " " + request_.contentType);
+        if (!headers_ || !curl_slist_append(headers_.get(), type.c_str())) return CURLE_OUT_OF_MEMORY;
+        if (rc == CURLE_OK) rc = curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
+        return rc;
     }
 
     HttpResponse finish(CURLcode result) {
@@ -171,6 +205,7 @@ private:
     }
 
     HttpRequest request_;
+    Slist headers_;  // before easy_: the handle points at them until it is cleaned up
     EasyHandle easy_;
     CURLM* multi_ = nullptr;  // set while attached to the multi handle
     std::string body_;
@@ -226,7 +261,8 @@ struct HttpWorker::State {
             if (it == running.end()) continue;
             std::unique_ptr<Transfer> t = std::move(it->second);
             running.erase(it);
-            std::string target = t->redirectTarget(result);
+            long code = 0;
+            std::string target = t->redirectTarget(result, code);
             HttpResponse response = t->finish(result);
             HttpRequest request = t->request();
             long redirects = t->redirects();
@@ -238,8 +274,7 @@ struct HttpWorker::State {
                     // Another host could be anyone: what a reply may say is only trusted from ours.
                     response = failure("a redirect to another scheme, host or port is not followed");
                 } else {
-                    request.url = target;
-                    start(std::move(request), done, redirects + 1);
+                    start(redirected(std::move(request), code, target), done, redirects + 1);
                     curl_multi_wakeup(multi.get());  // the poll that follows must not wait for it
                     continue;
                 }

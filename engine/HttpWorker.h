@@ -1,4 +1,4 @@
-// The thread that runs HTTP GET transfers, all at once, through libcurl's multi interface.
+// The thread that runs HTTP transfers (GET and POST), all at once, through libcurl's multi interface.
 //
 // Only http and https are fetched, also across redirects; TLS peers and host names are verified; each
 // request runs under its own HttpLimits. Every submitted request ends in exactly one call of the

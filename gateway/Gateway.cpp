@@ -83,6 +83,7 @@ Gateway::Gateway(GatewayStore& store, GatewayLimits limits, GatewayClock clock)
     : store_(store),
       clock_(std::move(clock)),
       lists_(store),
+      ranks_(store),
       rate_(limits.requestsPerSecond, limits.requestBurst),
       accountsByAddress_(limits.accountsPerHour, 3600),
       failuresByName_(limits.failedLoginsPerName, limits.failedLoginWindow),
@@ -216,17 +217,25 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
     if (!parseDecimal(*limitText, maxListRows, limit) || limit < 1) return refuse(reply, 400, "bad limit", done);
     if (!parseDecimal(*pageText, maxPage, page) || page < 1) return refuse(reply, 400, "bad page", done);
     auto offset = static_cast<std::size_t>((page - 1) * limit);
-    auto answer = [this, game = *game, offset, limit, reply = std::move(reply),
-                   done = std::move(done)](bool reachable) mutable {
+    auto rows = static_cast<std::size_t>(limit);
+    // Rows held in memory under the current mark cost no query: answered here, on the loop. Any other
+    // read goes to the database threads, so a slow database holds up no event loop.
+    std::string body;
+    if (lists_.tryRender(*game, offset, rows, body) || ranks_.tryPage(*game, offset, rows, body))
+        return finish(reply, 200, std::move(body), done);
+    offLoop([this, game = *game, offset, rows, reply = std::move(reply), done = std::move(done)](bool reachable) mutable {
         std::string body;
-        if (!reachable || !lists_.render(game, offset, static_cast<std::size_t>(limit), body))
-            return refuse(reply, 503, "database unavailable", done);
-        finish(reply, 200, std::move(body), done);
-    };
-    // A list held in memory under the current mark costs no query: answered here. Any other read
-    // goes to the database threads, so a slow database holds up no event loop.
-    if (lists_.inMemory(*game, offset, static_cast<std::size_t>(limit))) return answer(true);
-    offLoop(std::move(answer));
+        TopLists::Read read = reachable ? lists_.render(game, offset, rows, body) : TopLists::Read::failed;
+        if (read == TopLists::Read::failed) return refuse(reply, 503, "database unavailable", done);
+        if (read == TopLists::Read::answered) return finish(reply, 200, std::move(body), done);
+        // Past the first rows of a long list: a slice of the list held whole, read again here when
+        // its mark moved (or by the database thread already reading it).
+        ranks_.page(game, offset, rows,
+                    [reply = std::move(reply), done = std::move(done)](bool ok, std::string page) mutable {
+                        if (!ok) return refuse(reply, 503, "database unavailable", done);
+                        finish(reply, 200, std::move(page), done);
+                    });
+    });
 }
 
 bool Gateway::takesBody(std::string_view target) {

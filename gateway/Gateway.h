@@ -3,6 +3,7 @@
 
 #include "gateway/Content.h"
 #include "gateway/GatewayStore.h"
+#include "gateway/ListRanks.h"
 #include "gateway/RateLimiter.h"
 #include "gateway/ReplayVerifier.h"
 #include "gateway/RequestParser.h"
@@ -87,7 +88,7 @@ public:
     // Figures for the metrics page.
     std::uint64_t failedLogins() const { return failedLogins_.load(std::memory_order_relaxed); }
     std::size_t hashQueueLength() { return hashing_.queued(); }
-    std::uint64_t topListRenewals() const { return lists_.renewals(); }
+    std::uint64_t topListRenewals() const { return lists_.renewals() + ranks_.reads(); }
 
 private:
     using Params = ParsedRequest;
@@ -137,6 +138,7 @@ private:
     GatewayStore& store_;
     GatewayClock clock_;
     TopLists lists_;
+    ListRanks ranks_;  // the long lists whole, for pages past `lists_`
     std::atomic<std::uint64_t> failedLogins_{0};
     RateLimiter rate_;
     WindowCounter accountsByAddress_;

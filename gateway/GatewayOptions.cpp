@@ -46,6 +46,7 @@ enum Option : int {
     kMetricsFrom,
     kLogFormat,
     kDbTimeout,
+    kDbConnections,
     kWeb,
     kVerifier,
     kVerifierWorkers,
@@ -67,6 +68,7 @@ const struct option kLongOptions[] = {
     {"metrics-from", required_argument, nullptr, kMetricsFrom},
     {"log-format", required_argument, nullptr, kLogFormat},
     {"db-timeout", required_argument, nullptr, kDbTimeout},
+    {"db-connections", required_argument, nullptr, kDbConnections},
     {"web", required_argument, nullptr, kWeb},
     {"verifier", required_argument, nullptr, kVerifier},
     {"verifier-workers", required_argument, nullptr, kVerifierWorkers},
@@ -159,6 +161,9 @@ void apply(GatewayOptions& o, int opt, const std::string& v) {
     case kVerifierMemory:
         if (!parseInt(v, 0, 1048576, o.verifierMemory)) o.error = "--verifier-memory wants MiB from 0 to 1048576";
         break;
+    case kDbConnections:
+        if (!parseInt(v, 1, 1000, o.dbConnections)) o.error = "--db-connections wants a number from 1 to 1000";
+        break;
     case kLogFormat:
         if (!GatewayLog::parseFormat(v, o.logFormat)) o.error = "--log-format wants text or json";
         break;
@@ -175,6 +180,8 @@ const char* GatewayOptions::usage() {
            "                           $XDG_DATA_HOME/nubo-gateway/gateway.sqlite)\n"
            "  --db postgresql://...    a PostgreSQL database (a libpq connection URI)\n"
            "  --db-timeout SECONDS     PostgreSQL: the most a connection or a statement may take (default 5)\n"
+           "  --db-connections N       PostgreSQL: the pool's connections, one more for the list marks\n"
+           "                           (default 16)\n"
            "  --content DIR            ads.json, promotions.json, hd/ and sd/ (default: the shipped folder)\n"
            "  --web DIR                also serve the browser build's site folder (index.html at /)\n"
            "  --threads N              worker threads (default: one per core, at most 16)\n"

@@ -18,6 +18,7 @@ struct GatewayOptions {
     double rateLimit = 100;    // requests a second per client address (0: no limit)
     int accountsPerHour = 20;  // new accounts per client address
     int dbTimeout = 5;         // seconds a PostgreSQL connection or statement may take
+    int dbConnections = 16;    // the PostgreSQL pool, whatever --threads is
     int failedLoginsPerName = 10;     // wrong passwords per name in 15 minutes
     int failedLoginsPerAddress = 30;  // wrong passwords per client address in 15 minutes
     bool accessLog = true;

@@ -76,8 +76,18 @@ struct HttpServer::Impl {
         maxConnections = connectionCap(l.maxConnections, contexts.size());
     }
 
+    // Connections taken from the listen queue in one turn of the accepting loop, at most.
+    static constexpr int drainPerTurn = 64;
+
     void accept();
     void onAccepted(beast::error_code ec, tcp::socket socket);
+    // The loop the next connection is served on: each in turn.
+    net::io_context& nextLoop();
+    // Out of descriptors: accept again after a pause, doubling up to a second, with one log line.
+    void backOff();
+    void resumeAccepting();
+    // Serves a new connection, or closes it when at the cap and no idle one can make room.
+    void admit(tcp::socket socket);
     // Closes the connection that has waited longest for its next request; false when none waits.
     bool closeOldestIdle();
     void closeIdle();
@@ -402,54 +412,71 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
+net::io_context& HttpServer::Impl::nextLoop() { return *contexts[nextContext++ % contexts.size()]; }
+
 void HttpServer::Impl::accept() {
-    auto& target = *contexts[nextContext++ % contexts.size()];
-    acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) { onAccepted(ec, std::move(socket)); });
+    acceptor->async_accept(nextLoop(), [this](beast::error_code ec, tcp::socket socket) { onAccepted(ec, std::move(socket)); });
 }
 
 void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
     if (!acceptor->is_open() || stopping) return;
-    if (outOfDescriptors(ec)) {
-        // The waiting connection stays in the backlog and the listening socket stays readable: trying
-        // again at once would spin. Free a descriptor and wait, longer each time, up to a second.
-        // One line when it starts (at most one a minute, however often it comes and goes).
-        auto now = std::chrono::steady_clock::now();
-        if (pause.count() == 0 && !pauseLogged && now - lastPauseLog >= std::chrono::minutes(1)) {
-            std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
-            pauseLogged = true;
-            lastPauseLog = now;
-        }
-        pause = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(10)),
-                                                    std::chrono::seconds(1));
-        closeOldestIdle();
-        acceptPause->expires_after(pause);
-        acceptPause->async_wait([this](beast::error_code e) {
-            if (!e) accept();
-        });
-        return;
-    }
-    if (pause.count() != 0) {
-        if (pauseLogged) std::fprintf(stderr, "nubo-gateway: accepting again\n");
-        pauseLogged = false;
-        pause = std::chrono::milliseconds(0);
-    }
-    if (!ec) {
-        std::size_t open;
-        {
-            std::lock_guard lock(sessionsMutex);
-            open = sessions.size();
-        }
-        // At the cap the connection that has waited longest for a request makes room; when every one
-        // is busy the newcomer is turned away rather than running the process out of descriptors.
-        if (open < maxConnections || closeOldestIdle()) {
-            std::make_shared<Session>(std::move(socket), *this)->start();
-        } else {
-            beast::error_code ignored;
-            socket.close(ignored);
-        }
-    }
+    if (outOfDescriptors(ec)) return backOff();
+    resumeAccepting();
     // Any other failure (a reset before accept) concerns that one connection only.
+    if (!ec) admit(std::move(socket));
+    // Then what else already waits in the listen queue, without blocking (the acceptor is
+    // non-blocking) and at most `drainPerTurn`, so the requests of this loop's own connections are not
+    // held up by a crowd of newcomers, nor newcomers by the loop's requests.
+    for (int i = 0; i < drainPerTurn; ++i) {
+        beast::error_code e;
+        tcp::socket next = acceptor->accept(nextLoop(), e);
+        if (e == net::error::would_block || e == net::error::try_again) break;
+        if (outOfDescriptors(e)) return backOff();
+        if (!e) admit(std::move(next));
+    }
     accept();
+}
+
+void HttpServer::Impl::backOff() {
+    // The waiting connection stays in the backlog and the listening socket stays readable: trying
+    // again at once would spin. Free a descriptor and wait, longer each time, up to a second.
+    // One line when it starts (at most one a minute, however often it comes and goes).
+    auto now = std::chrono::steady_clock::now();
+    if (pause.count() == 0 && !pauseLogged && now - lastPauseLog >= std::chrono::minutes(1)) {
+        std::fprintf(stderr, "nubo-gateway: out of file descriptors, accepting more slowly\n");
+        pauseLogged = true;
+        lastPauseLog = now;
+    }
+    pause = std::min<std::chrono::milliseconds>(std::max<std::chrono::milliseconds>(pause * 2, std::chrono::milliseconds(10)),
+                                                std::chrono::seconds(1));
+    closeOldestIdle();
+    acceptPause->expires_after(pause);
+    acceptPause->async_wait([this](beast::error_code e) {
+        if (!e) accept();
+    });
+}
+
+void HttpServer::Impl::resumeAccepting() {
+    if (pause.count() == 0) return;
+    if (pauseLogged) std::fprintf(stderr, "nubo-gateway: accepting again\n");
+    pauseLogged = false;
+    pause = std::chrono::milliseconds(0);
+}
+
+void HttpServer::Impl::admit(tcp::socket socket) {
+    std::size_t open;
+    {
+        std::lock_guard lock(sessionsMutex);
+        open = sessions.size();
+    }
+    // At the cap the connection that has waited longest for a request makes room; when every one
+    // is busy the newcomer is turned away rather than running the process out of descriptors.
+    if (open < maxConnections || closeOldestIdle()) {
+        std::make_shared<Session>(std::move(socket), *this)->start();
+    } else {
+        beast::error_code ignored;
+        socket.close(ignored);
+    }
 }
 
 bool HttpServer::Impl::closeOldestIdle() {
@@ -529,7 +556,7 @@ bool HttpServer::listen(const std::string& hostPort, std::string& error) {
     tcp::endpoint ep = results.begin()->endpoint();
     auto& a = *impl_->acceptor;
     if (a.open(ep.protocol(), ec) || a.set_option(net::socket_base::reuse_address(true), ec) || a.bind(ep, ec) ||
-        a.listen(net::socket_base::max_listen_connections, ec)) {
+        a.listen(net::socket_base::max_listen_connections, ec) || a.non_blocking(true, ec)) {
         error = "cannot listen on " + hostPort + ": " + ec.message();
         return false;
     }

@@ -32,6 +32,13 @@ bool waitFor(pg_conn* c, short events, Clock::time_point deadline) {
     }
 }
 
+std::vector<const char*> pointers(const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& p : params) values.push_back(p.c_str());
+    return values;
+}
+
 // Shuts the socket: libpq sees the connection end, fails what is pending and marks it bad.
 void cutOff(pg_conn* c) {
     ::shutdown(PQsocket(c), SHUT_RDWR);
@@ -68,11 +75,30 @@ PostgresCall::Result PostgresCall::exec(pg_conn* c, const char* sql, const std::
                                         int timeoutSeconds, bool& timedOut) {
     timedOut = false;
     if (PQstatus(c) != CONNECTION_OK) return nullptr;
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p.c_str());
+    std::vector<const char*> values = pointers(params);
     if (!PQsendQueryParams(c, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
         return nullptr;
+    return await(c, timeoutSeconds, timedOut);
+}
+
+PostgresCall::Result PostgresCall::execPrepared(pg_conn* c, const std::string& name, const char* sql,
+                                                bool& needsPrepare, const std::vector<std::string>& params,
+                                                int timeoutSeconds, bool& timedOut) {
+    timedOut = false;
+    if (PQstatus(c) != CONNECTION_OK) return nullptr;
+    if (needsPrepare) {
+        if (!PQsendPrepare(c, name.c_str(), sql, static_cast<int>(params.size()), nullptr)) return nullptr;
+        Result made = await(c, timeoutSeconds, timedOut);
+        if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) return made;
+        needsPrepare = false;
+    }
+    std::vector<const char*> values = pointers(params);
+    if (!PQsendQueryPrepared(c, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0))
+        return nullptr;
+    return await(c, timeoutSeconds, timedOut);
+}
+
+PostgresCall::Result PostgresCall::await(pg_conn* c, int timeoutSeconds, bool& timedOut) {
     // A little past the server's own statement_timeout, which answers first when the server runs.
     auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds) + std::chrono::seconds(1);
     int flushed;

@@ -32,9 +32,18 @@ public:
     // broke; `timedOut` tells a time-out (the connection is then closed) from other failures.
     static Result exec(pg_conn* c, const char* sql, const std::vector<std::string>& params, int timeoutSeconds,
                        bool& timedOut);
+    // The same for a statement kept prepared on the connection under `name`: prepared first when
+    // `needsPrepare`, which is cleared once the server holds it (the server then parses and plans it
+    // once, not on every run). A failed prepare's answer is returned as the statement's.
+    static Result execPrepared(pg_conn* c, const std::string& name, const char* sql, bool& needsPrepare,
+                               const std::vector<std::string>& params, int timeoutSeconds, bool& timedOut);
     // True when a failure means the database is out of reach (not a fault of the statement): a bad
     // connection, a time-out, or a server that is shutting down or cancelled the statement.
     static bool isOutage(pg_conn* c, const pg_result* r, bool timedOut);
+
+private:
+    // Flushes what was sent and collects the last answer, cutting the connection off at the deadline.
+    static Result await(pg_conn* c, int timeoutSeconds, bool& timedOut);
 };
 
 }  // namespace nubo::gateway

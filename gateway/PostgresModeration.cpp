@@ -15,7 +15,13 @@ const char* const PostgresModeration::schemaSql =
     "CREATE TABLE IF NOT EXISTS banned_names(name text PRIMARY KEY, banned_at bigint NOT NULL,"
     " banned_by text NOT NULL);"
     "CREATE TABLE IF NOT EXISTS moderation_log(id bigserial PRIMARY KEY, at bigint NOT NULL,"
-    " unix_user text NOT NULL, action text NOT NULL);";
+    " unix_user text NOT NULL, action text NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS list_marks(game_id text NOT NULL, writer integer NOT NULL, mark bigint NOT NULL,"
+    " PRIMARY KEY(game_id, writer));";
+
+const char* const PostgresModeration::bumpMarkSql =
+    "INSERT INTO list_marks(game_id, writer, mark) VALUES($1, pg_backend_pid(), 1)"
+    " ON CONFLICT(game_id, writer) DO UPDATE SET mark = list_marks.mark + 1";
 
 const char* const PostgresModeration::listSql =
     "SELECT name, score FROM scores WHERE game_id = $1 AND name NOT IN (SELECT name FROM banned_names)"
@@ -67,9 +73,7 @@ bool PostgresModeration::change(const ModerationNote& note, const std::vector<st
         ok = run("INSERT INTO moderation_log(at, unix_user, action) VALUES($1::bigint, $2, $3)",
                  {std::to_string(note.at), note.user, note.action}, nullptr, nullptr);
         for (const auto& game : lists)
-            ok = ok && run("INSERT INTO score_marks(game_id, mark) VALUES($1, 1)"
-                           " ON CONFLICT(game_id) DO UPDATE SET mark = score_marks.mark + 1",
-                           {game}, nullptr, nullptr);
+            ok = ok && run(bumpMarkSql, {game}, nullptr, nullptr);
     }
     if (!ok || out != Change::done) {
         std::string why = error_;

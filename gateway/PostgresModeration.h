@@ -13,8 +13,12 @@ namespace nubo::gateway {
 // lists it touches, so every gateway reloads them on its next poll of the marks.
 class PostgresModeration final : public ModerationStore {
 public:
-    // The moderation tables; the store makes them too when it creates or checks the schema.
+    // The moderation tables and list_marks; the store makes them too when it creates or checks the schema.
     static const char* const schemaSql;
+    // Raises a list's change mark ($1: the list) in a row of the connection's own (its server process's
+    // pid): changes on different connections touch different rows, so no row is changed by every
+    // push of every process. A list's mark is the sum of its rows.
+    static const char* const bumpMarkSql;
     // The public list of `gameId`: best first, ties by who reached the score first, no banned name.
     static const char* const listSql;
 

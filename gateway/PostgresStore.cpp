@@ -5,6 +5,7 @@
 #include "gateway/PostgresModeration.h"
 
 #include "gateway/PostgresCall.h"
+#include "gateway/PostgresStatements.h"
 #include "protocol/GatewayNames.h"
 
 #include <libpq-fe.h>
@@ -15,16 +16,31 @@
 
 namespace nubo::gateway {
 
-// A pooled connection with what every statement on it needs: its time-out and the health to report to.
+// A connection with what every statement on it needs: its time-out, the health to report to and the
+// statements it keeps prepared (none kept when null).
 struct PostgresDb {
     pg_conn* conn;
     int timeout;
     DatabaseHealth* health;
+    PostgresStatements* statements = nullptr;
+};
+
+// A connection of the pool or the poller's, with its prepared statements.
+struct PostgresStore::Pooled {
+    Connection conn;
+    PostgresStatements statements;
+    // Reconnects a connection that broke or was cut off after a time-out; false when it failed.
+    bool ready(int timeout) {
+        if (PQstatus(conn.get()) == CONNECTION_OK) return true;
+        statements.forget();  // a new session holds none of them
+        return PostgresCall::reconnect(conn.get(), timeout);
+    }
+    PostgresDb db(int timeout, DatabaseHealth& health) { return PostgresDb{conn.get(), timeout, &health, &statements}; }
 };
 
 namespace {
 
-constexpr int schemaVersion = 3;
+constexpr int schemaVersion = 4;
 constexpr long long migrationLock = 8320;  // advisory lock id held while the schema is made
 constexpr std::size_t writeQueue = 1024;  // writes waiting for a connection before new ones fail at once
 // How often the shared list marks are read: a new best from another process shows within this (plus
@@ -52,7 +68,24 @@ const char* const tokensSql =
     " WHERE token_hash <> '';"
     "UPDATE accounts SET token_hash = '';";
 
-// Version 3: each best's verified best beside it (NULL until a replay of the row's account played
+// The rows of connections that ended, folded into one row (writer 0, which no server process has)
+// per list: the sums stay as they were, and the table stays as small as the connections that run.
+// Folding a running connection's row would be as safe (its next change makes the row again): only the
+// wait for its row lock is saved.
+const char* const foldMarksSql =
+    "WITH gone AS (DELETE FROM list_marks WHERE writer <> 0 AND writer NOT IN"
+    " (SELECT pid FROM pg_stat_activity WHERE pid IS NOT NULL) RETURNING game_id, mark)"
+    " INSERT INTO list_marks(game_id, writer, mark) SELECT game_id, 0, SUM(mark)::bigint FROM gone GROUP BY game_id"
+    " ON CONFLICT(game_id, writer) DO UPDATE SET mark = list_marks.mark + EXCLUDED.mark";
+
+// Version 3 keeps the list marks in list_marks (made with the moderation tables, PostgresModeration),
+// where a list's mark is the sum of its rows. score_marks stays and is summed in too: a gateway of the
+// earlier schema still running beside this one goes on raising it.
+const char* const readMarksSql =
+    "SELECT game_id, SUM(mark)::bigint FROM (SELECT game_id, mark FROM list_marks"
+    " UNION ALL SELECT game_id, mark FROM score_marks) m GROUP BY game_id";
+
+// Version 4: each best's verified best beside it (NULL until a replay of the row's account played
 // as recorded), ranked by its own index for the lists of a gateway that checks replays.
 const char* const verifiedSql =
     "ALTER TABLE scores ADD COLUMN verified bigint;"
@@ -69,10 +102,17 @@ using Result = PostgresCall::Result;
 
 using Db = PostgresDb;
 
-// One statement, bounded by the time-out; an answer or an outage is reported to the health.
+// One statement, bounded by the time-out, kept prepared when the connection keeps statements; an
+// answer or an outage is reported to the health.
 Result run(const Db& c, const char* sql, const std::vector<std::string>& params = {}) {
     bool timedOut = false;
-    Result r = PostgresCall::exec(c.conn, sql, params, c.timeout, timedOut);
+    Result r;
+    if (c.statements) {
+        PostgresStatements::Entry& s = c.statements->find(sql);
+        r = PostgresCall::execPrepared(c.conn, s.name, sql, s.unprepared, params, c.timeout, timedOut);
+    } else {
+        r = PostgresCall::exec(c.conn, sql, params, c.timeout, timedOut);
+    }
     auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         c.health->succeeded();
@@ -109,11 +149,9 @@ WriteOutcome transaction(const Db& c, Body body) {
     return outcome;
 }
 
+// Raises the list's mark in this connection's own row, in the transaction of the change.
 bool bumpMark(const Db& c, const std::string& gameId) {
-    return okCommand(run(c,
-                         "INSERT INTO score_marks(game_id, mark) VALUES($1, 1)"
-                         " ON CONFLICT(game_id) DO UPDATE SET mark = score_marks.mark + 1",
-                         {gameId}));
+    return okCommand(run(c, PostgresModeration::bumpMarkSql, {gameId}));
 }
 
 // Keeps the better of the given score and the stored one; nullopt when the statement failed.
@@ -217,17 +255,16 @@ class PostgresStore::Lease {
 public:
     // A connection that broke (or was cut off after a time-out) reconnects here, within the time-out.
     explicit Lease(PostgresStore& s) : store_(s), conn_(s.take()) {
-        if (PQstatus(conn_.get()) != CONNECTION_OK && !PostgresCall::reconnect(conn_.get(), s.timeout_))
-            s.health_.failed(PQerrorMessage(conn_.get()));
+        if (!conn_->ready(s.timeout_)) s.health_.failed(PQerrorMessage(conn_->conn.get()));
     }
     ~Lease() { store_.give(std::move(conn_)); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    Db get() const { return Db{conn_.get(), store_.timeout_, &store_.health_}; }
+    Db get() const { return conn_->db(store_.timeout_, store_.health_); }
 
 private:
     PostgresStore& store_;
-    Connection conn_;
+    std::unique_ptr<Pooled> conn_;
 };
 
 void PostgresStore::Closer::operator()(pg_conn* c) const { PQfinish(c); }
@@ -236,11 +273,12 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
                                                    std::string& error) {
     std::unique_ptr<PostgresStore> store(new PostgresStore(poolSize, timeoutSeconds));
     for (std::size_t i = 0; i < std::max<std::size_t>(poolSize, 1) + 1; ++i) {
-        Connection c(PostgresCall::connect(url, timeoutSeconds, error));
-        if (PQstatus(c.get()) != CONNECTION_OK || !error.empty()) return nullptr;
-        if (i == 0 && !store->migrate(Db{c.get(), timeoutSeconds, &store->health_}, error)) return nullptr;
-        if (i == 0 && !store->pollMarks(Db{c.get(), timeoutSeconds, &store->health_})) {
-            error = std::string("cannot read the list marks: ") + PQerrorMessage(c.get());
+        auto c = std::make_unique<Pooled>();
+        c->conn.reset(PostgresCall::connect(url, timeoutSeconds, error));
+        if (PQstatus(c->conn.get()) != CONNECTION_OK || !error.empty()) return nullptr;
+        if (i == 0 && !store->migrate(Db{c->conn.get(), timeoutSeconds, &store->health_}, error)) return nullptr;
+        if (i == 0 && !store->pollMarks(c->db(timeoutSeconds, store->health_))) {
+            error = std::string("cannot read the list marks: ") + PQerrorMessage(c->conn.get());
             return nullptr;
         }
         // The first connection is the poller's own, so a pool busy with slow calls never holds it up.
@@ -266,7 +304,7 @@ PostgresStore::~PostgresStore() {
 }
 
 bool PostgresStore::pollMarks(const Db& c) {
-    Result marks = run(c, "SELECT game_id, mark FROM score_marks");
+    Result marks = run(c, readMarksSql);
     // Up means writable: a standby or a database set read-only answers reads but no push.
     Result writable = run(c, "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
     if (!okRows(marks) || !okRows(writable) || PQntuples(writable.get()) != 1) return false;
@@ -281,11 +319,10 @@ void PostgresStore::pollLoop() {
     std::unique_lock lock(pollMutex_);
     while (!pollWake_.wait_for(lock, markPoll, [this] { return stopping_; })) {
         lock.unlock();
-        pg_conn* c = pollerConnection_.get();
-        if (PQstatus(c) == CONNECTION_OK || PostgresCall::reconnect(c, timeout_))
-            pollMarks(Db{c, timeout_, &health_});
+        if (pollerConnection_->ready(timeout_))
+            pollMarks(pollerConnection_->db(timeout_, health_));
         else
-            health_.failed(PQerrorMessage(c));
+            health_.failed(PQerrorMessage(pollerConnection_->conn.get()));
         lock.lock();
     }
 }
@@ -321,25 +358,26 @@ bool PostgresStore::migrate(const Db& c, std::string& error) {
     }
     if (version == 0 && !okCommand(Result(PQexec(c.conn, schemaSql)))) return fail("make");
     if (version < 2 && (!okCommand(Result(PQexec(c.conn, tokensSql))) || !addSkeletons(c))) return fail("add tokens to");
-    if (version < 3 && !okCommand(Result(PQexec(c.conn, verifiedSql)))) return fail("add verified bests to");
+    if (version < 4 && !okCommand(Result(PQexec(c.conn, verifiedSql)))) return fail("add verified bests to");
     if (version < schemaVersion &&
         (!okCommand(run(c, "DELETE FROM schema_version")) ||
          !okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)", {std::to_string(schemaVersion)}))))
         return fail("record");
     if (!okCommand(Result(PQexec(c.conn, PostgresModeration::schemaSql)))) return fail("add moderation to");
+    if (!okCommand(run(c, foldMarksSql))) return fail("fold the list marks of");
     if (!okCommand(run(c, "COMMIT"))) return fail("commit");
     return true;
 }
 
-PostgresStore::Connection PostgresStore::take() {
+std::unique_ptr<PostgresStore::Pooled> PostgresStore::take() {
     std::unique_lock lock(mutex_);
     available_.wait(lock, [this] { return !idle_.empty(); });
-    Connection c = std::move(idle_.back());
+    auto c = std::move(idle_.back());
     idle_.pop_back();
     return c;
 }
 
-void PostgresStore::give(Connection c) {
+void PostgresStore::give(std::unique_ptr<Pooled> c) {
     {
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(c));

@@ -23,15 +23,17 @@ struct PostgresDb;
 // A fixed pool of connections; each call borrows one for its statements and hands it back. The
 // schema is created or migrated at open under an advisory lock, so processes starting together agree.
 // Each write is its own transaction on one of the store's own threads, committed (and so durable, with
-// the server's default synchronous_commit) before `done` runs there. List marks live in a table that
-// every process changes with its new bests; a poller thread (its own connection) reads them every
-// 200 ms, so `changeMark` never waits for the database and a cached list anywhere is renewed within a
-// quarter second or so of a new best from any process (at once for this process's own). Every call has
-// a time-out (see `open`); an outage is logged once when it starts and once when it ends, and
-// `ping` answers from the latest calls without asking.
+// the server's default synchronous_commit) before `done` runs there. Every connection keeps its
+// statements prepared. A change raises its list's mark in the same transaction, in a row of its own
+// connection's (so pushes of different connections, and processes, never wait for one another's row);
+// a poller thread (its own connection) reads the sums every 200 ms, so `changeMark` never waits for the
+// database and a cached list anywhere is renewed within a quarter second or so of a new best from any
+// process (at once for this process's own). Every call has a time-out (see `open`); an outage is
+// logged once when it starts and once when it ends, and `ping` answers from the latest calls without
+// asking.
 class PostgresStore final : public GatewayStore {
 public:
-    // `timeoutSeconds` bounds every call: connecting (connect_timeout), each statement on the server
+    // `poolSize` connections serve the calls, one more the poller. `timeoutSeconds` bounds every call: connecting (connect_timeout), each statement on the server
     // (statement_timeout) and the wait for its answer here (a second more).
     static std::unique_ptr<PostgresStore> open(const std::string& url, std::size_t poolSize, int timeoutSeconds,
                                                std::string& error);
@@ -56,6 +58,7 @@ private:
         void operator()(pg_conn* c) const;
     };
     using Connection = std::unique_ptr<pg_conn, Closer>;
+    struct Pooled;
     class Lease;
 
     PostgresStore(std::size_t poolSize, int timeoutSeconds);
@@ -65,8 +68,8 @@ private:
     void pollLoop();
     void listChanged(const std::string& gameId);
     void later(std::function<void()> job, const WriteDone& done);
-    Connection take();
-    void give(Connection c);
+    std::unique_ptr<Pooled> take();
+    void give(std::unique_ptr<Pooled> c);
 
     int timeout_;
     DatabaseHealth health_;
@@ -75,13 +78,13 @@ private:
 
     std::mutex mutex_;
     std::condition_variable available_;
-    std::vector<Connection> idle_;
+    std::vector<std::unique_ptr<Pooled>> idle_;
 
     std::mutex marksMutex_;
     std::map<std::string, std::uint64_t> polledMarks_;   // as the poller last read them
     std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
 
-    Connection pollerConnection_;
+    std::unique_ptr<Pooled> pollerConnection_;
     std::mutex pollMutex_;
     std::condition_variable pollWake_;
     bool stopping_ = false;

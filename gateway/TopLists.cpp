@@ -1,7 +1,7 @@
 // In-memory top lists, renewed when the store's change mark of a list moves.
 #include "gateway/TopLists.h"
 
-#include "gateway/JsonText.h"
+#include "gateway/ListRanks.h"
 
 namespace nubo::gateway {
 
@@ -9,9 +9,7 @@ std::string TopLists::renderRows(const std::vector<ScoreRow>& rows, std::size_t 
     std::string out = "[";
     for (std::size_t i = from; i < to && i < rows.size(); ++i) {
         if (i != from) out += ',';
-        out += "{\"hs_score\":\"" + std::to_string(rows[i].score) + "\",\"hs_username\":";
-        JsonText::appendQuoted(out, rows[i].name);
-        out += '}';
+        ListRanks::appendRow(out, rows[i]);
     }
     out += ']';
     return out;
@@ -41,13 +39,13 @@ bool TopLists::fresh(const std::string& gameId) {
     return it != lists_.end() && it->second.loaded && it->second.mark == mark;
 }
 
-bool TopLists::inMemory(const std::string& gameId, std::size_t offset, std::size_t limit) {
+bool TopLists::tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
     std::uint64_t mark = 0;
     if (!store_.changeMark(gameId, mark)) return false;
     std::lock_guard lock(mutex_);
     auto it = lists_.find(gameId);
     if (it == lists_.end() || !it->second.loaded || it->second.mark != mark) return false;
-    return offset + limit <= cachedRows || it->second.whole();
+    return renderHeld(it->second, offset, limit, out);
 }
 
 bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
@@ -60,34 +58,27 @@ bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<Sc
     return true;
 }
 
-bool TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
-    std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return false;
+bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out) {
     if (offset + limit > cachedRows) {
-        {
-            std::lock_guard lock(mutex_);
-            Snapshot* list = current(gameId, mark);
-            if (!list) return false;
-            // Deep pages are not kept rendered: `page` may be large, and each would stay.
-            if (list->whole()) {
-                out = renderRows(list->rows, offset, offset + limit);
-                return true;
-            }
-        }
-        std::vector<ScoreRow> rows;
-        if (!store_.topScores(gameId, offset, limit, rows)) return false;
-        out = renderRows(rows, 0, rows.size());
+        // Deep pages are not kept rendered: there are many, and each would stay.
+        if (!list.whole()) return false;
+        out = renderRows(list.rows, offset, offset + limit);
         return true;
     }
-    std::lock_guard lock(mutex_);
-    Snapshot* list = current(gameId, mark);
-    if (!list) return false;
     auto key = std::make_pair(offset, limit);
-    auto it = list->rendered.find(key);
-    if (it == list->rendered.end())
-        it = list->rendered.emplace(key, renderRows(list->rows, offset, offset + limit)).first;
+    auto it = list.rendered.find(key);
+    if (it == list.rendered.end()) it = list.rendered.emplace(key, renderRows(list.rows, offset, offset + limit)).first;
     out = it->second;
     return true;
+}
+
+TopLists::Read TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+    std::uint64_t mark = 0;
+    if (!store_.changeMark(gameId, mark)) return Read::failed;
+    std::lock_guard lock(mutex_);
+    Snapshot* list = current(gameId, mark);
+    if (!list) return Read::failed;
+    return renderHeld(*list, offset, limit, out) ? Read::answered : Read::pastCache;
 }
 
 }  // namespace nubo::gateway

@@ -14,24 +14,28 @@ namespace nubo::gateway {
 // Holds the first `cachedRows` rows of each list with the store's change mark they were read under,
 // and the reply texts already rendered from them. A read first asks the store for the list's mark
 // (an in-memory counter on SQLite, one indexed row on PostgreSQL) and reloads only when it moved.
-// Pages past the cached rows are read from the store directly, unless the list is shorter than the
-// cache: then it is held whole, and a page past its end is empty without a query. Safe to call from
-// any thread.
+// Pages past the cached rows are not its own (ListRanks holds the long lists whole), unless the list
+// is shorter than the cache: then it is held whole here, and a page past its end is empty without a
+// query. Safe to call from any thread.
 class TopLists {
 public:
     static constexpr std::size_t cachedRows = 1000;
 
     explicit TopLists(GatewayStore& store) : store_(store) {}
 
+    // How a read of rows ended: answered (`out` holds them), past the cached rows of a list longer
+    // than the cache (nothing read for them), or the store failed.
+    enum class Read { answered, pastCache, failed };
+
     // The reply body for rows [offset, offset + limit) of `gameId`: a JSON array of
-    // {"hs_score": decimal text, "hs_username": name}. False when the store failed.
-    bool render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+    // {"hs_score": decimal text, "hs_username": name}. Reads the store again when the mark moved.
+    Read render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+    // The same from memory only: false, with no query made, unless the list is held under the store's
+    // current mark and the rows are among the cached ones or the list is held whole.
+    bool tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
 
     // True when `gameId`'s rows are held under the store's current mark, so reading them needs no query.
     bool fresh(const std::string& gameId);
-    // True when rows [offset, offset + limit) of `gameId` can be answered from memory without a query:
-    // the list is fresh and the rows are among the cached ones, or the list is held whole.
-    bool inMemory(const std::string& gameId, std::size_t offset, std::size_t limit);
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
 
@@ -53,6 +57,9 @@ private:
     // The list's snapshot, reloaded unless it was read under `mark` (read before `mutex_` was taken,
     // which the caller holds); nullptr when the store failed.
     Snapshot* current(const std::string& gameId, std::uint64_t mark);
+    // Rows [offset, offset + limit) of a list held under its mark (the caller holds `mutex_`); false
+    // when they are past the cache of a longer list.
+    static bool renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out);
 
     GatewayStore& store_;
     std::mutex mutex_;

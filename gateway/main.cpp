@@ -26,7 +26,7 @@ namespace {
 
 std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& error) {
     if (o.db.starts_with("sqlite:")) return SqliteStore::open(o.db.substr(7), error);
-    return PostgresStore::open(o.db, static_cast<std::size_t>(o.threads), o.dbTimeout, error);
+    return PostgresStore::open(o.db, static_cast<std::size_t>(o.dbConnections), o.dbTimeout, error);
 }
 
 // The game binary that checks replays: --verifier, else the installed one; none (with one warning when

@@ -70,6 +70,12 @@ std::string GatewayApi::highScoreGet(const std::string& gameId) {
     return apiForm(names::apiScoreGet) + "&gameID=" + enc(gameId) + "&limit=100&page=1";
 }
 
+std::string GatewayApi::replaySet(const std::string& gameId, const std::string& username, int score,
+                                  const std::string& userToken) {
+    return apiForm(names::apiReplaySet) + "&gameID=" + enc(gameId) + "&username=" + enc(username) +
+           "&user_token=" + enc(userToken) + "&score=" + std::to_string(score);
+}
+
 std::string GatewayApi::userGetRandom() { return apiForm(names::apiRandomUser); }
 
 std::string GatewayApi::userSynch(const std::string& userRandom, const std::string& username,

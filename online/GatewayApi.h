@@ -4,6 +4,7 @@
 // The forms give path and query only; url() puts GATEWAY_BASE in front. Nothing here sends anything.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "protocol/GatewayNames.h"
@@ -18,11 +19,18 @@ public:
         return std::string(mode != kNormalMode ? gateway::names::gameEndless : gateway::names::gameNormal);
     }
 
+    // "NuboDaily-<day>": the daily challenge's list of that day (days since 1970-01-01, UTC).
+    static std::string dailyGameId(int64_t day) { return gateway::names::dailyGame(day); }
+
     // Both forms below carry the account's token as "user_token" (after the design's parameters, so a
     // gateway that does not know it reads the rest as before): wipe the texts once sent.
     static std::string highScoreSet(const std::string& gameId, const std::string& username, int score,
                                     const std::string& userToken);
     static std::string highScoreGet(const std::string& gameId);
+    // The replay request's path and query (its body is the replay file), with the account's token: wipe
+    // the text once sent.
+    static std::string replaySet(const std::string& gameId, const std::string& username, int score,
+                                 const std::string& userToken);
     static std::string userGetRandom();
     // Carries the password in its query: send it only where mayCarrySecret() allows, and wipe the text.
     // `userToken` is the random account's ("" when there is none to link).

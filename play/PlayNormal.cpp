@@ -24,6 +24,8 @@
 #include "host/ButtonPlatformSupport.h"
 #include "host/FBSystem.h"
 #include "host/VideoAds.h"
+#include "online/GatewayApi.h"
+#include "online/ReplaySender.h"
 #include "engine/UserDefault.h"
 #include "play/DailyChallenge.h"
 #include "play/EndScreen.h"
@@ -152,6 +154,7 @@ void PlayNormal::initScene() {
         replaySource_.reset();
     } else {
         recorder_ = std::make_unique<RunRecorder>(*this, runHeader());
+        bestAtStart_ = UserData::getHighScore(playMode);
     }
 }
 
@@ -177,10 +180,24 @@ void PlayNormal::endRun(int outcome) {
     if (recorder_) {
         if (auto replay = recorder_->finish(outcome, score)) {
             recorded_ = std::move(replay);
-            ReplayStore::inWritablePath().keep(*recorded_);
+            bool levelBest = false;
+            ReplayStore::inWritablePath().keep(*recorded_, &levelBest);
+            sendForItsList(*recorded_, levelBest);
         }
     }
     if (playback_) playback_->finish(outcome, score);
+}
+
+std::string PlayNormal::listOfRun(const Replay& run, bool levelBest) const {
+    if (daily_) return countedDaily_ ? GatewayApi::dailyGameId(day_) : "";
+    if (playMode == kEndlessMode) return run.finalScore > bestAtStart_ ? GatewayApi::gameId(kEndlessMode) : "";
+    // The normal list adds up the levels won, each at its best run.
+    return run.outcome == kWon && levelBest ? GatewayApi::gameId(kNormalMode) : "";
+}
+
+void PlayNormal::sendForItsList(const Replay& run, bool levelBest) {
+    const std::string list = listOfRun(run, levelBest);
+    if (!list.empty()) ReplaySender::system()->queue(list, run.level, run.finalScore, run.encode());
 }
 
 void PlayNormal::computeLevelParameters() {

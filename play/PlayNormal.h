@@ -189,6 +189,10 @@ private:
     Replay runHeader() const;
     // The run ended in state outcome: the recorder or the playback hears of it.
     void endRun(int outcome);
+    // The top list a finished live run is sent to for checking ("" for none): the day's counted
+    // attempt, a new endless best, a won level that became that level's best.
+    std::string listOfRun(const Replay& run, bool levelBest) const;
+    void sendForItsList(const Replay& run, bool levelBest);
     // What a won or lost level saves to the record (the daily challenge keeps only its gems and its
     // counted score).
     LevelProgress::Win saveWin(int stars);
@@ -230,6 +234,7 @@ private:
     std::unique_ptr<RunRecorder> recorder_;
     std::unique_ptr<RunPlayback> playback_;
     std::optional<Replay> recorded_;
+    int bestAtStart_ = 0;  // the record's best of the mode when the run began
 };
 
 }  // namespace nubo

@@ -84,7 +84,8 @@ bool ReplayStore::better(const Replay& candidate, const std::string& keptPath) c
     return candidate.finalScore > kept->finalScore;
 }
 
-bool ReplayStore::keep(const Replay& replay) {
+bool ReplayStore::keep(const Replay& replay, bool* newBest) {
+    if (newBest) *newBest = false;
     const std::string bytes = replay.encode();
     if (bytes.size() > kMaxFileBytes) {
         engine::log("replays: a run of %zu bytes is more than a replay may hold; not kept", bytes.size());
@@ -97,7 +98,11 @@ bool ReplayStore::keep(const Replay& replay) {
     trimLastRuns();
     const int level = replay.mode == Replay::kDailyMode ? static_cast<int>(replay.day) : replay.level;
     const std::string best = bestPath(replay.mode, level);
-    if (better(replay, best)) ok = write(best, bytes) && ok;
+    if (better(replay, best)) {
+        const bool written = write(best, bytes);
+        if (newBest) *newBest = written;
+        ok = written && ok;
+    }
     if (replay.mode == Replay::kDailyMode) trimDailyBests();
     return ok;
 }

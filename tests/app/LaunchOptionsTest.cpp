@@ -91,6 +91,7 @@ TEST(LaunchOptionsTest, RejectsBadInputWithAMessage) {
         {"--gateway", "ftp://host"},         // only http and https
         {"--level", "2", "--endless"},       // two starts
         {"--frames", "10"},                  // headless only
+        {"--exit-after-frames", "0"},        // at least the first frame
         {"--bogus"},                         //
         {"--level", "161"},                  // past the last level
         {"--board-sandbox", "161"},          //
@@ -104,6 +105,15 @@ TEST(LaunchOptionsTest, RejectsBadInputWithAMessage) {
         EXPECT_FALSE(LaunchOptions::parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+}
+
+TEST(LaunchOptionsTest, AnExitAfterSomeFramesNeedsNoHeadlessMode) {
+    std::string error;
+    auto o = LaunchOptions::parse({"--exit-after-frames", "1"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->exitAfterFrames, 1);
+    EXPECT_FALSE(o->headless);
+    EXPECT_EQ(o->frames, -1);
 }
 
 TEST(LaunchOptionsTest, AReplayCheckNeedsNoWindow) {

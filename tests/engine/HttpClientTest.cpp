@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -390,3 +391,96 @@ TEST_F(HttpClientTest, AServerThatCannotBeReachedIsOneWarningUntilItAnswers) {
     EXPECT_EQ(unreachable, 1) << warnings.joined();
     EXPECT_EQ(answered, 1) << "a server that answers with an error is reported each time";
 }
+
+namespace {
+
+TEST_F(HttpClientTest, PostSendsItsBodyWhole) {
+    server.on("/put", [](const TestHttpServer::Request& r) { return Response{200, r.method + " " + r.query}; });
+    std::string binary("NUBO\0\x01\xff", 7);
+    binary += std::string(300'000, 'z');  // well past one write of the socket
+    const struct {
+        const char* tag;
+        std::string body;
+        std::string type;
+    } cases[] = {
+        {"binary", binary, "application/octet-stream"},
+        {"empty", "", "application/octet-stream"},
+        {"untyped", "a=1", ""},
+    };
+    for (const auto& c : cases) {
+        outcomes[c.tag];
+        client.post(server.url(std::string("/put?case=") + c.tag), c.body, c.type, c.tag,
+                    [this, tag = std::string(c.tag)](const HttpResponse& r) {
+                        ++outcomes[tag].calls;
+                        outcomes[tag].response = r;
+                    });
+    }
+    completeAll();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const HttpResponse& r = outcomes[c.tag].response;
+        EXPECT_TRUE(r.succeed) << c.tag << ": " << r.error;
+        EXPECT_EQ(r.body, std::string("POST case=") + c.tag);
+        auto request = std::find_if(requests.begin(), requests.end(),
+                                    [&](const auto& q) { return q.query == std::string("case=") + c.tag; });
+        ASSERT_NE(request, requests.end()) << c.tag;
+        EXPECT_EQ(request->method, "POST");
+        EXPECT_TRUE(request->body == c.body) << c.tag << ": " << request->body.size() << " bytes arrived";
+        EXPECT_EQ(request->headers.at("content-length"), std::to_string(c.body.size())) << c.tag;
+        EXPECT_EQ(request->headers.count("expect"), 0u) << c.tag;
+        if (c.type.empty()) {
+            EXPECT_EQ(request->headers.count("content-type"), 0u) << c.tag;
+        } else {
+            EXPECT_EQ(request->headers.at("content-type"), c.type) << c.tag;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, PostKeepsTheLimitsAndRulesOfGet) {
+    testsupport::LogCapture logs;
+    server.on("/echo", [](const TestHttpServer::Request& r) { return Response{200, r.method + ":" + r.body}; });
+    server.on("/again", [](const auto&) { return Response::redirect("/echo", 307); });
+    server.on("/see-other", [](const auto&) { return Response::redirect("/echo", 303); });
+    server.on("/elsewhere", [](const auto&) { return Response::redirect("ftp://127.0.0.1/echo", 308); });
+    server.on("/big-reply", [](const auto&) { return Response{200, std::string(2000, 'x')}; });
+    client.setMaxBodySize(1000);
+    client.setTotalTimeout(500ms);
+    auto post = [&](const std::string& url, std::string body, const char* tag) {
+        outcomes[tag];
+        client.post(url, std::move(body), "text/plain", tag, [this, tag = std::string(tag)](const HttpResponse& r) {
+            ++outcomes[tag].calls;
+            outcomes[tag].response = r;
+        });
+    };
+    post(server.url("/ok?user_token=hunter2"), std::string(1000, 'b'), "at cap");
+    post(server.url("/echo?user_token=hunter2"), std::string(1001, 'b'), "too big");
+    post(server.url("/again"), "kept", "307");
+    post(server.url("/see-other"), "dropped", "303");
+    post(server.url("/elsewhere"), "never", "other scheme");
+    post(server.url("/big-reply"), "x", "big reply");
+    post(server.url("/slow?user_token=hunter2"), "x", "slow");
+    post("file:///etc/passwd", "x", "file");
+    completeAll();
+
+    EXPECT_TRUE(outcomes["at cap"].response.succeed) << outcomes["at cap"].response.error;
+    EXPECT_THAT(outcomes["too big"].response.error, HasSubstr("request body larger than 1000 bytes"));
+    EXPECT_EQ(outcomes["307"].response.body, "POST:kept");
+    EXPECT_EQ(outcomes["303"].response.body, "GET:");
+    EXPECT_THAT(outcomes["other scheme"].response.error, HasSubstr("not followed"));
+    EXPECT_THAT(outcomes["big reply"].response.error, HasSubstr("larger than 1000 bytes"));
+    EXPECT_THAT(outcomes["slow"].response.error, HasSubstr("timed out"));
+    EXPECT_THAT(outcomes["file"].response.error, HasSubstr("unsupported scheme"));
+    for (const char* tag : {"too big", "other scheme", "big reply", "slow", "file"}) {
+        EXPECT_FALSE(outcomes[tag].response.succeed) << tag;
+    }
+    // The body over the cap never left.
+    size_t bigBodies = 0;
+    for (const auto& r : server.requests()) bigBodies += r.body.size() > 1000;
+    EXPECT_EQ(bigBodies, 0u);
+    const std::string all = logs.joined();
+    EXPECT_THAT(all, HasSubstr("http POST http://127.0.0.1:" + std::to_string(server.port()) + "/slow failed"));
+    EXPECT_THAT(all, Not(HasSubstr("hunter2")));
+}
+
+}  // namespace

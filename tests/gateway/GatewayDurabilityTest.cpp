@@ -52,7 +52,7 @@ TEST_P(GatewayTwoProcessTest, AScorePushedThroughOneIsListedByTheOther) {
     EXPECT_TRUE(list(*b, "NuboNewEndless").empty());  // b now holds the empty list in memory
     EXPECT_EQ(push(*a, "NuboNewEndless", random, 321), 1);
     using Rows = std::vector<std::pair<std::string, long long>>;
-    // The other process reads the shared marks every 200 ms: the list follows within a second.
+    // The other process reads the list marks every 200 ms: the list follows within a second.
     EXPECT_TRUE(withinASecond([&] { return list(*b, "NuboNewEndless") == Rows{{random.name, 321}}; }));
     Account hank;
     EXPECT_EQ(sync(*b, random, "hank", "pw", "NuboNewEndless", &hank), 1);
@@ -60,6 +60,47 @@ TEST_P(GatewayTwoProcessTest, AScorePushedThroughOneIsListedByTheOther) {
     EXPECT_TRUE(withinASecond([&] { return list(*a, "NuboNewEndless") == Rows{{"hank", 321}}; }));
     EXPECT_EQ(sync(*a, {}, "hank", "nope", "NuboNewNormal"), 0);  // the account made through b
     EXPECT_EQ(push(*a, "NuboNewEndless", hank, 400), 1);          // a token handed out by b holds on a
+}
+
+TEST_P(GatewayTwoProcessTest, ADatabaseOfTheEarlierMarksWorksAndAGatewayStillOnThemIsHeard) {
+    using Rows = std::vector<std::pair<std::string, long long>>;
+    Account early;
+    {
+        auto g = start();
+        early = newAccount(*g);
+        ASSERT_EQ(push(*g, "NuboNewEndless", early, 10), 1);
+        ASSERT_EQ(g->stop(SIGTERM), 0);
+    }
+    // Back to the earlier schema: one shared mark row per list, raised by every change.
+    ASSERT_TRUE(pgExec(db(), "DROP TABLE list_marks; UPDATE schema_version SET version = 2;"
+                             "INSERT INTO score_marks VALUES('NuboNewEndless', 41);"));
+    auto g = start();
+    ASSERT_TRUE(g->ok()) << readFile(logFile());
+    EXPECT_EQ(list(*g, "NuboNewEndless"), (Rows{{early.name, 10}}));
+    EXPECT_EQ(push(*g, "NuboNewEndless", early, 20), 1);
+    EXPECT_EQ(list(*g, "NuboNewEndless"), (Rows{{early.name, 20}}));
+    // A gateway of the earlier schema still running beside it during an upgrade raises the shared row.
+    ASSERT_TRUE(pgExec(db(), "UPDATE scores SET score = 30 WHERE name = '" + early.name + "';"
+                             "UPDATE score_marks SET mark = mark + 1 WHERE game_id = 'NuboNewEndless';"));
+    EXPECT_TRUE(withinASecond([&] { return list(*g, "NuboNewEndless") == Rows{{early.name, 30}}; }));
+    EXPECT_EQ(pgValue(db(), "SELECT MAX(version) FROM schema_version"), "3");
+}
+
+TEST_P(GatewayTwoProcessTest, TheMarksOfEndedConnectionsAreFoldedAtStartKeepingTheirSum) {
+    const std::string sum = "SELECT SUM(mark) FROM list_marks WHERE game_id = 'NuboNewNormal'";
+    {
+        auto g = start({"--db-connections", "3"});
+        std::vector<Account> players;
+        for (int i = 0; i < 6; ++i) players.push_back(newAccount(*g));
+        for (int i = 0; i < 6; ++i) ASSERT_EQ(push(*g, "NuboNewNormal", players[static_cast<std::size_t>(i)], 100 + i), 1);
+        ASSERT_EQ(g->stop(SIGTERM), 0);
+    }
+    EXPECT_EQ(pgValue(db(), sum), "6");
+    auto g = start();
+    ASSERT_TRUE(g->ok()) << readFile(logFile());
+    EXPECT_EQ(pgValue(db(), sum), "6");
+    EXPECT_EQ(pgValue(db(), "SELECT COUNT(*) FROM list_marks WHERE game_id = 'NuboNewNormal'"), "1");
+    EXPECT_EQ(pgValue(db(), "SELECT writer FROM list_marks WHERE game_id = 'NuboNewNormal'"), "0");
 }
 
 // Two processes share a database only on PostgreSQL; one SQLite file has one writing gateway.

@@ -72,6 +72,18 @@ bool pgExec(const std::string& url, const std::string& sql) {
     return ok;
 }
 
+std::string pgValue(const std::string& url, const std::string& sql) {
+    PGconn* c = PQconnectdb(url.c_str());
+    std::string out;
+    if (PQstatus(c) == CONNECTION_OK) {
+        PGresult* r = PQexec(c, sql.c_str());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) out = PQgetvalue(r, 0, 0);
+        PQclear(r);
+    }
+    PQfinish(c);
+    return out;
+}
+
 std::string clusterUrl() {
     const char* file = std::getenv("NUBO_TEST_PG_URL_FILE");
     if (!file) return {};
@@ -108,6 +120,16 @@ void GatewayFixture::SetUp() {
 
 void GatewayFixture::TearDown() {
     if (!pgDatabase_.empty()) adminExec("DROP DATABASE IF EXISTS " + pgDatabase_ + " WITH (FORCE)");
+}
+
+bool GatewayFixture::execute(const std::string& sql) const {
+    if (GetParam() == Backend::postgresql) return pgExec(db_, sql);
+    sqlite3* file = nullptr;
+    bool ok = sqlite3_open_v2(db_.substr(7).c_str(), &file, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_busy_timeout(file, 5000) == SQLITE_OK &&
+              sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(file);
+    return ok;
 }
 
 std::unique_ptr<GatewayProcess> GatewayFixture::start(const std::vector<std::string>& extra) {

@@ -34,6 +34,8 @@ std::string clusterUrl();
 
 // Runs one statement on the PostgreSQL database at `url`; false on any failure.
 bool pgExec(const std::string& url, const std::string& sql);
+// The first value of the first row `sql` gives on the database at `url`; "" on any failure or none.
+std::string pgValue(const std::string& url, const std::string& sql);
 Json::Value parseJson(const std::string& text);
 std::string readFile(const std::string& path);
 // SQLite's "PRAGMA integrity_check" of a file: "ok" when it is sound.
@@ -49,6 +51,9 @@ protected:
     // Starts a gateway on this test's database, without rate limits unless `extra` sets them.
     std::unique_ptr<GatewayProcess> start(const std::vector<std::string>& extra = {});
     std::string logFile() const { return dir_.file("gateway.log"); }
+    // Runs SQL (several statements allowed) on this test's database beside any gateway serving it, as
+    // an operator's tool would; false on any failure.
+    bool execute(const std::string& sql) const;
 
     // Helpers that speak the game's request forms. Each gives the reply's "status", or minus the HTTP
     // status when that was not 200.

@@ -109,8 +109,10 @@ TEST_P(GatewayServerTest, OutOfDescriptorsTheGatewayBacksOffAndStillAnswers) {
     // Boost's error categories and stops the process. The plain build runs this case.
     GTEST_SKIP() << "not under the sanitizers: their runtime needs descriptors of its own";
 #endif
-    // 20 descriptors: fewer than the connection cap's margin needs, so accepting runs out of them.
-    auto g = std::make_unique<GatewayProcess>(std::vector<std::string>{"--db", db(), "--rate-limit", "0", "--threads", "1"},
+    // 20 descriptors: fewer than the connection cap's margin needs, so accepting runs out of them (two
+    // database connections and the poller's leave room to start).
+    auto g = std::make_unique<GatewayProcess>(std::vector<std::string>{"--db", db(), "--rate-limit", "0", "--threads", "1",
+                                                                       "--db-connections", "2"},
                                               logFile(), std::vector<std::string>{"prlimit", "--nofile=20:20", "--"});
     ASSERT_TRUE(g->ok()) << readFile(logFile());
     std::vector<std::unique_ptr<IdleClient>> idle;

@@ -33,6 +33,10 @@ TEST(GatewayApiTest, TheFormsInTheirOrder) {
         {GatewayApi::picture("hd/", "game.png"), "/lenvay/Quangcao/hd/game.png"},
         {GatewayApi::highScoreSet(GatewayApi::gameId(0), "x", -3, ""),
          "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=x&time=1366338649&score=-3&user_token="},
+        {GatewayApi::replaySet(GatewayApi::dailyGameId(20448), "ann&b", 560, "t0k"),
+         "/api/gateway.php?api=SReplay.set&gameID=NuboDaily-20448&username=ann%26b&user_token=t0k&score=560"},
+        {GatewayApi::highScoreGet(GatewayApi::dailyGameId(20448)),
+         "/api/gateway.php?api=SHighScore.get&gameID=NuboDaily-20448&limit=100&page=1"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.form, c.want);
     EXPECT_STREQ(GatewayApi::pictureFolder(1.0f), "hd/");

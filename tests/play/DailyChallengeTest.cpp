@@ -10,6 +10,7 @@
 #include "play/DailyChallenge.h"
 #include "play/PlayNormal.h"
 #include "play/ReplayStore.h"
+#include "online/ReplaySender.h"
 #include "store/UserData.h"
 
 namespace {
@@ -82,6 +83,15 @@ TEST_F(DailyChallengeTest, AWonDailyKeepsItsScoreAndReplayButMovesNoLevel) {
     EXPECT_FALSE(DailyChallenge::isDealOfItsDay(yesterday));
     EXPECT_EQ(nubo::ReplayStore::inWritablePath().best(nubo::Replay::kDailyMode, static_cast<int>(day))->finalScore,
               scene->getScore());
+    // The counted attempt goes to the day's list; a later one of the same day does not.
+    const std::vector<std::string> waiting{"NuboDaily-" + std::to_string(day) + "." + std::to_string(replay.level) +
+                                           "." + std::to_string(scene->getScore()) + ".nrp"};
+    EXPECT_EQ(nubo::ReplaySender::system()->waiting(), waiting);
+    PlayNormal* again = startDaily(day);
+    ASSERT_TRUE(stepUntil([&] { return again->getStatusPlay() == nubo::kPlaying; }, 600));
+    ASSERT_TRUE(clearBoard());
+    ASSERT_TRUE(stepUntil([&] { return again->getRecordedReplay().has_value(); }, 60 * 30));
+    EXPECT_EQ(nubo::ReplaySender::system()->waiting(), waiting);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/SpriteFrameCache.h"
 #include "shell/ui/GlobalManager.h"
+#include "online/ReplaySender.h"
 #include "play/PlayNormal.h"
 #include "play/PlayRules.h"
 #include "store/DataManager.h"
@@ -79,6 +80,9 @@ TEST_F(PlayEndTest, AScriptedPlayerClearsLevelOneAndWins) {
     ASSERT_EQ(submitted.size(), 1u);
     EXPECT_EQ(submitted[0].args[0].asLong(), pairsScore + 10 * bonus);
     EXPECT_EQ(submitted[0].args[1].asText(), nubo::GameSettings::LEADERBOARD_NORMAL);
+    // The level's first win is its best: its replay waits to be checked for the normal list.
+    EXPECT_EQ(nubo::ReplaySender::system()->waiting(),
+              std::vector<std::string>{"NuboNewNormal.1." + std::to_string(scene->getScore()) + ".nrp"});
     EXPECT_EQ(host->countOf("hideAds"), 1u);
     EXPECT_EQ(host->countOf("showInterstitials"), 0u);
     advance(1.3);
@@ -221,6 +225,16 @@ TEST_F(PlayEndTest, LosingAnEndlessRunResetsItAndSubmitsItsScore) {
     ASSERT_EQ(submitted.size(), 1u);
     EXPECT_EQ(submitted[0].args[0].asLong(), 3000);
     EXPECT_EQ(submitted[0].args[1].asText(), nubo::GameSettings::LEADERBOARD_ENDLESS);
+    // A new endless best: its replay waits to be checked; a run below the best is not sent.
+    const std::vector<std::string> waiting{"NuboNewEndless.1.3000.nrp"};
+    EXPECT_EQ(nubo::ReplaySender::system()->waiting(), waiting);
+    PlayNormal* second = startLevel(1, 1);
+    advance(4.0);
+    second->addScore(100);
+    second->actionGameClock(second->getItemBar().clockButton());
+    runOutOfTime(second);
+    ASSERT_TRUE(second->getRecordedReplay().has_value());
+    EXPECT_EQ(nubo::ReplaySender::system()->waiting(), waiting);
 }
 
 TEST_F(PlayEndTest, ABoardEmptiedInTheFrameTheClockRunsOutWins) {

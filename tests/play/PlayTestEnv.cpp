@@ -11,6 +11,10 @@
 #include "board/Card.h"
 #include "board/MapNubo.h"
 #include "board/NuboMap.h"
+#include "host/GameSettings.h"
+#include "online/AccountSystem.h"
+#include "online/ReplaySender.h"
+#include "support/TestHttpServer.h"
 #include "play/PlayNormal.h"
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
@@ -25,6 +29,7 @@ void PlayTestEnv::SetUp() {
     engine::TimeSource::setFixed(kNow);
     engine::AudioEngine::getInstance().reset();
     resetStore();
+    resetOnline();
     DBManager::getInstance().createTable();
     nubo::HostBridge::setCurrent(host);
     *nubo::VideoAds::system() = nubo::VideoAds();
@@ -38,10 +43,20 @@ void PlayTestEnv::SetUp() {
 void PlayTestEnv::TearDown() {
     scene_.reset();
     nubo::DailyReward::resetSystem();
+    resetOnline();
+    nubo::GameSettings::setGatewayBase("");
     GameFixture::TearDown();
     nubo::HostBridge::setCurrent(nullptr);
     resetStore();
     nubo::GlobalManager::getInstance()->clearScenes();
+}
+
+void PlayTestEnv::resetOnline() {
+    // A run worth a top list sends its replay: to a port where nothing listens, from an outbox of the
+    // test's own data folder.
+    nubo::ReplaySender::resetSystem();
+    nubo::AccountSystem::resetSystem();
+    nubo::GameSettings::setGatewayBase("http://127.0.0.1:" + std::to_string(testsupport::TestHttpServer::unusedPort()));
 }
 
 void PlayTestEnv::resetStore() {

@@ -24,6 +24,7 @@ protected:
     void TearDown() override;
 
     static void resetStore();
+    static void resetOnline();
     // A later start of the game: the store is read again from the files.
     static void restartStore() { resetStore(); }
 

@@ -16,6 +16,7 @@
 #include "online/AccountSystem.h"
 #include "online/HighScoreSystem.h"
 #include "online/PromoSystem.h"
+#include "online/ReplaySender.h"
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/QuitPopup.h"
@@ -52,6 +53,7 @@ protected:
         nubo::QuitPopup::install(*nubo::PromoSystem::system());
         nubo::DailyReward::resetSystem();
         nubo::HighScoreSystem::resetSystem();
+        nubo::ReplaySender::resetSystem();
         nubo::AccountSystem::resetSystem();
         nubo::DesktopHost::setLeaderboardOpener(nullptr);
         nubo::GlobalManager::getInstance()->clearScenes();

@@ -1,4 +1,6 @@
 // HTTP transfers in a browser, through the Fetch API of emscripten (an XMLHttpRequest per transfer).
+// A POST sends its body (copied by the browser as the transfer starts) with its Content-Type; the
+// browser adds the Content-Length.
 //
 // The same rules as the desktop's libcurl worker where a page can keep them: only absolute http and
 // https URLs are fetched (the browser follows redirects only to those); the body is capped while it
@@ -174,7 +176,7 @@ struct HttpWorker::State {
         if (!why.empty()) return complete(request.id, failure(why));
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
-        std::strcpy(attr.requestMethod, "GET");
+        std::strcpy(attr.requestMethod, methodName(request.method));
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
         attr.onsuccess = &State::onSuccess;
         attr.onerror = &State::onError;
@@ -185,6 +187,13 @@ struct HttpWorker::State {
         Transfer t;
         t.started = t.windowStart = Clock::now();
         t.request = std::move(request);
+        // Header names and values, then a null; emscripten copies them, and the body, as the fetch starts.
+        const char* headers[] = {"Content-Type", t.request.contentType.c_str(), nullptr};
+        if (t.request.method == HttpMethod::Post) {
+            attr.requestData = t.request.body.data();
+            attr.requestDataSize = t.request.body.size();
+            if (!t.request.contentType.empty()) attr.requestHeaders = headers;
+        }
         uint64_t id = t.request.id;
         std::string url = t.request.url;
         // A request the browser refuses at once ends inside emscripten_fetch, before the map knows it.

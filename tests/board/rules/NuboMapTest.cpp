@@ -1,6 +1,7 @@
 // The connection finder on small drawn boards, and against a brute-force path search on random ones.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -231,6 +232,76 @@ TEST(NuboMapTest, AgreesWithBruteForceInBothOrdersOnRandomBoards) {
             EXPECT_GT(joined, 0) << "seed " << seed << " tests no joinable pair";
         }
     }
+}
+
+// The finder's order written out plainly, every step with its full corner test: straight; one corner,
+// the one on the upper tile's row first; else two corners, walking right, left, down and up from the
+// first tile, each cell tried as a one-corner join to the second. Gives the points from first to
+// second, or nothing.
+class PlainOrderFinder {
+public:
+    explicit PlainOrderFinder(const NuboMap& map) : map_(map) {}
+
+    std::vector<MapPosition> path(MapPosition a, MapPosition b) const {
+        if (map_.typeGrid(a.x, a.y) != map_.typeGrid(b.x, b.y)) return {};
+        if (straight(a, b)) return {a, b};
+        if (const auto c = corner(a, b)) return {a, *c, b};
+        static constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& step : kSteps) {
+            for (MapPosition c{a.x + step[0], a.y + step[1]}; inside(c) && open(c); c.x += step[0], c.y += step[1]) {
+                if (const auto second = corner(c, b)) return {a, c, *second, b};
+            }
+        }
+        return {};
+    }
+
+private:
+    bool inside(MapPosition c) const { return c.x >= 0 && c.y >= 0 && c.x < map_.width() && c.y < map_.height(); }
+    bool open(MapPosition c) const { return passableValue(map_.collisionGrid(c.x, c.y)); }
+    // Cells strictly between two cells of one row or column are open.
+    bool between(MapPosition from, MapPosition to) const {
+        const int dx = (to.x > from.x) - (to.x < from.x);
+        const int dy = (to.y > from.y) - (to.y < from.y);
+        for (MapPosition c{from.x + dx, from.y + dy}; !(c == to); c.x += dx, c.y += dy)
+            if (!open(c)) return false;
+        return true;
+    }
+    bool straight(MapPosition a, MapPosition b) const { return (a.x == b.x || a.y == b.y) && between(a, b); }
+    std::optional<MapPosition> corner(MapPosition a, MapPosition b) const {
+        if (a.x == b.x || a.y == b.y) return std::nullopt;
+        const MapPosition upper = a.y < b.y ? a : b;
+        const MapPosition lower = a.y < b.y ? b : a;
+        for (const MapPosition c : {MapPosition{lower.x, upper.y}, MapPosition{upper.x, lower.y}})
+            if (open(c) && between(a, c) && between(c, b)) return c;
+        return std::nullopt;
+    }
+    const NuboMap& map_;
+};
+
+// The finder skips corners that cannot be the first found and shares work between steps; the path it
+// records must still be the one the plain order gives, in both orders of every pair.
+TEST(NuboMapTest, RecordsThePathOfThePlainOrderOnRandomBoards) {
+    int joined = 0;
+    for (unsigned seed = 100; seed < 140; ++seed) {
+        NuboMap map = randomBoard(seed, 4 + static_cast<int>(seed % 11), 2 + static_cast<int>(seed % 7), 0.3 + (seed % 6) * 0.12);
+        const PlainOrderFinder plain(map);
+        std::vector<MapPosition> tiles;
+        for (int x = 0; x < map.width(); ++x)
+            for (int y = 0; y < map.height(); ++y)
+                if (map.typeGrid(x, y) > 0) tiles.push_back({x, y});
+        for (const MapPosition& a : tiles) {
+            for (const MapPosition& b : tiles) {
+                if (a == b) continue;
+                const std::vector<MapPosition> expected = plain.path(a, b);
+                ASSERT_EQ(map.testGeneral(a, b), !expected.empty()) << "seed " << seed;
+                if (expected.empty()) continue;
+                ++joined;
+                ASSERT_EQ(map.pathKind(), static_cast<int>(expected.size())) << "seed " << seed;
+                ASSERT_EQ(recordedPath(map), expected) << "seed " << seed;
+            }
+        }
+    }
+    EXPECT_GT(joined, 1000);
 }
 
 // With the trace on, the finder runs its traced copy: it must answer as the plain one does.
