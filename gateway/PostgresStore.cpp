@@ -86,11 +86,12 @@ const char* const readMarksSql =
     " UNION ALL SELECT game_id, mark FROM score_marks) m GROUP BY game_id";
 
 // Version 4: each best's verified best beside it (NULL until a replay of the row's account played
-// as recorded), ranked by its own index for the lists of a gateway that checks replays.
+// as recorded), ranked by its own index for the lists of a gateway that checks replays. Made only
+// where missing, so a database set back to an earlier version number migrates again.
 const char* const verifiedSql =
-    "ALTER TABLE scores ADD COLUMN verified bigint;"
-    "ALTER TABLE scores ADD COLUMN verified_reached bigint;"
-    "CREATE INDEX scores_verified_rank ON scores(game_id, verified DESC, verified_reached) WHERE verified IS NOT NULL;";
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified bigint;"
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified_reached bigint;"
+    "CREATE INDEX IF NOT EXISTS scores_verified_rank ON scores(game_id, verified DESC, verified_reached) WHERE verified IS NOT NULL;";
 
 // The lists of a gateway that checks replays: verified bests only, in the order they were reached.
 const char* const verifiedListSql =
