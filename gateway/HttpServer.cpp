@@ -225,9 +225,10 @@ private:
         if (*length > server_.limits.bodyBytes)
             return refuseBody(413, "replay larger than " + std::to_string(server_.limits.bodyBytes) + " bytes");
         if (parser_->is_done()) return onBody({});
+        const bool waitsForWord = beast::iequals(req[http::field::expect], "100-continue");
         bodyParser_.emplace(std::move(*parser_));
         bodyParser_->body_limit(server_.limits.bodyBytes);
-        if (beast::iequals(req[http::field::expect], "100-continue")) {
+        if (waitsForWord) {
             // The client waits for a word before it sends the body.
             interim_ = {http::status::continue_, 11};
             return http::async_write(stream_, interim_, [self = shared_from_this()](beast::error_code ec, std::size_t) {

@@ -210,6 +210,8 @@ TEST_P(GatewayReplayTest, RequestsThatDisagreeWithTheirReplayOrAccountAreRefused
     EXPECT_EQ(rawRequest(g->port(), head + "\r\n" + run).status, 411);
     EXPECT_EQ(rawRequest(g->port(), head + "Transfer-Encoding: chunked\r\n\r\n5\r\nNUBOR\r\n0\r\n\r\n").status, 411);
     EXPECT_EQ(g->get(replayTarget(normal, player, score)).status, 405);
+    // A client that waits for a word before its body gets one.
+    EXPECT_EQ(rawRequest(g->port(), head + "Expect: 100-continue\r\nContent-Length: 10\r\n\r\n").status, 100);
     // Ten megabytes: refused from the header, the rest read and dropped, the gateway serving on.
     HttpReply big = post(*g, replayTarget(normal, player, score), std::string(10u << 20, 'x'));
     EXPECT_EQ(big.status, 413) << big.body;
@@ -219,7 +221,7 @@ TEST_P(GatewayReplayTest, RequestsThatDisagreeWithTheirReplayOrAccountAreRefused
     EXPECT_EQ(list(*g, normal), Rows{});
     EXPECT_EQ(list(*g, daily(19675)), Rows{});
     // The same replay, sent as it should be, still goes through.
-    EXPECT_EQ(pending(post(*g, replayTarget(normal, player, score), run, "Expect: 100-continue\r\n")), 1);
+    EXPECT_EQ(pending(post(*g, replayTarget(normal, player, score), run)), 1);
     ASSERT_TRUE(settled(1));
     EXPECT_EQ(list(*g, normal), (Rows{{player.name, score}}));
 }
