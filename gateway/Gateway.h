@@ -93,6 +93,9 @@ public:
 private:
     using Params = ParsedRequest;
     void api(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
+    // The leaderboard page of the `shown` lists' rows.
+    void page(const std::vector<std::string>& shown, const std::vector<std::vector<ScoreRow>>& rows, GatewayReply reply,
+              ReplyDone done);
     void scoreSet(const Params& p, GatewayReply reply, ReplyDone done);
     void scoreGet(const Params& p, GatewayReply reply, ReplyDone done);
     // A replay whose request and header passed: what the token check hands to the verifier.

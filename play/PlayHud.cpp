@@ -6,6 +6,7 @@
 
 #include "engine/Menu.h"
 #include "play/LevelParameters.h"
+#include "play/PlayPopups.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "store/PlayMode.h"
 
@@ -37,12 +38,13 @@ engine::RefPtr<engine::Label> displayLabel(const std::string& text, engine::Text
 
 }  // namespace
 
-void PlayHud::build(engine::Node* parent, const engine::Size& visible, int playMode, int level, ShopCallback openShop) {
+void PlayHud::build(engine::Node* parent, const engine::Size& visible, int playMode, int level,
+                    const std::string& languageCode, ShopCallback openShop) {
     auto back = engine::Sprite::createWithSpriteFrameName("play-timer-bg1.png");
     timeBarBack_ = place(parent, back, {0.5f, 1.0f}, {visible.width / 2, visible.height});
     if (visible.width < kDesignedBarWidth) back->setScale(visible.width / kDesignedBarWidth);
     buildTimeBar(playMode);
-    buildLevelPlate(playMode, level);
+    buildLevelPlate(playMode, level, languageCode);
     buildScorePlate(playMode);
     buildGemPlate(playMode, std::move(openShop));
 }
@@ -79,7 +81,7 @@ void PlayHud::buildTimeBar(int playMode) {
     starMarkThree_ = three.get();
 }
 
-void PlayHud::buildLevelPlate(int playMode, int level) {
+void PlayHud::buildLevelPlate(int playMode, int level, const std::string& languageCode) {
     engine::Sprite* back = timeBarBack_.get();
     const engine::Size& b = back->getContentSize();
     auto plate = engine::Sprite::createWithSpriteFrameName("thanh level.png");
@@ -87,7 +89,10 @@ void PlayHud::buildLevelPlate(int playMode, int level) {
     plate->setVisible(playMode == kNormalMode);
     const engine::Size& p = plate->getContentSize();
     engine::Sprite* caption =
-        place(plate, engine::Sprite::createWithSpriteFrameName("level.png"), {0.0f, 0.5f}, {40, p.height / 2});
+        place(plate,
+              engine::Sprite::createWithSpriteFrameName(
+                  PlayPopups::getTextMuliLanguage("level.png", "level_vi.png", languageCode)),
+              {0.0f, 0.5f}, {40, p.height / 2});
     auto label = displayLabel(LevelParameters::worldStageText(level), engine::TextHAlignment::RIGHT,
                               engine::TextVAlignment::TOP);
     label->setAnchorPoint({1.0f, 0.5f});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
@@ -22,8 +23,10 @@ class PlayHud {
 public:
     using ShopCallback = std::function<void(engine::Ref* sender)>;
 
-    // Adds the display to `parent` (the scene's base layer) for a screen of `visible` points.
-    void build(engine::Node* parent, const engine::Size& visible, int playMode, int level, ShopCallback openShop);
+    // Adds the display to `parent` (the scene's base layer) for a screen of `visible` points, its
+    // captions in the language of `languageCode`.
+    void build(engine::Node* parent, const engine::Size& visible, int playMode, int level,
+               const std::string& languageCode, ShopCallback openShop);
 
     void showScore(int score);
     void showLive(int live);
@@ -50,7 +53,7 @@ public:
 
 private:
     void buildTimeBar(int playMode);
-    void buildLevelPlate(int playMode, int level);
+    void buildLevelPlate(int playMode, int level, const std::string& languageCode);
     void buildScorePlate(int playMode);
     void buildGemPlate(int playMode, ShopCallback openShop);
 

@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/PlayMode.h"
 
 namespace nubo {
 
@@ -59,11 +60,12 @@ void PlayPopups::popIn(engine::Node* picture, float finalScale) {
 }
 
 engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, const std::string& languageCode,
-                                                Callback resume, Callback menu) {
+                                                Callback resume, Callback menu, Callback options) {
     auto layer = makeLayer(kPauseName);
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
     auto caption = engine::Sprite::createWithSpriteFrameName("pause.png");
+    caption->setName("title");
     caption->setPosition(b.width / 2, b.height - 70);
     bg->addChild(caption);
     engine::Menu* buttons = addMenu(bg);
@@ -73,13 +75,15 @@ engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, con
                                    std::move(resume), {b.width / 2, b.height / 2}));
     addButton(buttons, "menu", getTextMuliLanguage("pop-pause-menu.png", "pop-pause-menu_vi.png", languageCode), true,
               1.0f, std::move(menu), {b.width / 2, b.height / 2 - 100});
+    addButton(buttons, "options", "pop-pause-options.png", true, 0.95f, std::move(options), {55, b.height - 55});
     popIn(bg, 1.0f);
     return layer;
 }
 
-engine::RefPtr<PopupTopLayer> PlayPopups::help(const engine::Size& visible, Callback resume) {
+engine::RefPtr<PopupTopLayer> PlayPopups::help(const engine::Size& visible, int playMode, Callback resume) {
     auto layer = makeLayer("help-popup");
-    engine::Sprite* picture = centrePicture(layer, engine::Sprite::create("map/how to play.png"), visible);
+    const char* page = playMode == kNormalMode ? "map/how to play.png" : "map/how to play endless.png";
+    engine::Sprite* picture = centrePicture(layer, engine::Sprite::create(page), visible);
     const engine::Size& b = picture->getContentSize();
     engine::Menu* buttons = addMenu(picture);
     addButton(buttons, "close", "map/close.png", false, 1.0f, std::move(resume), {b.width - 55, b.height - 55});
@@ -93,12 +97,11 @@ engine::RefPtr<PopupTopLayer> PlayPopups::buyTime(const engine::Size& visible, c
     auto layer = makeLayer("buy-time-popup");
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
-    auto title = engine::Label::createWithTTF("Buy Time Or Die?", "fonts/arial.ttf", 40);
-    // Gold with a dark rim, like the popups' picture captions.
-    title->setTextColor({255, 226, 90, 255});
-    title->enableOutline({20, 40, 100, 255}, 3);
-    title->setAnchorPoint({0.5f, 0.5f});
-    title->setPosition(b.width / 2, b.height - 100);
+    // A ribbon where the pause popup has its own, so the two read as one family.
+    auto title = engine::Sprite::createWithSpriteFrameName(
+        getTextMuliLanguage("buy-time.png", "buy-time_vi.png", languageCode));
+    title->setName("title");
+    title->setPosition(b.width / 2, b.height - 70);
     bg->addChild(title);
     engine::Menu* buttons = addMenu(bg);
     layer->setMainButton(

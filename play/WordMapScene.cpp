@@ -81,7 +81,8 @@ void WordMapScene::initInventory(const std::function<void()>&) {
         return item.get();
     };
     // Kept apart from the previous-page button, which has the corner, so that both can be pressed.
-    backButton_ = button("map/map_back.png", kBackButtonX, -1,
+    // Its own picture: it leads on to the mode select, so a back arrow would tell the player the wrong way.
+    backButton_ = button("map/map_mode.png", kBackButtonX, -1,
                          [](engine::Ref*) { GlobalManager::getInstance()->enterGameModeScene(); });
     previousButton_ = button("map/map_previous.png", 50, -1, [this](engine::Ref* s) { changePage(s); });
     nextButton_ = button("map/map_next.png", winSize.width - 50, 1, [this](engine::Ref* s) { changePage(s); });
@@ -192,7 +193,7 @@ void WordMapScene::addMapButton(engine::ui::Layout* page, int record, int number
 void WordMapScene::addWatchButton(engine::ui::Layout* page, int mapId, const engine::Vec2& bubble, const engine::Size& size) {
     if (!engine::FileUtils::getInstance().isFileExist(ReplayStore::inWritablePath().bestPath(kNormalMode, mapId))) return;
     // Added after the bubble, so drawn above it and asked first for a touch on the corner.
-    auto watch = engine::ui::Button::create("pop-pause-play.png", "pop-pause-play.png");
+    auto watch = engine::ui::Button::create("watch-run.png", "watch-run.png");
     watch->setScale(0.4f);
     watch->setName("watch");
     watch->setTag(-mapId);  // bubbles are tagged with their record (0 and up): never one of theirs

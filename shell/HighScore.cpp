@@ -18,6 +18,13 @@ namespace nubo {
 
 namespace {
 
+// Where the board's picture leaves room: its list box starts 42 points above the bottom edge, and the
+// footer with the best score runs from x = 150 to the right edge, 8 to 38 points up.
+constexpr engine::Vec2 kLoginAt{12, 5};
+constexpr float kFooterMiddle = 23;
+constexpr float kWatchRightInset = 36;
+constexpr float kWatchScale = 0.42f;
+
 engine::RefPtr<engine::Label> whiteLabel(const std::string& text) {
     auto label = engine::Label::createWithTTF(text, HighScore::kFont, 18);
     label->setTextColor(engine::Color4B::WHITE);
@@ -63,7 +70,9 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     closeButton = button("pop-close-btn.png", 0.9f, std::move(closeCallback), {0.5f, 0.5f}, {W, H});
     closeButton->setName("close");  // the back key presses it
     if (!AccountSystem::system()->isLogin())
-        loginButton = button("pop-login-btn.png", 0.93f, [this](engine::Ref* s) { loginButtonClicked(s); }, {0, 0}, {10, 5});
+        // Below the list, left of the footer with the player's best.
+        loginButton = button("pop-login-btn.png", 0.93f, [this](engine::Ref* s) { loginButtonClicked(s); }, {0, 0},
+                             {kLoginAt.x, kLoginAt.y});
     endlessTab = button("high-score-endless.png", 0.93f, [this](engine::Ref* s) { typeEndlessClicked(s); },
                         {0.5f, 0.5f}, endlessAt);
     endlessTab->setVisible(false);
@@ -75,9 +84,10 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     retryButton->setScale(0.5f);
     retryButton->setVisible(false);
     // "watch best run": the player's own best kept run of the mode shown.
-    watchButton = button("pop-pause-play.png", 0.93f, [this](engine::Ref*) { GlobalManager::getInstance()->watchBestRun(currentMode); },
-                         {0.5f, 0.5f}, {W - 40, 40});
-    watchButton->setScale(0.45f);
+    // At the footer's right end, beside the best score it plays back.
+    watchButton = button("watch-run.png", 0.93f, [this](engine::Ref*) { GlobalManager::getInstance()->watchBestRun(currentMode); },
+                         {0.5f, 0.5f}, {W - kWatchRightInset, kFooterMiddle});
+    watchButton->setScale(kWatchScale);
     watchButton->setName("watch");
 
     auto selected = [&](const char* frame, Vec2 at, bool shown) {

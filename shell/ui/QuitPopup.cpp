@@ -14,6 +14,13 @@
 
 namespace nubo {
 
+namespace {
+constexpr float kButtonsY = 110;
+constexpr float kTitleY = 520;
+constexpr float kPromoY = 330;  // a little above the middle, so the PLAY NOW button fits under the picture
+constexpr float kPlayNowGap = 4;
+}  // namespace
+
 void QuitPopup::install(PromoSystem& promos) {
     promos.setQuitPopupBuilder([](PromoSystem& p, engine::MenuItem::Callback close) -> engine::RefPtr<engine::Layer> {
         return create(p, std::move(close));
@@ -37,7 +44,7 @@ engine::RefPtr<PopupTopLayer> QuitPopup::create(PromoSystem& promos, engine::Men
     inner->addChild(menu, 1);
     auto button = [&](const char* frame, float x, engine::MenuItem::Callback callback) {
         auto item = MenuItemSpriteScale::create(frame, 0.95f, std::move(callback), true);
-        item->setPosition(x, 110);
+        item->setPosition(x, kButtonsY);
         menu->addChild(item);
         return item.get();
     };
@@ -50,22 +57,25 @@ engine::RefPtr<PopupTopLayer> QuitPopup::create(PromoSystem& promos, engine::Men
     PromoObject* record = promos.getRandomAds();
     if (record && PromoSystem::hasPicture(*record)) {
         auto title = engine::Sprite::createWithSpriteFrameName("checkoutthisgame_qc.png");
-        title->setPosition(s.width / 2, 520);
+        title->setPosition(s.width / 2, kTitleY);
         inner->addChild(title);
         const std::string path = PromoSystem::picturePath(*record);
         const std::string link = record->promoLink;
-        auto promo = engine::MenuItemSprite::create(engine::Sprite::create(path), engine::Sprite::create(path),
-                                                    [link](engine::Ref*) { ButtonPlatformSupport::showItuneApp(link); });
+        auto open = [link](engine::Ref*) { ButtonPlatformSupport::showItuneApp(link); };
+        auto promo = engine::MenuItemSprite::create(engine::Sprite::create(path), engine::Sprite::create(path), open);
         promo->setUserData(link);
-        promo->setPosition(s.width / 2, 320);
-        auto playNow = engine::Sprite::createWithSpriteFrameName("playnow_qc.png");
-        playNow->setAnchorPoint({1, 0});
-        playNow->setPosition(promo->getContentSize().width - 5, 5);
-        promo->addChild(playNow, 1);
+        promo->setPosition(s.width / 2, kPromoY);
         menu->addChild(promo);
+        // Under the picture, never on it: a promotion's picture is anyone's, and its caption may be anywhere.
+        auto playNow = MenuItemSpriteScale::create("playnow_qc.png", 0.95f, open, true);
+        playNow->setName("play-now");
+        playNow->setUserData(link);
+        playNow->setAnchorPoint({0.5f, 1.0f});
+        playNow->setPosition(s.width / 2, promo->getBoundingBox().minY() - kPlayNowGap);
+        menu->addChild(playNow);
     } else {
         auto question = engine::Sprite::createWithSpriteFrameName("douwantowit_qc.png");
-        question->setPosition(s.width / 2, 520);
+        question->setPosition(s.width / 2, kTitleY);
         inner->addChild(question);
         // Where a promotion would stand, a card asks for one more level, so the popup is not empty.
         auto card = engine::Sprite::createWithSpriteFrameName("onemore_qc.png");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "PlayTestEnv.h"
 #include "engine/AudioEngine.h"
@@ -14,6 +15,7 @@
 #include "engine/ProgressTimer.h"
 #include "play/PlayHud.h"
 #include "play/PlayNormal.h"
+#include "support/RenderFixture.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ TEST_F(PlayLayoutTest, TheLevelCaptionAndItsNumberNeverOverlap) {
         for (int level = 1; level <= 160; ++level) {
             auto parent = engine::Node::create();
             nubo::PlayHud hud;
-            hud.build(parent.get(), {1136, 640}, 0, level, nullptr);
+            hud.build(parent.get(), {1136, 640}, 0, level, lang, nullptr);
             engine::Sprite* plate = hud.levelPlate();
             ASSERT_NE(plate, nullptr);
             engine::Rect caption;
@@ -111,6 +113,33 @@ TEST_F(PlayLayoutTest, TheLevelCaptionAndItsNumberNeverOverlap) {
         }
     }
     engine::Language::setOverride("");
+}
+
+TEST_F(PlayLayoutTest, TheLevelCaptionIsInThePlayersLanguage) {
+    // The caption's pixels as drawn in a level, in English and then in Vietnamese.
+    auto captionPixels = [&](const char* lang) {
+        engine::Language::setOverride(lang);
+        PlayNormal* scene = startLevel(0, 9);
+        advance(0.5);
+        engine::Rect box;
+        for (const auto& child : scene->getHud().levelPlate()->getChildren())
+            if (dynamic_cast<engine::Sprite*>(child.get())) box = child->getBoundingBox();
+        const engine::Vec2 origin = scene->getHud().levelPlate()->convertToWorldSpace(box.origin);
+        render();
+        std::vector<engine::Color4B> pixels;
+        for (float y = 2; y < box.size.height - 2; y += 1)
+            for (float x = 2; x < box.size.width - 2; x += 1) pixels.push_back(probe(origin.x + x, origin.y + y));
+        return pixels;
+    };
+    const auto english = captionPixels("en");
+    const auto vietnamese = captionPixels("vi");
+    engine::Language::setOverride("");
+    ASSERT_EQ(english.size(), vietnamese.size());
+    ASSERT_GT(english.size(), 100u);
+    size_t differ = 0;
+    for (size_t i = 0; i < english.size(); ++i) differ += !testsupport::colorNear(english[i], vietnamese[i], 40);
+    // "LEVEL" and "MÀN" are different words: a good share of the caption's letters change.
+    EXPECT_GT(differ, english.size() / 10) << differ << " of " << english.size();
 }
 
 TEST_F(PlayLayoutTest, ASmallBoardIsEnlargedAtMostThreefold) {

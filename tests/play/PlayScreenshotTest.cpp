@@ -58,6 +58,75 @@ TEST_F(PlayScreenshotTest, TheBuyTimeOfferAndTheLoseScreen) {
     expectShot("play-lose");
 }
 
+TEST_F(PlayScreenshotTest, TheBuyTimeTitleIsARibbonLikeThePausePopups) {
+    // The share of a popup's title box, as drawn, that is the ribbon's orange.
+    auto orangeShare = [&](engine::Node* title) {
+        const engine::Rect box = title->getBoundingBox();
+        const engine::Vec2 origin = title->getParent()->convertToWorldSpace(box.origin);
+        int orange = 0, all = 0;
+        for (float y = box.size.height * 0.3f; y < box.size.height * 0.7f; y += 2)
+            for (float x = box.size.width * 0.25f; x < box.size.width * 0.75f; x += 2, ++all) {
+                const engine::Color4B c = probe(origin.x + x, origin.y + y);
+                orange += c.r > 200 && c.g > 90 && c.g < 210 && c.b < 110;
+            }
+        return all ? static_cast<float>(orange) / static_cast<float>(all) : 0.0f;
+    };
+    PlayNormal* scene = startLevel(0, 1);
+    advance(4.0);
+    pressBack();
+    advance(1.0);
+    render();
+    engine::Node* pauseTitle = find(scene->getCurrentPopup(), "title");
+    ASSERT_NE(pauseTitle, nullptr);
+    const float pauseOrange = orangeShare(pauseTitle);
+    const float pauseTitleY = pauseTitle->getPositionY();
+    tapNamed(scene->getCurrentPopup(), "continue");
+
+    ASSERT_TRUE(stepUntil([&] { return scene->getCurrentPopup() != nullptr; }));
+    advance(1.0);
+    ASSERT_EQ(scene->getCurrentPopup()->getName(), "buy-time-popup");
+    engine::Node* title = find(scene->getCurrentPopup(), "title");
+    ASSERT_NE(title, nullptr);
+    render();
+    EXPECT_FLOAT_EQ(title->getPositionY(), pauseTitleY);
+    EXPECT_GT(pauseOrange, 0.3f);
+    EXPECT_GT(orangeShare(title), 0.3f) << "a ribbon like the pause popup's (" << pauseOrange << ")";
+    // It leaves the close button free.
+    const engine::Rect close = find(scene->getCurrentPopup(), "close")->getBoundingBox();
+    EXPECT_FALSE(testsupport::boxesOverlap(title->getBoundingBox(), close));
+}
+
+TEST_F(PlayScreenshotTest, TheEndlessHelpTellsItsOwnRulesNotTheStars) {
+    // Gold in the two rows where the normal page shows its rows of stars (the third panel).
+    auto goldInStarRows = [&] {
+        int gold = 0;
+        for (float row : {262.0f, 330.0f})  // rows of the page, from its top; the page fills the screen
+            for (float y = row - 10; y <= row + 10; y += 1)
+                for (float x = 840; x <= 924; x += 1) {
+                    const engine::Color4B c = probe(x, 620 - y);
+                    gold += c.r > 220 && c.g > 160 && c.b < 90;
+                }
+        return gold;
+    };
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        PlayNormal* scene = startLevel(mode, mode == 0 ? 1 : 0);
+        advance(4.0);
+        tapAndStep(scene->getItemBar().helpButton());
+        advance(1.0);
+        ASSERT_NE(scene->getCurrentPopup(), nullptr);
+        ASSERT_EQ(scene->getCurrentPopup()->getName(), "help-popup");
+        expectShot(mode == 0 ? "play-help" : "play-help-endless");
+        render();
+        if (mode == 0) {
+            EXPECT_GT(goldInStarRows(), 300);
+        } else {
+            EXPECT_LT(goldInStarRows(), 30);
+        }
+        tapNamed(scene->getCurrentPopup(), "close");
+    }
+}
+
 TEST_F(PlayScreenshotTest, TheWinScreenWithStars) {
     PlayNormal* scene = startLevel(0, 1);
     advance(4.0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/UIButton.h"
@@ -10,6 +12,7 @@
 #include "store/DataManager.h"
 #include "store/UserData.h"
 #include "support/LogCapture.h"
+#include "support/RenderFixture.h"
 #include "support/ShellFixture.h"
 
 using nubo::GlobalManager;
@@ -250,4 +253,28 @@ TEST_F(WordMapSceneTest, BackKeyGoesHome) {
     EXPECT_NE(director.getRunningScene(), map);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(director.getRunningScene(), home);
+}
+
+TEST_F(WordMapSceneTest, TheWayToTheModeSelectHasItsOwnPictureNotTheBackArrow) {
+    // The mode select's back button (home) keeps the arrow; this button leads on, so it must not wear it.
+    WordMapScene* map = runMap();
+    const engine::Rect box = map->getBackButton()->getBoundingBox();
+    const engine::Vec2 centre{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+    const float radius = box.size.width / 2 - 10;  // inside the round button's rim
+    std::vector<engine::Color4B> drawn;
+    render();
+    for (float y = -radius; y <= radius; y += 2)
+        for (float x = -radius; x <= radius; x += 2)
+            if (x * x + y * y <= radius * radius) drawn.push_back(probe(centre.x + x, centre.y + y));
+
+    auto arrow = engine::Sprite::create("map/map_back.png");
+    arrow->setPosition(centre);
+    map->addChild(arrow, 100);
+    render();
+    size_t i = 0, differ = 0;
+    for (float y = -radius; y <= radius; y += 2)
+        for (float x = -radius; x <= radius; x += 2)
+            if (x * x + y * y <= radius * radius)
+                differ += !testsupport::colorNear(drawn[i++], probe(centre.x + x, centre.y + y), 40);
+    EXPECT_GT(differ, drawn.size() / 2) << differ << " of " << drawn.size() << " pixels differ from the back arrow";
 }

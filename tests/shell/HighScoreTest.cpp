@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/HttpClient.h"
 #include "engine/UIScrollView.h"
 #include "host/ButtonPlatformSupport.h"
@@ -17,6 +19,7 @@
 #include "store/DataEncrypt.h"
 #include "store/UserData.h"
 #include "support/GatewayStub.h"
+#include "support/RenderFixture.h"
 #include "support/ShellFixture.h"
 
 namespace {
@@ -161,6 +164,42 @@ TEST_F(HighScoreTest, ThreeRowsFillTheListFromItsTop) {
     EXPECT_EQ(b->getBestScoreLabel()->getString(), "5120");
     advance(0.5);
     shot("high-score-rows");
+}
+
+TEST_F(HighScoreTest, TheLoginAndWatchButtonsStayOutOfTheListBox) {
+    HighScore* b = open();
+    settle();
+    advance(0.5);
+    engine::MenuItem* login = b->getLoginButton();
+    engine::MenuItem* watch = b->getWatchButton();
+    ASSERT_NE(login, nullptr);
+    ASSERT_NE(watch, nullptr);
+    // The list box as the board's picture draws it: from the middle of the board, down its blue until
+    // it ends, in two columns (over the login button's place and over the footer).
+    login->setVisible(false);
+    watch->setVisible(false);
+    render();
+    const engine::Rect board = b->getBackground()->getBoundingBox();
+    auto listBlue = [](const engine::Color4B& c) { return c.b - c.r > 60; };
+    auto listBottom = [&](float x) {
+        float y = board.minY() + board.size.height / 2;
+        EXPECT_TRUE(listBlue(probe(x, y))) << testsupport::describe(probe(x, y));
+        while (y > board.minY() && listBlue(probe(x, y - 1))) --y;
+        return y;
+    };
+    const float bottom = std::min(listBottom(board.minX() + 60), listBottom(board.maxX() - 36));
+    EXPECT_GT(bottom, board.minY() + 20);
+    login->setVisible(true);
+    watch->setVisible(true);
+    for (engine::MenuItem* button : {login, watch}) {
+        // The buttons' menu lies at the board picture's origin, unscaled.
+        const engine::Rect local = button->getBoundingBox();
+        const engine::Vec2 at = b->getBackground()->convertToWorldSpace(local.origin);
+        const engine::Rect box(at.x, at.y, local.size.width, local.size.height);
+        EXPECT_LE(box.maxY(), bottom) << button->getName() << " reaches into the list box";
+        EXPECT_GE(box.minY(), board.minY());
+    }
+    shot("high-score-buttons");
 }
 
 TEST_F(HighScoreTest, ALongNameShowsItsFirstTwentyBytes) {

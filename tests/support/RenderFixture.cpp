@@ -52,6 +52,10 @@ void writeQuadrants(const std::string& path, int width, int height, const Color4
     save(path, width, height, rgba);
 }
 
+bool boxesOverlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
 bool colorNear(const Color4B& a, const Color4B& b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;

@@ -31,6 +31,8 @@ inline constexpr engine::Color4B kBlack{0, 0, 0, 255};
 
 // Channel-wise closeness, for colours that went through blending or filtering.
 bool colorNear(const engine::Color4B& a, const engine::Color4B& b, int tolerance = 3);
+// Whether two rectangles share more than an edge (laid-out nodes that overlap on screen).
+bool boxesOverlap(const engine::Rect& a, const engine::Rect& b);
 std::string describe(const engine::Color4B& c);
 
 class RenderFixture : public EngineFixture {

@@ -8,6 +8,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "online/PromoSystem.h"
+#include "support/RenderFixture.h"
 #include "support/ShellFixture.h"
 
 using nubo::PromoSystem;
@@ -81,7 +82,8 @@ TEST_F(QuitPopupTest, WithARecordAndItsPictureItOffersThatGame) {
     auto record = nubo::PromoObject::create();
     record->promoImg = "other-game.png";
     record->promoLink = "https://store.example/other-game";
-    std::ifstream in(testsupport::resourcesDir() + "/iphone-hd/shop.png", std::ios::binary);
+    // A promotion card as the gateway ships them: a title and a caption line low on the picture.
+    std::ifstream in(testsupport::resourcesDir() + "/../gateway/content/hd/promo_cloud_hop.png", std::ios::binary);
     std::ofstream(writable("other-game.png"), std::ios::binary) << in.rdbuf();
     PromoSystem::system()->noteDownloaded("other-game.png");
     PromoSystem::system()->saveToWritePaths({record}, PromoSystem::kFileName);
@@ -90,19 +92,41 @@ TEST_F(QuitPopupTest, WithARecordAndItsPictureItOffersThatGame) {
     EXPECT_TRUE(showsFrame("checkoutthisgame_qc.png"));
     EXPECT_FALSE(showsFrame("douwantowit_qc.png"));
     EXPECT_FALSE(showsFrame("onemore_qc.png"));
-    ASSERT_EQ(menu()->getChildrenCount(), 4u);
+    ASSERT_EQ(menu()->getChildrenCount(), 5u);
     auto* promo = dynamic_cast<engine::MenuItemSprite*>(item(3));
     ASSERT_NE(promo, nullptr);
-    EXPECT_EQ(promo->getPosition(), engine::Vec2(568, 320));
+    EXPECT_EQ(promo->getPosition(), engine::Vec2(568, 330));
     EXPECT_GT(promo->getContentSize().width, 0);
     EXPECT_EQ(std::any_cast<std::string>(promo->getUserData()), "https://store.example/other-game");
+    engine::MenuItem* playNow = item(4);
+    EXPECT_EQ(playNow->getName(), "play-now");
     advance(1.0);
     testsupport::GameFixture::shot("quit-popup-promotion");
 
+    // PLAY NOW stands clear of the picture (and so of its caption), of the title and of the buttons.
+    const engine::Rect now = playNow->getBoundingBox();
+    EXPECT_FALSE(testsupport::boxesOverlap(now, promo->getBoundingBox()));
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(testsupport::boxesOverlap(now, item(i)->getBoundingBox())) << i;
+    for (const auto& child : inner()->getChildren()) {
+        if (dynamic_cast<engine::Sprite*>(child.get())) {
+            EXPECT_FALSE(testsupport::boxesOverlap(now, child->getBoundingBox()));
+        }
+    }
+    // The picture's caption line is drawn as the picture has it: nothing covers the picture's lower part.
+    const engine::Rect pic = promo->getBoundingBox();
+    auto picture = engine::Sprite::create(writable("other-game.png"));
+    picture->setPosition(pic.minX() + pic.size.width / 2, pic.minY() + pic.size.height / 2);
+    const engine::Color4B before = probe(pic.maxX() - 60, pic.minY() + 30);
+    scene->addChild(picture, 100);
+    render();
+    EXPECT_TRUE(testsupport::colorNear(probe(pic.maxX() - 60, pic.minY() + 30), before, 12))
+        << testsupport::describe(before);
+
+    tapNode(playNow);
     tapNode(promo);
     auto links = host->callsTo("promoteClick");
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0].args.at(0).asText(), "https://store.example/other-game");
+    ASSERT_EQ(links.size(), 2u);
+    for (const auto& link : links) EXPECT_EQ(link.args.at(0).asText(), "https://store.example/other-game");
 }
 
 TEST_F(QuitPopupTest, ARecordWhosePictureIsMissingIsShownAsNone) {

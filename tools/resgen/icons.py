@@ -4,7 +4,7 @@ import math
 
 from PIL import Image
 
-from common import FONT_BOLD, subtract, union
+from common import FONT_BOLD, grow, subtract, union
 
 
 def close(p, cx, cy, s):
@@ -129,6 +129,20 @@ def lock(p, cx, cy, s):
     legs = union(p.rrect(cx - h * 0.58, cy - h * 0.2, cx - h * 0.35, cy, 1),
                  p.rrect(cx + h * 0.35, cy - h * 0.2, cx + h * 0.58, cy, 1))
     return union(body, shackle, legs)
+
+
+def modes(p, cx, cy, s):
+    """Two cards leaning apart, like the two mode cards of the mode select screen."""
+    h = s / 2
+    w = s * 0.4
+    cards = []
+    for dx, angle in ((-h * 0.42, 14), (h * 0.42, -14)):
+        x = cx + dx
+        card = p.rrect(x - w / 2, cy - h * 0.85, x + w / 2, cy + h * 0.85, s * 0.08)
+        cards.append(rotate_mask(p, card, angle, x, cy + h))
+    back, front = cards
+    # a gap where the front card lies on the back one, so they read as two cards and not one blob
+    return union(subtract(back, grow(front, p.s(s * 0.07))), front)
 
 
 def rotate_mask(p, mask, angle, cx, cy):

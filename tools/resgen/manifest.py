@@ -22,9 +22,10 @@ FRAMES = {
     "nubo_connect.plist": (
         ["item%d.png" % k for k in range(1, 31)] + [
             "glimmet-bg-icon-1.png", "glimmet1-selected.png",
-            "play-timer-bg1.png", "play-timer-time.png", "thanh level.png", "level.png", "thanh money.png",
-            "gold.png", "gem.png", "play-help-boom.png", "play-help-time.png", "play-help-reload-nubo.png",
-            "button pause.png", "pop-pause-bg.png", "pause.png", "pop-pause-play.png", "continue.png",
+            "play-timer-bg1.png", "play-timer-time.png", "thanh level.png", "level.png", "level_vi.png",
+            "thanh money.png", "gold.png", "gem.png", "play-help-boom.png", "play-help-time.png", "play-help-reload-nubo.png",
+            "button pause.png", "pop-pause-bg.png", "pause.png", "buy-time.png", "buy-time_vi.png", "pop-pause-play.png",
+            "continue.png",
             "continue_vi.png", "pop-pause-menu.png", "pop-pause-menu_vi.png", "pop-pause-replay.png",
             "win_text.png", "win_text_vi.png", "lose_text.png", "lose_text_vi.png", "victory_top.png",
             "button fb.png", "button menu.png", "next.png", "next_vi.png", "menu-nubo-saga-icon.png",
@@ -33,6 +34,11 @@ FRAMES = {
             "dailog daily gift.png", "you.png", "dailog shop.png", "high-score-type-bg.png",
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
             "high-score-endless-selected.png", "pop-close-btn.png", "pop-login-btn.png",
+            "watch-run.png",
+            # the options popup and the gear buttons that open it
+            "opt-bg.png", "opt-title.png", "opt-title_vi.png", "menu-options.png", "pop-pause-options.png",
+            "opt-minus.png", "opt-plus.png", "opt-step-on.png", "opt-step-off.png", "opt-switch-on.png",
+            "opt-switch-off.png", "opt-music.png", "opt-effects.png", "opt-motion.png", "opt-fullscreen.png",
         ]),
     "quangcao.plist": [
         "video_icon.png", "video_icon_vi.png", "trau.png", "trau_vi.png", "checkoutthisgame_qc.png",
@@ -45,12 +51,13 @@ FRAMES = {
 FILES = (
     ["menu-background.png", "background1.png", "background2.png", "background3.png", "splash_screen.png",
      "cong.png", "menu-shop.png", "twitter.png", "shop.png", "high-score-bg.png", "kill-particle.png",
-     "pop-pause-play.png", "video_icon.png", "video_icon_vi.png", "quit_qc.png", "rate_qc.png", "close_qc.png"]
+     "pop-pause-play.png", "watch-run.png", "video_icon.png", "video_icon_vi.png", "quit_qc.png", "rate_qc.png", "close_qc.png"]
     + ["map/%d.jpg" % k for k in range(1, 11)]
     + ["map/loading%d.png" % k for k in range(1, 11)]
     + ["map/" + n for n in (
         "circle_combo.png", "star1.png", "star2.png", "star3.png", "bom.png", "time.png", "quay.png", "help.png",
-        "how to play.png", "close.png", "map_back.png", "map_previous.png", "map_next.png", "map_item.png",
+        "how to play.png", "how to play endless.png", "close.png", "map_back.png", "map_mode.png", "map_previous.png",
+        "map_next.png", "map_item.png",
         "lock.png", "dialog.png", "stage.png", "star max.png", "khung stage.png", "score.png", "menu.png", "f.png",
         "dailog rate.png", "5 star.png", "khung rate.png", "rate.png", "later.png")]
 )

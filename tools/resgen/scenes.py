@@ -11,7 +11,7 @@ from PIL import Image, ImageFilter
 
 import icons
 import widgets as wg
-from common import FONT_BOLD, NAVY, WHITE, Pic, fit_size, grow, intersect, mix, outlined_text, subtract, union
+from common import BUTTON_STYLES, FONT_BOLD, NAVY, WHITE, Pic, fit_size, grow, intersect, mix, outlined_text, subtract, union
 
 SW, SH = 1136, 640
 
@@ -243,10 +243,28 @@ def splash(title):
 
 
 # --- the help page -------------------------------------------------------------------------------------
-def how_to_play(tile_images, item_images):
+def endless_rules(p, tile):
+    """The endless page's third panel under its time bar: time for pairs, tiles that keep coming, the end."""
+    top, bottom, border = BUTTON_STYLES["green"]
+    tag = p.rrect(828, 250, 890, 274, 12)
+    p.fill(grow(tag, p.s(2)), border)
+    p.fill_grad(tag, top, bottom, 250, 274)
+    outlined_text(p, "+2s", FONT_BOLD, 16, 859, 262, fill=WHITE, outline=border, ow=1.5, shadow=False)
+    tile(11, 844, 296, 0.3)
+    tile(20, 872, 296, 0.3)
+    p.fill(p.circle(858, 330, 12), (228, 70, 100, 255))
+    p.fill(p.lines([(858, 330), (858, 322)], 3), WHITE)
+    p.fill(p.lines([(858, 330), (864, 333)], 3), WHITE)
+    for y, lab in ((262, "for every pair"), (296, "new tiles keep coming"), (330, "until time runs out")):
+        outlined_text(p, lab, FONT_BOLD, 16, 900, y, fill=NAVY, outline=WHITE, ow=0, shadow=False, anchor="lm")
+
+
+def how_to_play(tile_images, item_images, endless=False):
+    """The help page; an endless run has no stars and no end to its board, so its third panel tells the
+    rules of the clock instead."""
     W, H = 1136, 600
     p = wg.cloud_panel(W, H, top_pad=26, bump_r=30)
-    rib = wg.ribbon(420, 80, "HOW TO PLAY", "orange")
+    rib = wg.ribbon(520, 80, "ENDLESS RUN", "orange") if endless else wg.ribbon(420, 80, "HOW TO PLAY", "orange")
     p.paste(rib.final(), W / 2, 62)
 
     def tile(k, x, y, scale=0.62, selected=False):
@@ -257,7 +275,8 @@ def how_to_play(tile_images, item_images):
         t.alpha_composite(sym, (6, 8))
         p.paste(t, x, y, scale)
 
-    cols = [(210, "1. Tap two equal tiles"), (568, "2. Join them with 1 to 3 lines"), (926, "3. Clear the board in time")]
+    third = "3. Every pair adds 2 seconds" if endless else "3. Clear the board in time"
+    cols = [(210, "1. Tap two equal tiles"), (568, "2. Join them with 1 to 3 lines"), (926, third)]
     for cx, text in cols:
         card = p.rrect(cx - 168, 118, cx + 168, 410, 26)
         p.fill(grow(card, p.s(2.5)), (150, 196, 240, 255))
@@ -289,12 +308,15 @@ def how_to_play(tile_images, item_images):
     bar = item_images["play-timer-time.png"].resize((260, 20), Image.LANCZOS)
     p.fill(p.rrect(cx + 358 - 136, 196, cx + 358 + 136, 228, 16), (40, 76, 130, 255))
     p.paste(bar, 926, 212)
-    for i, n in enumerate((3, 2, 1)):
-        y = 262 + i * 34
-        for j in range(n):
-            wg.gold_star(p, 852 + j * 30, y, 26)
-        lab = ["50% time left", "30% time left", "in time"][i]
-        outlined_text(p, lab, FONT_BOLD, 16, 950, y, fill=NAVY, outline=WHITE, ow=0, shadow=False, anchor="lm")
+    if endless:
+        endless_rules(p, tile)
+    else:
+        for i, n in enumerate((3, 2, 1)):
+            y = 262 + i * 34
+            for j in range(n):
+                wg.gold_star(p, 852 + j * 30, y, 26)
+            lab = ["50% time left", "30% time left", "in time"][i]
+            outlined_text(p, lab, FONT_BOLD, 16, 950, y, fill=NAVY, outline=WHITE, ow=0, shadow=False, anchor="lm")
     # items row
     items = [("play-help-boom.png", "Bomb: removes a pair"), ("play-help-time.png", "Clock: +30 seconds"),
              ("play-help-reload-nubo.png", "Shuffle: mixes the tiles")]
@@ -316,5 +338,6 @@ def build(tile_images, frames, title):
         files["background%d.png" % (k + 1)] = play_background(k)
     files["splash_screen.png"] = splash(title)
     files["map/how to play.png"] = how_to_play(tile_images, frames)
+    files["map/how to play endless.png"] = how_to_play(tile_images, frames, endless=True)
     return files
 

@@ -10,9 +10,10 @@ import math
 from PIL import ImageFilter
 
 import icons
+import options
 import widgets as wg
-from common import (BUTTON_STYLES, FONT_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow, outlined_text,
-                    subtract, text_width, to_grey, union)
+from common import (BUTTON_STYLES, FONT_BOLD, FONT_COND_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow,
+                    outlined_text, subtract, text_width, to_grey, union)
 
 
 def fin(p):
@@ -67,8 +68,8 @@ def timer_bar():
     return p
 
 
-def level_caption():
-    return wg.caption(64, 24, "LEVEL", 15, outline=(20, 60, 120, 255), ow=2)
+def level_caption(text="LEVEL"):
+    return wg.caption(64, 24, text, 15, outline=(20, 60, 120, 255), ow=2)
 
 
 def plus_button():
@@ -580,6 +581,7 @@ def build(tile_images):
     F["thanh level.png"] = fin(wg.plate(PLATE_W, PLATE_H))
     F["thanh money.png"] = fin(wg.plate(PLATE_W, PLATE_H))
     F["level.png"] = fin(level_caption())
+    F["level_vi.png"] = fin(level_caption("MÀN"))
     F["gold.png"] = fin(wg.coin(44))
     F["gem.png"] = fin(wg.gem(44))
     F["play-help-boom.png"] = fin(item_button("bomb", 1, "orange"))
@@ -588,6 +590,9 @@ def build(tile_images):
     F["button pause.png"] = fin(pause_button())
     F["pop-pause-bg.png"] = fin(pause_panel())
     F["pause.png"] = fin(wg.ribbon(240, 64, "PAUSE", "orange"))
+    # the buy-time offer's title, in the pause popup's place; narrow enough to clear its close button
+    F["buy-time.png"] = fin(wg.ribbon(320, 64, "BUY TIME OR DIE?", "orange", font_path=FONT_COND_BOLD))
+    F["buy-time_vi.png"] = fin(wg.ribbon(320, 64, "MUA GIỜ HAY THUA?", "orange", font_path=FONT_COND_BOLD))
     F["pop-pause-play.png"] = fin(close_button(64))
     F["continue.png"] = fin(wg.pill(260, 80, "green", "CONTINUE", glyph=icons.play))
     F["continue_vi.png"] = fin(wg.pill(260, 80, "green", "TIẾP TỤC", glyph=icons.play))
@@ -622,7 +627,11 @@ def build(tile_images):
     F["high-score-normal-selected.png"] = fin(hs_tab("NORMAL", True))
     F["high-score-endless-selected.png"] = fin(hs_tab("ENDLESS", True))
     F["pop-close-btn.png"] = fin(close_button(56))
-    F["pop-login-btn.png"] = fin(wg.pill(120, 44, "green", "LOGIN"))
+    # low enough to sit below the board's list, beside its footer
+    F["pop-login-btn.png"] = fin(wg.pill(112, 34, "green", "LOGIN"))
+    # watching a kept run: a play sign (the pause popup's close cross read as "close" there)
+    F["watch-run.png"] = fin(wg.round_button(64, "blue", icons.play, 0.42))
+    F.update(options.build())
 
     Q = {}
     Q["video_icon.png"] = fin(video_button("WATCH VIDEO", "+1"))
@@ -649,6 +658,8 @@ def build(tile_images):
     files["map/star2.png"] = fin(wg.star_badge(2))
     files["map/star3.png"] = fin(wg.star_badge(3))
     files["map/map_back.png"] = fin(wg.round_button(80, "orange", icons.back, 0.5))
+    # the world map's way to the mode select: not a back arrow, the two mode cards
+    files["map/map_mode.png"] = fin(wg.round_button(80, "green", icons.modes, 0.56))
     files["map/map_previous.png"] = fin(wg.round_button(80, "blue", lambda p, x, y, s: icons.chevron(p, x - 2, y, s, -1), 0.48))
     files["map/map_next.png"] = fin(wg.round_button(80, "blue", lambda p, x, y, s: icons.chevron(p, x + 2, y, s, 1), 0.48))
     files["map/map_item.png"] = fin(map_item())
@@ -673,7 +684,7 @@ def build(tile_images):
     files["high-score-bg.png"] = fin(highscore_bg())
     files["kill-particle.png"] = fin(kill_particle())
     # Names whose source the game leaves open (a button made from a name) exist both ways.
-    for name in ("pop-pause-play.png",):
+    for name in ("pop-pause-play.png", "watch-run.png"):
         files[name] = F[name]
     for name in ("video_icon.png", "video_icon_vi.png", "quit_qc.png", "rate_qc.png", "close_qc.png"):
         files[name] = Q[name]
