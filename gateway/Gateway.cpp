@@ -209,8 +209,9 @@ void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
                    [this, game = *game, account, score, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
                        if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
                        if (o == WriteOutcome::refused) return refuse(reply, 403, tokenRefused, done);
-                       // In this process's lists before the reply leaves, so the player's next read shows it.
-                       if (o == WriteOutcome::stored) lists_.raise(game, account, score);
+                       // In this process's lists before the reply leaves, so the player's next read shows it;
+                       // unless the lists rank verified bests, which a best sent this way is not.
+                       if (o == WriteOutcome::stored && !verifiedLists_) lists_.raise(game, account, score);
                        finish(reply, 200, JsonText::status(1), done);
                    });
 }
@@ -255,6 +256,7 @@ bool Gateway::takesBody(std::string_view target) {
 void Gateway::checkReplays(VerifierLimits limits, ReplayLog log) {
     replayLog_ = std::move(log);
     store_.listVerifiedOnly(true);
+    verifiedLists_ = true;
     std::lock_guard lock(verifierMutex_);
     verifier_ = std::make_shared<ReplayVerifier>(std::move(limits));
 }

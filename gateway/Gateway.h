@@ -153,6 +153,7 @@ private:
     WorkerPool database_;  // reads that may wait for the database, off the event loops; after
                            // `hashing_`, as its jobs hand logins on to it
     ReplayLog replayLog_;
+    std::atomic<bool> verifiedLists_{false};
     std::mutex verifierMutex_;
     // Last: its workers write verdicts through the store and the log, so they end first.
     std::shared_ptr<ReplayVerifier> verifier_;

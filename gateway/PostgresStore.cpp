@@ -548,7 +548,8 @@ void PostgresStore::setVerified(const std::string& gameId, const std::string& na
                 return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
             });
             if (outcome == WriteOutcome::failed) logError(c, "verified score");
-            if (outcome == WriteOutcome::stored) listChanged(gameId);
+            // Not raised in the readers' copies: the mark moves and the list is read again.
+            if (outcome == WriteOutcome::stored) listChanged(gameId, false);
         }
         done(outcome);
     }, done);
