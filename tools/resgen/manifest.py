@@ -35,6 +35,10 @@ FRAMES = {
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
             "high-score-endless-selected.png", "pop-close-btn.png", "pop-login-btn.png",
             "watch-run.png",
+            # the options popup and the gear buttons that open it
+            "opt-bg.png", "opt-title.png", "opt-title_vi.png", "menu-options.png", "pop-pause-options.png",
+            "opt-minus.png", "opt-plus.png", "opt-step-on.png", "opt-step-off.png", "opt-switch-on.png",
+            "opt-switch-off.png", "opt-music.png", "opt-effects.png", "opt-motion.png", "opt-fullscreen.png",
         ]),
     "quangcao.plist": [
         "video_icon.png", "video_icon_vi.png", "trau.png", "trau_vi.png", "checkoutthisgame_qc.png",

@@ -10,6 +10,7 @@ import math
 from PIL import ImageFilter
 
 import icons
+import options
 import widgets as wg
 from common import (BUTTON_STYLES, FONT_BOLD, FONT_COND_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow,
                     outlined_text, subtract, text_width, to_grey, union)
@@ -630,6 +631,7 @@ def build(tile_images):
     F["pop-login-btn.png"] = fin(wg.pill(112, 34, "green", "LOGIN"))
     # watching a kept run: a play sign (the pause popup's close cross read as "close" there)
     F["watch-run.png"] = fin(wg.round_button(64, "blue", icons.play, 0.42))
+    F.update(options.build())
 
     Q = {}
     Q["video_icon.png"] = fin(video_button("WATCH VIDEO", "+1"))
