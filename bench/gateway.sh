@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Measures nubo-gateway on loopback with wrk, bounded in time (about eight minutes), SQLite store:
-#   the disk's rate of single fsyncs (dd with O_DSYNC, 4 KiB writes) in the database's folder,
+#   the disk's rate of syncs in the database's folder (a write+fdatasync loop, pg_test_fsync),
 #   /healthz (the HTTP stack's floor), SHighScore.get of the top 100 among 100,000 scores,
 #   SHighScore.set with every push a new best (durable before its reply), the list read at
 #   1,000 and 5,000 concurrent connections (errors, timeouts, p99), the last page of the 100,000
 #   against page 1, 10,000 idle connections held open (the gateway's resident memory), nginx serving
 #   a static file as the HTTP floor for /healthz, and cpp-httplib's /healthz for comparison.
-#   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed: two gateways on it
-#   behind a real nginx using deploy/nginx/, the top-100 read, /healthz and pushes straight at one
-#   gateway and through the front, each with the ratio front/direct.
+#   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed, in rounds: one
+#   gateway's pushes against pgbench running the same transaction (bench/gateway/push.pgbench) with
+#   the same clients, its top-100 reads while pushes run against reads alone, and two gateways behind
+#   a real nginx using deploy/nginx/ against one behind the same set-up, for pushes and for reads.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3), THREADS (gateway threads, default: one per core, at most
-# 16), BENCH_DIR (where the database goes; default a temporary folder, removed at the end).
+# 16), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
+# database goes; default a temporary folder, removed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -280,8 +282,7 @@ start_nginx front1 nginx1 "$pg_threads" "    upstream nubo_gateway {
     }"
 
 pgbench_bin=$(ls /usr/lib/postgresql/*/bin/pgbench 2>/dev/null | tail -n 1 || command -v pgbench || true)
-pg_top="/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
-pg_runs=${RUNS:-3}
+pg_top_path="/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
 set_base=0
 # Every push run's scores above the last run's.
 next_base() {
@@ -296,10 +297,10 @@ pgbench_run() {
   printf '%-34s c=%-5s %10s TPS\n' "pgbench, the push transaction" 100 "${last_tps:-?}"
 }
 
-echo "=== PostgreSQL: $pg_runs rounds; gateways with --threads $pg_threads --db-connections $pg_connections"
+echo "=== PostgreSQL: $runs rounds; gateways with --threads $pg_threads --db-connections $pg_connections"
 next_base
 run_wrk "SHighScore.set (warm-up)" 100 "$base/" "$work/set.lua" >/dev/null
-for round in $(seq "$pg_runs"); do
+for round in $(seq "$runs"); do
   echo "--- round $round"
   # Pushes of one gateway against the database's own floor: pgbench with the same transaction.
   next_base
@@ -310,12 +311,12 @@ for round in $(seq "$pg_runs"); do
     ratio "pushes / pgbench" "$one_push" "$last_tps"
   fi
   # Reads of one gateway alone, then while pushes run on it.
-  run_wrk "one gateway SHighScore.get top 100" 100 "$base$pg_top"
+  run_wrk "one gateway SHighScore.get top 100" 100 "$base$pg_top_path"
   reads_alone=$last_rps
   next_base
   run_wrk "  pushes beside the reads" 100 "$base/" "$work/set.lua" >"$work/beside.txt" &
   beside=$!
-  run_wrk "one gateway top 100 while pushing" 100 "$base$pg_top"
+  run_wrk "one gateway top 100 while pushing" 100 "$base$pg_top_path"
   wait "$beside"
   cat "$work/beside.txt"
   ratio "reads while pushing / reads alone" "$last_rps" "$reads_alone"
@@ -326,9 +327,9 @@ for round in $(seq "$pg_runs"); do
   next_base
   run_wrk "front, two gateways SHighScore.set" 100 "$front/" "$work/set.lua"
   ratio "two gateways / one, pushes" "$last_rps" "$front1_push"
-  run_wrk "front, one gateway top 100" 100 "$front1$pg_top"
+  run_wrk "front, one gateway top 100" 100 "$front1$pg_top_path"
   front1_read=$last_rps
-  run_wrk "front, two gateways top 100" 100 "$front$pg_top"
+  run_wrk "front, two gateways top 100" 100 "$front$pg_top_path"
   ratio "two gateways / one, reads" "$last_rps" "$front1_read"
 done
 
