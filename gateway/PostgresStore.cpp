@@ -6,6 +6,7 @@
 
 #include "gateway/PostgresCall.h"
 #include "gateway/PostgresStatements.h"
+#include "protocol/GatewayNames.h"
 
 #include <libpq-fe.h>
 
@@ -28,6 +29,7 @@ struct PostgresDb {
 struct PostgresStore::Pooled {
     Connection conn;
     PostgresStatements statements;
+    int writer = 0;  // the server process its mark rows are under, as the store tracks it
     // Reconnects a connection that broke or was cut off after a time-out; false when it failed.
     bool ready(int timeout) {
         if (PQstatus(conn.get()) == CONNECTION_OK) return true;
@@ -39,7 +41,7 @@ struct PostgresStore::Pooled {
 
 namespace {
 
-constexpr int schemaVersion = 3;
+constexpr int schemaVersion = 4;
 constexpr long long migrationLock = 8320;  // advisory lock id held while the schema is made
 constexpr std::size_t writeQueue = 1024;  // writes waiting for a connection before new ones fail at once
 // How often the shared list marks are read: a new best from another process shows within this (plus
@@ -80,9 +82,26 @@ const char* const foldMarksSql =
 // Version 3 keeps the list marks in list_marks (made with the moderation tables, PostgresModeration),
 // where a list's mark is the sum of its rows. score_marks stays and is summed in too: a gateway of the
 // earlier schema still running beside this one goes on raising it.
+// Each list's sum, and the sum without the rows of this process's own connections ($1), whose new
+// bests its lists were raised by already.
 const char* const readMarksSql =
-    "SELECT game_id, SUM(mark)::bigint FROM (SELECT game_id, mark FROM list_marks"
-    " UNION ALL SELECT game_id, mark FROM score_marks) m GROUP BY game_id";
+    "SELECT game_id, SUM(mark)::bigint, COALESCE(SUM(mark) FILTER (WHERE writer <> ALL($1::integer[])), 0)::bigint"
+    " FROM (SELECT game_id, writer, mark FROM list_marks UNION ALL SELECT game_id, 0, mark FROM score_marks) m"
+    " GROUP BY game_id";
+
+// Version 4: each best's verified best beside it (NULL until a replay of the row's account played
+// as recorded), ranked by its own index for the lists of a gateway that checks replays. Made only
+// where missing, so a database set back to an earlier version number migrates again.
+const char* const verifiedSql =
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified bigint;"
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified_reached bigint;"
+    "CREATE INDEX IF NOT EXISTS scores_verified_rank ON scores(game_id, verified DESC, verified_reached) WHERE verified IS NOT NULL;";
+
+// The lists of a gateway that checks replays: verified bests only, in the order they were reached.
+const char* const verifiedListSql =
+    "SELECT name, verified FROM scores WHERE game_id = $1 AND verified IS NOT NULL"
+    " AND name NOT IN (SELECT name FROM banned_names) ORDER BY verified DESC, verified_reached"
+    " LIMIT $2::bigint OFFSET $3::bigint";
 
 using Result = PostgresCall::Result;
 
@@ -151,6 +170,24 @@ std::optional<bool> upsertBest(const Db& c, const std::vector<std::string>& game
     return changedOne(r);
 }
 
+// Raises the verified best (and the best, when below it) of a row; a daily list's row, once there,
+// stays as it is. Whether a row changed; nullopt when the statement failed.
+std::optional<bool> upsertVerified(const Db& c, const std::vector<std::string>& gameNameScoreReached) {
+    Result r = run(c,
+                   names::isDailyGame(gameNameScoreReached[0])
+                       ? "INSERT INTO scores(game_id, name, score, reached, verified, verified_reached)"
+                         " VALUES($1, $2, $3::bigint, $4::bigint, $3::bigint, $4::bigint) ON CONFLICT(game_id, name) DO NOTHING"
+                       : "INSERT INTO scores(game_id, name, score, reached, verified, verified_reached)"
+                         " VALUES($1, $2, $3::bigint, $4::bigint, $3::bigint, $4::bigint) ON CONFLICT(game_id, name) DO UPDATE SET"
+                         " reached = CASE WHEN scores.score < EXCLUDED.score THEN EXCLUDED.reached ELSE scores.reached END,"
+                         " score = GREATEST(scores.score, EXCLUDED.score), verified = EXCLUDED.verified,"
+                         " verified_reached = EXCLUDED.verified_reached"
+                         " WHERE scores.verified IS NULL OR scores.verified < EXCLUDED.verified",
+                   gameNameScoreReached);
+    if (!okCommand(r)) return std::nullopt;
+    return changedOne(r);
+}
+
 // Whether `tokenHash` is one of `name`'s tokens; nullopt when the statement failed.
 std::optional<bool> holdsToken(const Db& c, const std::string& name, const std::string& tokenHash) {
     if (tokenHash.empty()) return false;
@@ -189,12 +226,19 @@ WriteOutcome moveRandomScore(const Db& c, const LinkRequest& r) {
     std::optional<bool> owned = holdsToken(c, r.from, r.fromTokenHash);
     if (!owned) return WriteOutcome::failed;
     if (!*owned) return WriteOutcome::refused;
-    Result moved = run(c, "DELETE FROM scores WHERE game_id = $1 AND name = $2 RETURNING score, reached",
+    Result moved = run(c,
+                       "DELETE FROM scores WHERE game_id = $1 AND name = $2"
+                       " RETURNING score, reached, verified, verified_reached",
                        {r.gameId, r.from});
     if (!okRows(moved)) return WriteOutcome::failed;
     if (PQntuples(moved.get()) != 1) return WriteOutcome::unchanged;
     auto kept = upsertBest(c, {r.gameId, r.to, PQgetvalue(moved.get(), 0, 0), PQgetvalue(moved.get(), 0, 1)});
-    if (!kept || !bumpMark(c, r.gameId)) return WriteOutcome::failed;
+    if (!kept) return WriteOutcome::failed;
+    // The verified best moves with it, keeping the better of the two as well.
+    if (!PQgetisnull(moved.get(), 0, 2) &&
+        !upsertVerified(c, {r.gameId, r.to, PQgetvalue(moved.get(), 0, 2), PQgetvalue(moved.get(), 0, 3)}))
+        return WriteOutcome::failed;
+    if (!bumpMark(c, r.gameId)) return WriteOutcome::failed;
     return WriteOutcome::stored;
 }
 
@@ -216,7 +260,10 @@ class PostgresStore::Lease {
 public:
     // A connection that broke (or was cut off after a time-out) reconnects here, within the time-out.
     explicit Lease(PostgresStore& s) : store_(s), conn_(s.take()) {
-        if (!conn_->ready(s.timeout_)) s.health_.failed(PQerrorMessage(conn_->conn.get()));
+        if (!conn_->ready(s.timeout_))
+            s.health_.failed(PQerrorMessage(conn_->conn.get()));
+        else
+            s.track(*conn_);
     }
     ~Lease() { store_.give(std::move(conn_)); }
     Lease(const Lease&) = delete;
@@ -243,10 +290,12 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
             return nullptr;
         }
         // The first connection is the poller's own, so a pool busy with slow calls never holds it up.
-        if (i == 0)
+        if (i == 0) {
             store->pollerConnection_ = std::move(c);
-        else
+        } else {
+            store->track(*c);
             store->idle_.push_back(std::move(c));
+        }
     }
     store->poller_ = std::thread([s = store.get()] { s->pollLoop(); });
     return store;
@@ -264,15 +313,33 @@ PostgresStore::~PostgresStore() {
     if (poller_.joinable()) poller_.join();
 }
 
+void PostgresStore::track(Pooled& c) {
+    int pid = PQbackendPID(c.conn.get());
+    if (pid == c.writer) return;
+    // A reconnected connection is a new server process: the old one's rows count as another's now.
+    std::lock_guard lock(marksMutex_);
+    ownWriters_.erase(c.writer);
+    ownWriters_.insert(pid);
+    c.writer = pid;
+}
+
 bool PostgresStore::pollMarks(const Db& c) {
-    Result marks = run(c, readMarksSql);
+    std::string own = "{";
+    {
+        std::lock_guard lock(marksMutex_);
+        for (int pid : ownWriters_) own += (own.size() > 1 ? "," : "") + std::to_string(pid);
+    }
+    own += "}";
+    Result marks = run(c, readMarksSql, {own});
     // Up means writable: a standby or a database set read-only answers reads but no push.
     Result writable = run(c, "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
     if (!okRows(marks) || !okRows(writable) || PQntuples(writable.get()) != 1) return false;
     writable_ = std::string_view(PQgetvalue(writable.get(), 0, 0)) == "t";
     std::lock_guard lock(marksMutex_);
-    for (int i = 0; i < PQntuples(marks.get()); ++i)
+    for (int i = 0; i < PQntuples(marks.get()); ++i) {
         polledMarks_[PQgetvalue(marks.get(), i, 0)] = std::strtoull(PQgetvalue(marks.get(), i, 1), nullptr, 10);
+        polledOthers_[PQgetvalue(marks.get(), i, 0)] = std::strtoull(PQgetvalue(marks.get(), i, 2), nullptr, 10);
+    }
     return true;
 }
 
@@ -320,6 +387,7 @@ bool PostgresStore::migrate(const Db& c, std::string& error) {
     }
     if (version == 0 && !okCommand(Result(PQexec(c.conn, schemaSql)))) return fail("make");
     if (version < 2 && (!okCommand(Result(PQexec(c.conn, tokensSql))) || !addSkeletons(c))) return fail("add tokens to");
+    if (version < 4 && !okCommand(Result(PQexec(c.conn, verifiedSql)))) return fail("add verified bests to");
     if (version < schemaVersion &&
         (!okCommand(run(c, "DELETE FROM schema_version")) ||
          !okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)", {std::to_string(schemaVersion)}))))
@@ -368,7 +436,8 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
                               std::vector<ScoreRow>& out) {
     out.clear();
     Lease l(*this);
-    Result r = run(l.get(), PostgresModeration::listSql, {gameId, std::to_string(limit), std::to_string(offset)});
+    Result r = run(l.get(), listVerified_ ? verifiedListSql : PostgresModeration::listSql,
+                   {gameId, std::to_string(limit), std::to_string(offset)});
     if (!okRows(r)) {
         logError(l.get(), "list");
         return false;
@@ -386,9 +455,9 @@ bool PostgresStore::changeMark(const std::string& gameId, std::uint64_t& out) {
 }
 
 bool PostgresStore::markBesideOwnBests(const std::string& gameId, std::uint64_t& out) {
-    // This process's own bests still move the sums, a poll later: a list is read again at most once a poll.
+    // Other processes' changes, and this process's own but for its new bests.
     std::lock_guard lock(marksMutex_);
-    out = polledMarks_[gameId] + localChanges_[gameId] - localBests_[gameId];
+    out = polledOthers_[gameId] + localChanges_[gameId] - localBests_[gameId];
     return true;
 }
 
@@ -480,6 +549,34 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
             });
             if (outcome == WriteOutcome::failed) logError(c, "score");
             if (outcome == WriteOutcome::stored) listChanged(gameId, true);
+        }
+        done(outcome);
+    }, done);
+}
+
+void PostgresStore::listVerifiedOnly(bool on) { listVerified_ = on; }
+
+void PostgresStore::setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
+    later([=, this] {
+        WriteOutcome outcome;
+        {
+            Lease l(*this);
+            Db c = l.get();
+            outcome = transaction(c, [&] {
+                Result account = run(c, "SELECT 1 FROM accounts WHERE name = $1", {name});
+                std::optional<bool> banned = isBanned(c, name);
+                if (!okRows(account) || !banned) return WriteOutcome::failed;
+                if (PQntuples(account.get()) == 0 || *banned) return WriteOutcome::refused;
+                Result seq = run(c, "SELECT nextval('score_reached')");
+                if (!okRows(seq)) return WriteOutcome::failed;
+                auto raised = upsertVerified(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});
+                if (!raised) return WriteOutcome::failed;
+                if (!*raised) return WriteOutcome::unchanged;
+                return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
+            });
+            if (outcome == WriteOutcome::failed) logError(c, "verified score");
+            // Not raised in the readers' copies: the mark moves and the list is read again.
+            if (outcome == WriteOutcome::stored) listChanged(gameId, false);
         }
         done(outcome);
     }, done);
