@@ -103,7 +103,7 @@ void SdlBackend::saveSettings() {
 }
 
 void SdlBackend::close() {
-    MessageBox::setPresenter(nullptr);
+    MessageBox::setWindowPresenter(nullptr);
     gamepads_.close();
     saveSettings();  // where the player left the window is where it opens next time
     renderer_.reset();
@@ -183,7 +183,7 @@ bool SdlBackend::open(const BackendOptions& options) {
     SDL_StartTextInput();
     gamepads_.open();  // no controllers is no reason to stop: the game plays without them
     SDL_Window* window = window_;
-    MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
+    MessageBox::setWindowPresenter([window](const std::string& title, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
     });
     return true;

@@ -34,7 +34,8 @@ FRAMES = {
             "dailog daily gift.png", "you.png", "dailog shop.png", "high-score-type-bg.png",
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
             "high-score-endless-selected.png", "pop-close-btn.png", "pop-login-btn.png",
-            "watch-run.png",
+            "watch-run.png", "card-ribbon.png", "card-button.png", "card-button-quiet.png", "card-field.png",
+            "card-field-focused.png", "card-trough.png",
         ]),
     "quangcao.plist": [
         "video_icon.png", "video_icon_vi.png", "trau.png", "trau_vi.png", "checkoutthisgame_qc.png",
