@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/FolderSync.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -178,14 +179,6 @@ std::string writeTemp(const std::string& path, const void* data, size_t size, st
     return tmp;
 }
 
-void syncDirectory(const std::string& dir) {
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 FileUtils& FileUtils::getInstance() {
@@ -314,7 +307,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
         ::unlink(tmp.c_str());
         return false;
     }
-    syncDirectory(fs::path(path).parent_path().string());
+    FolderSync::sync(fs::path(path).parent_path().string());
     return true;
 }
 
@@ -342,8 +335,8 @@ bool FileUtils::writeFileKeepingBackup(const std::string& path, const std::strin
         ::unlink(tmp.c_str());
         return false;
     }
-    syncDirectory(fs::path(path).parent_path().string());
-    return true;
+    // A save is told as done only once it lasts (in a browser: once IndexedDB holds it).
+    return FolderSync::commit(fs::path(path).parent_path().string(), why);
 }
 
 std::string FileUtils::moveAside(const std::string& path, int64_t now) {
@@ -359,7 +352,7 @@ std::string FileUtils::moveAside(const std::string& path, int64_t now) {
         log("cannot move %s aside: %s", path.c_str(), std::strerror(errno));
         return {};
     }
-    syncDirectory(fs::path(path).parent_path().string());
+    FolderSync::sync(fs::path(path).parent_path().string());
     return target;
 }
 

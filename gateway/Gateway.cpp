@@ -149,26 +149,32 @@ void Gateway::leaderboard(const std::string& path, GatewayReply reply, ReplyDone
     std::vector<std::string> shown;
     if (both || normal) shown.emplace_back(names::gameNormal);
     if (!normal) shown.emplace_back(names::gameEndless);
-    auto answer = [this, shown, reply = std::move(reply), done = std::move(done)](bool reachable) mutable {
+    // Lists held in memory are answered here; the page's rows are read again off the loop otherwise.
+    bool held = true;
+    std::vector<std::vector<ScoreRow>> rows(shown.size());
+    for (std::size_t i = 0; i < shown.size() && held; ++i) held = lists_.tryRows(shown[i], LeaderboardPage::rowsShown, rows[i]);
+    if (held) return page(shown, rows, std::move(reply), std::move(done));
+    offLoop([this, shown, reply = std::move(reply), done = std::move(done)](bool reachable) mutable {
         std::vector<std::vector<ScoreRow>> rows(shown.size());
-        std::vector<LeaderboardPage::List> lists;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
             if (!reachable || !lists_.rows(shown[i], LeaderboardPage::rowsShown, rows[i]))
                 return refuse(reply, 503, "database unavailable", done);
-            lists.push_back({shown[i] == names::gameNormal ? "Normal" : "Endless", &rows[i]});
-        }
-        reply.contentType = "text/html; charset=utf-8";
-        // Short enough that a new best shows soon, long enough that a front or a browser absorbs a rush.
-        reply.cacheControl = "public, max-age=10";
-        reply.headers = {{"Content-Security-Policy", LeaderboardPage::contentSecurityPolicy()},
-                         {"X-Content-Type-Options", "nosniff"},
-                         {"Referrer-Policy", "no-referrer"}};
-        finish(reply, 200, LeaderboardPage::render(lists), done);
-    };
-    bool fresh = true;
-    for (const auto& game : shown) fresh = fresh && lists_.fresh(game);
-    if (fresh) return answer(true);
-    offLoop(std::move(answer));
+        page(shown, rows, std::move(reply), std::move(done));
+    });
+}
+
+void Gateway::page(const std::vector<std::string>& shown, const std::vector<std::vector<ScoreRow>>& rows,
+                   GatewayReply reply, ReplyDone done) {
+    std::vector<LeaderboardPage::List> lists;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        lists.push_back({shown[i] == names::gameNormal ? "Normal" : "Endless", &rows[i]});
+    reply.contentType = "text/html; charset=utf-8";
+    // Short enough that a new best shows soon, long enough that a front or a browser absorbs a rush.
+    reply.cacheControl = "public, max-age=10";
+    reply.headers = {{"Content-Security-Policy", LeaderboardPage::contentSecurityPolicy()},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"Referrer-Policy", "no-referrer"}};
+    finish(reply, 200, LeaderboardPage::render(lists), done);
 }
 
 void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
@@ -183,9 +189,11 @@ void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
     if (!NameRules::normalise(*name, account)) return refuse(reply, 400, "bad username", done);
     // A write without a token of the account (an earlier client sends none) is refused like a wrong one.
     store_.setBest(*game, account, sentTokenHash(p.find("user_token")), score,
-                   [reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
+                   [this, game = *game, account, score, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
                        if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
                        if (o == WriteOutcome::refused) return refuse(reply, 403, tokenRefused, done);
+                       // In this process's lists before the reply leaves, so the player's next read shows it.
+                       if (o == WriteOutcome::stored) lists_.raise(game, account, score);
                        finish(reply, 200, JsonText::status(1), done);
                    });
 }

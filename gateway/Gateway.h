@@ -75,6 +75,9 @@ public:
 private:
     using Params = ParsedRequest;
     void api(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
+    // The leaderboard page of the `shown` lists' rows.
+    void page(const std::vector<std::string>& shown, const std::vector<std::vector<ScoreRow>>& rows, GatewayReply reply,
+              ReplyDone done);
     void scoreSet(const Params& p, GatewayReply reply, ReplyDone done);
     void scoreGet(const Params& p, GatewayReply reply, ReplyDone done);
     void randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt);

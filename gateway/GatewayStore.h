@@ -59,6 +59,10 @@ public:
                            std::vector<ScoreRow>& out) = 0;
     // Changes whenever a list may have changed order or content (any process); read before a list.
     virtual bool changeMark(const std::string& gameId, std::uint64_t& out) = 0;
+    // The same, except that a stored `setBest` of this process need not move it: for a reader that
+    // raises its own bests in its copy of the list before their replies leave (TopLists::raise).
+    // By default the change mark.
+    virtual bool markBesideOwnBests(const std::string& gameId, std::uint64_t& out) { return changeMark(gameId, out); }
 
     // Sets `out` to whether `tokenHash` is one of the tokens `name` holds; false when the database failed.
     virtual bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) = 0;

@@ -288,9 +288,10 @@ void PostgresStore::pollLoop() {
     }
 }
 
-void PostgresStore::listChanged(const std::string& gameId) {
+void PostgresStore::listChanged(const std::string& gameId, bool newBest) {
     std::lock_guard lock(marksMutex_);
     ++localChanges_[gameId];
+    if (newBest) ++localBests_[gameId];
 }
 
 void PostgresStore::later(std::function<void()> job, const WriteDone& done) {
@@ -378,9 +379,16 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
 }
 
 bool PostgresStore::changeMark(const std::string& gameId, std::uint64_t& out) {
-    // Never a query: the poller's copy of the shared marks, plus this process's own changes at once.
+    // Never a query: the poller's copy of the sums, plus this process's own changes at once.
     std::lock_guard lock(marksMutex_);
     out = polledMarks_[gameId] + localChanges_[gameId];
+    return true;
+}
+
+bool PostgresStore::markBesideOwnBests(const std::string& gameId, std::uint64_t& out) {
+    // This process's own bests still move the sums, a poll later: a list is read again at most once a poll.
+    std::lock_guard lock(marksMutex_);
+    out = polledMarks_[gameId] + localChanges_[gameId] - localBests_[gameId];
     return true;
 }
 
@@ -445,7 +453,7 @@ void PostgresStore::link(const LinkRequest& request, WriteDone done) {
                                                                                     : WriteOutcome::failed;
             });
             if (outcome == WriteOutcome::failed) logError(c, "link");
-            if (outcome == WriteOutcome::stored) listChanged(request.gameId);
+            if (outcome == WriteOutcome::stored) listChanged(request.gameId, false);
         }
         done(outcome);
     }, done);
@@ -471,7 +479,7 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
                 return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
             });
             if (outcome == WriteOutcome::failed) logError(c, "score");
-            if (outcome == WriteOutcome::stored) listChanged(gameId);
+            if (outcome == WriteOutcome::stored) listChanged(gameId, true);
         }
         done(outcome);
     }, done);

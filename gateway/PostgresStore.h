@@ -44,6 +44,7 @@ public:
     bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
                    std::vector<ScoreRow>& out) override;
     bool changeMark(const std::string& gameId, std::uint64_t& out) override;
+    bool markBesideOwnBests(const std::string& gameId, std::uint64_t& out) override;
     bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) override;
     void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                        std::int64_t now, WriteDone done) override;
@@ -64,7 +65,7 @@ private:
     // Reads every list's shared mark and whether the database takes writes; false on failure.
     bool pollMarks(const PostgresDb& c);
     void pollLoop();
-    void listChanged(const std::string& gameId);
+    void listChanged(const std::string& gameId, bool newBest);
     void later(std::function<void()> job, const WriteDone& done);
     std::unique_ptr<Pooled> take();
     void give(std::unique_ptr<Pooled> c);
@@ -80,6 +81,7 @@ private:
     std::mutex marksMutex_;
     std::map<std::string, std::uint64_t> polledMarks_;   // as the poller last read them
     std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
+    std::map<std::string, std::uint64_t> localBests_;    // the new bests among them
 
     std::unique_ptr<Pooled> pollerConnection_;
     std::mutex pollMutex_;

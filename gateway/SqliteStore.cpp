@@ -339,6 +339,12 @@ bool SqliteStore::changeMark(const std::string& gameId, std::uint64_t& out) {
     return true;
 }
 
+bool SqliteStore::markBesideOwnBests(const std::string& gameId, std::uint64_t& out) {
+    std::lock_guard lock(marksMutex_);
+    out = marks_[gameId] - ownBests_[gameId] + otherChanges_;
+    return true;
+}
+
 void SqliteStore::createAccount(const std::string& name, const std::string& passwordHash,
                                 const std::string& tokenHash, std::int64_t now, WriteDone done) {
     enqueue(Job{[name, passwordHash, tokenHash, now](SqliteStatementCache& db) {
@@ -388,7 +394,7 @@ void SqliteStore::setBest(const std::string& gameId, const std::string& name, co
                     ++lastReached_;
                     return WriteOutcome::stored;
                 },
-                std::move(done), gameId});
+                std::move(done), gameId, true});
 }
 
 void SqliteStore::enqueue(Job job) {
@@ -459,7 +465,10 @@ void SqliteStore::runRound(std::deque<Job>& round) {
     {
         std::lock_guard lock(marksMutex_);
         for (std::size_t i = 0; i < round.size(); ++i)
-            if (outcomes[i] == WriteOutcome::stored && !round[i].changes.empty()) ++marks_[round[i].changes];
+            if (outcomes[i] == WriteOutcome::stored && !round[i].changes.empty()) {
+                ++marks_[round[i].changes];
+                if (round[i].ownBest) ++ownBests_[round[i].changes];
+            }
     }
     for (std::size_t i = 0; i < round.size(); ++i) round[i].done(outcomes[i]);
 }

@@ -35,6 +35,7 @@ public:
     bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
                    std::vector<ScoreRow>& out) override;
     bool changeMark(const std::string& gameId, std::uint64_t& out) override;
+    bool markBesideOwnBests(const std::string& gameId, std::uint64_t& out) override;
     bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) override;
     void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                        std::int64_t now, WriteDone done) override;
@@ -51,6 +52,7 @@ private:
         std::function<WriteOutcome(SqliteStatementCache&)> run;
         WriteDone done;
         std::string changes;  // the list whose mark moves when the job stored something ("" for none)
+        bool ownBest = false;  // a new best: not counted by `markBesideOwnBests`
     };
     class ReaderLease;
 
@@ -92,6 +94,7 @@ private:
 
     std::mutex marksMutex_;
     std::map<std::string, std::uint64_t> marks_;
+    std::map<std::string, std::uint64_t> ownBests_;  // the new bests among `marks_`
     std::uint64_t otherChanges_ = 0;  // commits of other processes seen: every list may have changed
 };
 

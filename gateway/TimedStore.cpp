@@ -45,6 +45,11 @@ bool TimedStore::changeMark(const std::string& gameId, std::uint64_t& out) {
     return timedRead([&] { return inner_.changeMark(gameId, out); });
 }
 
+// Read beside the change mark, which is timed already.
+bool TimedStore::markBesideOwnBests(const std::string& gameId, std::uint64_t& out) {
+    return inner_.markBesideOwnBests(gameId, out);
+}
+
 bool TimedStore::hasToken(const std::string& name, const std::string& tokenHash, bool& out) {
     return timedRead([&] { return inner_.hasToken(name, tokenHash, out); });
 }

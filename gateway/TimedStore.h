@@ -17,6 +17,7 @@ public:
     bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
                    std::vector<ScoreRow>& out) override;
     bool changeMark(const std::string& gameId, std::uint64_t& out) override;
+    bool markBesideOwnBests(const std::string& gameId, std::uint64_t& out) override;
     bool hasToken(const std::string& name, const std::string& tokenHash, bool& out) override;
     void createAccount(const std::string& name, const std::string& passwordHash, const std::string& tokenHash,
                        std::int64_t now, WriteDone done) override;

@@ -1,7 +1,9 @@
-// In-memory top lists, renewed when the store's change mark of a list moves.
+// In-memory top lists: raised in place by this process's new bests, reloaded when the store's mark moves.
 #include "gateway/TopLists.h"
 
 #include "gateway/ListRanks.h"
+
+#include <algorithm>
 
 namespace nubo::gateway {
 
@@ -15,47 +17,81 @@ std::string TopLists::renderRows(const std::vector<ScoreRow>& rows, std::size_t 
     return out;
 }
 
-TopLists::Snapshot* TopLists::current(const std::string& gameId, std::uint64_t mark) {
-    Snapshot& list = lists_[gameId];
-    if (!list.loaded || list.mark != mark) {
-        // Rows read after the mark: a write landing in between moves the mark again, so the next read
-        // reloads; a list is never kept under a mark newer than its rows.
-        std::vector<ScoreRow> rows;
-        if (!store_.topScores(gameId, 0, cachedRows, rows)) return nullptr;
+bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gameId, Snapshot& list) {
+    // The mark read before the rows: a change landing in between moves it again, so the list is read
+    // once more; a list is never held under a mark newer than its rows.
+    std::uint64_t mark = 0;
+    if (!store_.markBesideOwnBests(gameId, mark)) return false;
+    list.loading = true;
+    list.raisedMeanwhile.clear();
+    lock.unlock();
+    std::vector<ScoreRow> rows;
+    bool ok = store_.topScores(gameId, 0, cachedRows, rows);
+    lock.lock();
+    list.loading = false;
+    if (ok) {
         renewals_.fetch_add(1, std::memory_order_relaxed);
         list.rows = std::move(rows);
+        // A best committed while the rows were read may be missing from them; raising one they hold
+        // changes nothing (a best only rises).
+        for (const auto& row : list.raisedMeanwhile) raiseRow(list, row);
         list.rendered.clear();
         list.mark = mark;
         list.loaded = true;
     }
-    return &list;
+    list.raisedMeanwhile.clear();
+    reloaded_.notify_all();
+    return ok;
 }
 
-bool TopLists::fresh(const std::string& gameId) {
+TopLists::Snapshot* TopLists::current(std::unique_lock<std::mutex>& lock, const std::string& gameId) {
+    for (;;) {
+        std::uint64_t mark = 0;
+        if (!store_.markBesideOwnBests(gameId, mark)) return nullptr;
+        Snapshot& list = lists_[gameId];
+        if (list.loaded && list.mark == mark) return &list;
+        if (list.loading) {
+            // It may have started before the change this read must see: looked at again once it ends.
+            reloaded_.wait(lock, [&] { return !list.loading; });
+            continue;
+        }
+        return reload(lock, gameId, list) ? &list : nullptr;
+    }
+}
+
+TopLists::Snapshot* TopLists::held(const std::string& gameId) {
     std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return false;
+    if (!store_.markBesideOwnBests(gameId, mark)) return nullptr;
+    auto it = lists_.find(gameId);
+    if (it == lists_.end() || !it->second.loaded || it->second.mark != mark) return nullptr;
+    return &it->second;
+}
+
+void TopLists::raiseRow(Snapshot& list, const ScoreRow& row) {
+    auto& rows = list.rows;
+    const bool whole = list.whole();
+    auto at = std::find_if(rows.begin(), rows.end(), [&](const ScoreRow& r) { return r.name == row.name; });
+    if (at != rows.end()) {
+        if (at->score >= row.score) return;
+        rows.erase(at);
+    } else if (!whole && (rows.empty() || row.score <= rows.back().score)) {
+        return;  // below every held row of a longer list: not among the first `cachedRows`
+    }
+    // After every row of this score or more: it reached the score last.
+    auto to = std::upper_bound(rows.begin(), rows.end(), row.score,
+                               [](std::int64_t score, const ScoreRow& r) { return score > r.score; });
+    rows.insert(to, row);
+    if (!whole && rows.size() > cachedRows) rows.pop_back();
+    list.rendered.clear();
+}
+
+void TopLists::raise(const std::string& gameId, const std::string& name, std::int64_t score) {
     std::lock_guard lock(mutex_);
     auto it = lists_.find(gameId);
-    return it != lists_.end() && it->second.loaded && it->second.mark == mark;
-}
-
-bool TopLists::tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
-    std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return false;
-    std::lock_guard lock(mutex_);
-    auto it = lists_.find(gameId);
-    if (it == lists_.end() || !it->second.loaded || it->second.mark != mark) return false;
-    return renderHeld(it->second, offset, limit, out);
-}
-
-bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
-    std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return false;
-    std::lock_guard lock(mutex_);
-    Snapshot* list = current(gameId, mark);
-    if (!list) return false;
-    out.assign(list->rows.begin(), list->rows.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list->rows.size())));
-    return true;
+    if (it == lists_.end()) return;  // never read: its first read loads it from the store
+    Snapshot& list = it->second;
+    if (list.loading) list.raisedMeanwhile.push_back(ScoreRow{name, score});
+    if (list.loaded) raiseRow(list, ScoreRow{name, score});
 }
 
 bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out) {
@@ -72,13 +108,33 @@ bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit,
     return true;
 }
 
-TopLists::Read TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
-    std::uint64_t mark = 0;
-    if (!store_.changeMark(gameId, mark)) return Read::failed;
+bool TopLists::tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
     std::lock_guard lock(mutex_);
-    Snapshot* list = current(gameId, mark);
+    Snapshot* list = held(gameId);
+    return list && renderHeld(*list, offset, limit, out);
+}
+
+TopLists::Read TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+    std::unique_lock lock(mutex_);
+    Snapshot* list = current(lock, gameId);
     if (!list) return Read::failed;
     return renderHeld(*list, offset, limit, out) ? Read::answered : Read::pastCache;
+}
+
+bool TopLists::tryRows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
+    std::lock_guard lock(mutex_);
+    Snapshot* list = held(gameId);
+    if (!list) return false;
+    out.assign(list->rows.begin(), list->rows.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list->rows.size())));
+    return true;
+}
+
+bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out) {
+    std::unique_lock lock(mutex_);
+    Snapshot* list = current(lock, gameId);
+    if (!list) return false;
+    out.assign(list->rows.begin(), list->rows.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list->rows.size())));
+    return true;
 }
 
 }  // namespace nubo::gateway

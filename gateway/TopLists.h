@@ -4,6 +4,7 @@
 #include "gateway/GatewayStore.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,12 +12,14 @@
 
 namespace nubo::gateway {
 
-// Holds the first `cachedRows` rows of each list with the store's change mark they were read under,
-// and the reply texts already rendered from them. A read first asks the store for the list's mark
-// (an in-memory counter on SQLite, one indexed row on PostgreSQL) and reloads only when it moved.
-// Pages past the cached rows are not its own (ListRanks holds the long lists whole), unless the list
-// is shorter than the cache: then it is held whole here, and a page past its end is empty without a
-// query. Safe to call from any thread.
+// Holds the first `cachedRows` rows of each list with the store's mark they were read under
+// (`markBesideOwnBests`), and the reply texts already rendered from them. This process's own new bests
+// are raised in the held rows at once (`raise`), so a push costs no reload; any other change moves the
+// mark, and the next read reloads the list: one reload at a time per list, which the other reads of it
+// wait for, and without the lock held while the store answers. Pages past the cached rows are not its
+// own (ListRanks holds the long lists whole), unless the list is shorter than the cache: then it is
+// held whole here, and a page past its end is empty without a query. The `try*` calls never query, so
+// an event loop may make them; the others may wait for the store. Safe to call from any thread.
 class TopLists {
 public:
     static constexpr std::size_t cachedRows = 1000;
@@ -34,10 +37,13 @@ public:
     // current mark and the rows are among the cached ones or the list is held whole.
     bool tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
 
-    // True when `gameId`'s rows are held under the store's current mark, so reading them needs no query.
-    bool fresh(const std::string& gameId);
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
+    // The same from memory only: false, with no query made, unless the list is held under the current mark.
+    bool tryRows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
+
+    // A new best of this process, committed (`setBest` said stored): raised in the held rows at once.
+    void raise(const std::string& gameId, const std::string& name, std::int64_t score);
 
     // How many times a list was read again from the store (its mark had moved, or it was never read).
     std::uint64_t renewals() const { return renewals_.load(std::memory_order_relaxed); }
@@ -48,21 +54,29 @@ private:
     struct Snapshot {
         std::uint64_t mark = 0;
         bool loaded = false;
+        bool loading = false;  // a reload is reading the store
         std::vector<ScoreRow> rows;
+        std::vector<ScoreRow> raisedMeanwhile;  // raised while loading: raised again in the new rows
         std::map<std::pair<std::size_t, std::size_t>, std::string> rendered;
         // Fewer rows than the cache takes: these are all of the list.
         bool whole() const { return rows.size() < cachedRows; }
     };
 
-    // The list's snapshot, reloaded unless it was read under `mark` (read before `mutex_` was taken,
-    // which the caller holds); nullptr when the store failed.
-    Snapshot* current(const std::string& gameId, std::uint64_t mark);
-    // Rows [offset, offset + limit) of a list held under its mark (the caller holds `mutex_`); false
-    // when they are past the cache of a longer list.
+    // The list held under the store's current mark, reloaded first when it is not (after waiting for
+    // a reload already running); nullptr when the store failed. `lock` holds `mutex_`.
+    Snapshot* current(std::unique_lock<std::mutex>& lock, const std::string& gameId);
+    // The list when it is held under the store's current mark, else nullptr. The caller holds `mutex_`.
+    Snapshot* held(const std::string& gameId);
+    // Reads the rows again with `mutex_` (held by `lock`) released meanwhile; false when the store failed.
+    bool reload(std::unique_lock<std::mutex>& lock, const std::string& gameId, Snapshot& list);
+    // Rows [offset, offset + limit) of a held list (rendered once and kept when among the cached
+    // ones); false when they are past the cache of a longer list.
     static bool renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out);
+    static void raiseRow(Snapshot& list, const ScoreRow& row);
 
     GatewayStore& store_;
     std::mutex mutex_;
+    std::condition_variable reloaded_;
     std::map<std::string, Snapshot> lists_;
     std::atomic<std::uint64_t> renewals_{0};
 };

@@ -11,8 +11,12 @@
 Checks, in one browser profile:
   1. the page loads and ?autoplay=1 (the same bot as the headless demo) wins level 1; its win screen
      matches the headless desktop demo's closely;
-  2. a reload at once (the save may still be on its way to IndexedDB) keeps the record: the bot's world
-     map of the second run shows level 2 open, as the desktop demo's second run does;
+     every save of that run is told as done only after IndexedDB committed it (the page's save trace,
+     each store held back a little);
+  2. a reload at once keeps the record: the bot's world map of the second run shows level 2 open, as
+     the desktop demo's second run does;
+  2b. a reload in the middle of a save (its store held back) loses nothing: the next run reads the
+     record without falling back or complaining, and level 2 is still open;
   3. the high score board opened with real mouse clicks on the canvas reads its list from nubo-gateway
      (the page's own origin) and looks like the desktop's board;
   4. a second tab of the same page refuses to play and says so;
@@ -179,13 +183,55 @@ def shot(driver, name):
     return Image.open(io.BytesIO(base64.b64decode(data)))
 
 
-def autoplay(driver, console, url, keep, run):
-    driver.get(url + "/?autoplay=1")
+def autoplay(driver, console, url, keep, run, query=""):
+    driver.get(url + "/?autoplay=1" + query)
     console.wait_for("autoplay: level 1 won", 240, stop="without winning")
     pictures = {"win": shot(driver, "5-win"), "map": shot(driver, "3-world-map")}
     for key, picture in pictures.items():
         picture.save(os.path.join(keep, "browser-%s-%s.png" % (run, key)))
     return pictures
+
+
+def check_saves_wait(trace, held_ms):
+    """Every save went on only after a store that began after it was asked had committed."""
+    told = 0
+    for i, (what, at, _) in enumerate(trace):
+        if what != "told":
+            continue
+        told += 1
+        asked = max((j for j in range(i) if trace[j][0] == "asked"), default=None)
+        if asked is None:
+            fail("a save went on without asking for a store: %s" % trace[:i + 1])
+        events = [e[0] for e in trace[asked:i]]
+        if "storing" not in events or "committed" not in events[events.index("storing"):]:
+            fail("a save went on before its store committed: %s" % trace[asked:i + 1])
+        if at - trace[asked][1] < held_ms:
+            fail("a save went on %.0f ms after asking, before its held store could commit" % (at - trace[asked][1]))
+    if told == 0:
+        fail("the save trace shows no save: %s" % trace)
+    return told
+
+
+def reload_mid_save(driver, console, url):
+    """Loads the page with every store held back for long and waits until the bot is in its level and
+    a save waits for its store; the caller's next page load is then the reload."""
+    console.poll()
+    seen = len(console.lines)
+    driver.get(url + "/?autoplay=1&verbose=1&savetrace=1&storedelay=20000")
+    console.wait_for("autoplay: level", 240, stop="without winning")
+    deadline = time.time() + 120
+    while True:
+        trace = driver.execute_script("return window.nuboSaveTrace || []")
+        if trace and trace[-1][0] in ("asked", "storing"):
+            break
+        if time.time() > deadline:
+            fail("no save during the level: %s" % trace)
+        console.poll()
+        time.sleep(0.2)
+    console.poll()
+    if any("level 1 won" in line for line in console.lines[seen:]):
+        fail("the bot's win was told before its save was stored")
+    # The next page load is the reload.
 
 
 def click_design(driver, canvas, x, y):
@@ -211,7 +257,9 @@ def main():
     console = Console(driver, os.path.join(keep, "console.log"))
     try:
         # 1. The bot wins level 1; the win screen is the desktop's.
-        first = autoplay(driver, console, gw.url, keep, "1")
+        first = autoplay(driver, console, gw.url, keep, "1", "&savetrace=1&storedelay=150")
+        saves = check_saves_wait(driver.execute_script("return window.nuboSaveTrace"), 150)
+        print("web-test: %d saves went on only after IndexedDB committed them" % saves)
         d = mean_diff(first["win"], ref["win"])
         print("web-test: win screen differs from the desktop's by %.2f" % d)
         if d > WIN_TOLERANCE:
@@ -224,6 +272,19 @@ def main():
         print("web-test: level 2 button: %.2f from open, %.2f from locked" % (to_open, to_locked))
         if not (to_open < WIN_TOLERANCE and to_open < to_locked):
             fail("after the reload level 2 is not open on the world map")
+
+        # 2b. A reload while a save waits for its store: the record that was stored before stays whole.
+        reload_mid_save(driver, console, gw.url)
+        seen = len(console.lines)
+        third = autoplay(driver, console, gw.url, keep, "3")
+        complaints = [line for line in console.lines[seen:] if "UserData.zqd" in line]
+        if complaints:
+            fail("after a reload mid-save the record did not read cleanly: " + complaints[0])
+        to_open = mean_diff(third["map"], ref["map2"], LEVEL2_BUTTON)
+        to_locked = mean_diff(third["map"], ref["map1"], LEVEL2_BUTTON)
+        print("web-test: after a reload mid-save, level 2 button: %.2f from open, %.2f from locked" % (to_open, to_locked))
+        if not (to_open < WIN_TOLERANCE and to_open < to_locked):
+            fail("after a reload mid-save level 2 is not open on the world map")
 
         # 3. The high score board, opened by clicking the canvas, reads the list from the gateway.
         driver.get(gw.url + "/")

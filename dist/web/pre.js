@@ -5,6 +5,8 @@
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['NUBO_RESOURCES_DIR'] = '/resources';
+  // SDL would pause inside its own calls (SDL_Delay) through asyncify, which only the saves use.
+  ENV['SDL_EMSCRIPTEN_ASYNCIFY'] = '0';
   var root = '/data';
   FS.mkdir(root);
   FS.mount(IDBFS, {}, root);
@@ -12,15 +14,44 @@ Module['preRun'].push(function () {
   var saving = false;  // a store to IndexedDB is running
   var again = false;   // and more changed meanwhile
   var timer = 0;
+  var waiting = [];    // the saves waiting for the next store to commit
   function store() {
     if (saving) { again = true; return; }
     saving = true;
-    FS.syncfs(false, function (err) {
+    again = false;
+    var told = waiting;
+    waiting = [];
+    trace('storing');
+    if (storeDelay) setTimeout(commit, storeDelay); else commit();
+    function commit() { FS.syncfs(false, committed); }
+    function committed(err) {
       saving = false;
-      if (err) console.error('saves: cannot store the data folder in IndexedDB: ' + err);
-      if (again) { again = false; store(); }
-    });
+      var why = err ? String(err && err.message || err) : '';
+      if (err) console.error('saves: cannot store the data folder in IndexedDB: ' + why);
+      trace('committed', why);
+      told.forEach(function (done) { done(why); });
+      if (again || waiting.length) store();
+    }
   }
+  // A save waits on this: stores every change made so far and settles once IndexedDB has committed
+  // them ('' then), or with the browser's reason when it did not.
+  Module['storeData'] = function () {
+    trace('asked');
+    return new Promise(function (done) {
+      waiting.push(done);
+      if (timer) { clearTimeout(timer); timer = 0; }
+      // A store that runs already may have missed this save's files: the next one holds them.
+      if (saving) again = true; else store();
+    });
+  };
+  // The browser test's trace of the saves (?savetrace=1): when each store committed, when the game
+  // went on after a save, in order.
+  // With storedelay=MS every store starts that much later, so the test can reload in the middle.
+  var query = new URLSearchParams(location.search);
+  var traced = query.get('savetrace') === '1' ? (window.nuboSaveTrace = []) : null;
+  var storeDelay = traced ? Math.min(Number(query.get('storedelay')) || 0, 60000) : 0;
+  function trace(what, detail) { if (traced) traced.push([what, performance.now(), detail || '']); }
+  Module['traceSave'] = trace;
   function changed(path) {
     if (typeof path !== 'string' || (path !== root && path.indexOf(root + '/') !== 0)) return;
     if (!timer) timer = setTimeout(function () { timer = 0; store(); }, 0);
