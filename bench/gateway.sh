@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures nubo-gateway on loopback with wrk, bounded in time (about two minutes), SQLite store:
+# Measures nubo-gateway on loopback with wrk, bounded in time (about eight minutes), SQLite store:
 #   the disk's rate of single fsyncs (dd with O_DSYNC, 4 KiB writes) in the database's folder,
 #   /healthz (the HTTP stack's floor), SHighScore.get of the top 100 among 100,000 scores,
 #   SHighScore.set with every push a new best (durable before its reply), the list read at
@@ -10,12 +10,13 @@
 #   behind a real nginx using deploy/nginx/, the top-100 read, /healthz and pushes straight at one
 #   gateway and through the front, each with the ratio front/direct.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
-# Environment: SECONDS_PER_RUN (default 10), THREADS (gateway threads, default: one per core, at most
+# Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3), THREADS (gateway threads, default: one per core, at most
 # 16), BENCH_DIR (where the database goes; default a temporary folder, removed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 secs=${SECONDS_PER_RUN:-10}
+runs=${RUNS:-3}
 cores=$(nproc)
 threads=${THREADS:-$(( cores < 16 ? cores : 16 ))}
 wrk_threads=$(( cores < 8 ? cores : 8 ))
@@ -111,6 +112,17 @@ CONF
   done
 }
 
+# side_by_side NAME CONNECTIONS A_NAME A_URL B_NAME B_URL: $runs rounds of A then B, each round's A/B.
+side_by_side() {
+  local name=$1 conns=$2 a
+  for round in $(seq "$runs"); do
+    run_wrk "$3" "$conns" "$4"
+    a=$last_rps
+    run_wrk "$5" "$conns" "$6"
+    ratio "$name, round $round" "$a" "$last_rps"
+  done
+}
+
 # compare NAME URL_PATH [LUA]: one run straight at a gateway, one through the front, and their ratio.
 compare() {
   local name=$1 path=$2 lua=${3:-} direct
@@ -166,34 +178,40 @@ LUA
 top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
 last="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1000"
 gw_pid=${pids[-1]}
-run_wrk "nubo-gateway /healthz" 100 "$base/healthz"
-healthz_rps=$last_rps
-run_wrk "nubo-gateway SHighScore.get top 100" 100 "$top"
-page1_rps=$last_rps
-# The first page past the cached rows reads the list whole (then it is held); timed on its own.
-echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
-run_wrk "nubo-gateway SHighScore.get last page" 100 "$last"
-ratio "last page / page 1 (100,000 rows)" "$last_rps" "$page1_rps"
-python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
-run_wrk "nubo-gateway SHighScore.set" 100 "$base/" "$work/set.lua"
-run_wrk "nubo-gateway SHighScore.get top 100" 1000 "$top"
-run_wrk "nubo-gateway SHighScore.get top 100" 5000 "$top"
-run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
-kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 
-# The HTTP floor: nginx serving a small static file, with as many workers as the gateway has threads.
+# The HTTP floor: nginx serving a small static file, with as many workers as the gateway has threads,
+# running beside the gateway so that each round measures both under the same load.
+static=""
 if [ -x "$nginx_bin" ]; then
   mkdir -p "$work/static"
   printf ok >"$work/static/healthz"
-  # Its workers run as nobody when we are root: the file must be theirs to read (the database files
-  # beside it stay the owner's only).
-  chmod a+x "$work"; chmod a+rx "$work/static"; chmod a+r "$work/static/healthz"
+  curl -s -o "$work/static/top100.json" "$top"  # the same bytes as the gateway's reply
+  # Its workers run as nobody when we are root: the files must be theirs to read (the database files
+  # beside them stay the owner's only).
+  chmod a+x "$work"; chmod a+rx "$work/static"; chmod a+r "$work/static/healthz" "$work/static/top100.json"
   start_nginx static static "$threads" "    server { listen 127.0.0.1:@PORT@; root $work/static; }"
-  run_wrk "nginx static file" 100 "$static/healthz"
-  ratio "/healthz / nginx static file" "$healthz_rps" "$last_rps"
-  run_wrk "nginx static file" 5000 "$static/healthz"
-  kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 fi
+
+# Idle connections first, while the gateway has served little: what each one costs.
+python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
+# The first page past the cached rows reads the list whole (then it is held); timed on its own.
+echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
+side_by_side "last page / page 1 (100,000 rows)" 100 "nubo-gateway SHighScore.get last page" "$last" \
+  "nubo-gateway SHighScore.get top 100" "$top"
+if [ -n "$static" ]; then
+  side_by_side "/healthz / nginx static file" 100 "nubo-gateway /healthz" "$base/healthz" \
+    "nginx static file" "$static/healthz"
+  side_by_side "top 100 / nginx, same bytes" 5000 "nubo-gateway SHighScore.get top 100" "$top" \
+    "nginx static file of its reply" "$static/top100.json"
+else
+  run_wrk "nubo-gateway /healthz" 100 "$base/healthz"
+  run_wrk "nubo-gateway SHighScore.get top 100" 5000 "$top"
+fi
+run_wrk "nubo-gateway SHighScore.set" 100 "$base/" "$work/set.lua"
+run_wrk "nubo-gateway SHighScore.get top 100" 1000 "$top"
+run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
+for p in "$gw_pid" ${static:+"${pids[-1]}"}; do kill "$p"; wait "$p" || true; done
+pids=()
 
 start_server floor ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
@@ -245,9 +263,7 @@ compare "/healthz" "/healthz"
 compare "SHighScore.set" "/" "$work/set.lua"
 
 echo "=== PostgreSQL, one gateway: the last page of the 100,000 against page 1"
-run_wrk "SHighScore.get top 100" 100 "$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
-page1_rps=$last_rps
+pg_top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
 pg_last="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1000"
 echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$pg_last") s"
-run_wrk "SHighScore.get last page" 100 "$pg_last"
-ratio "last page / page 1 (100,000 rows)" "$last_rps" "$page1_rps"
+side_by_side "last page / page 1 (100,000 rows)" 100 "SHighScore.get last page" "$pg_last" "SHighScore.get top 100" "$pg_top"

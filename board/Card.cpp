@@ -8,6 +8,7 @@
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Log.h"
+#include "store/PlayerOptions.h"
 
 namespace nubo {
 
@@ -123,7 +124,16 @@ void Card::moveTo(int x, int y) {
     y_ = y;
     setLocalZOrder(z);
     engine::WeakRef<Card> self(this);
-    auto move = engine::Sequence::create({engine::MoveTo::create(kMoveTime, target), engine::CallFunc::create([self] {
+    // Reduced motion: the tile is there at once, but busy just as long, so the board takes taps again
+    // at the same moment and a run plays the same either way.
+    engine::RefPtr<engine::FiniteTimeAction> travel;
+    if (PlayerOptions::game().isReducedMotion()) {
+        setPosition(target);
+        travel = engine::RefPtr<engine::FiniteTimeAction>(engine::DelayTime::create(kMoveTime));
+    } else {
+        travel = engine::RefPtr<engine::FiniteTimeAction>(engine::MoveTo::create(kMoveTime, target));
+    }
+    auto move = engine::Sequence::create({travel, engine::CallFunc::create([self] {
                                               if (Card* card = self.get()) card->moveToFinish();
                                           })});
     move->setTag(kMoveTag);
@@ -149,16 +159,28 @@ void Card::flipCard(bool faceUp, float duration) {
     faceDown_ = !faceUp;
     setTurnAngle(0);
     engine::WeakRef<Card> self(this);
-    auto turn = engine::Sequence::create({
-        engine::OrbitTurn::create(duration / 2, 1, 0, 0, 90, 0, 0),
-        engine::CallFunc::create([self, faceUp] {
-            if (Card* card = self.get(); card && card->icon_) card->icon_->setVisible(faceUp);
-        }),
-        engine::OrbitTurn::create(duration / 2, 1, 0, 270, 90, 0, 0),
-        engine::CallFunc::create([self] {
-            if (Card* card = self.get()) card->moveToFinish();
-        }),
-    });
+    engine::RefPtr<engine::Sequence> turn;
+    if (PlayerOptions::game().isReducedMotion()) {
+        // Face up (or down) at once, busy for the turn's time all the same (see moveTo).
+        if (icon_) icon_->setVisible(faceUp);
+        turn = engine::Sequence::create({
+            engine::DelayTime::create(duration),
+            engine::CallFunc::create([self] {
+                if (Card* card = self.get()) card->moveToFinish();
+            }),
+        });
+    } else {
+        turn = engine::Sequence::create({
+            engine::OrbitTurn::create(duration / 2, 1, 0, 0, 90, 0, 0),
+            engine::CallFunc::create([self, faceUp] {
+                if (Card* card = self.get(); card && card->icon_) card->icon_->setVisible(faceUp);
+            }),
+            engine::OrbitTurn::create(duration / 2, 1, 0, 270, 90, 0, 0),
+            engine::CallFunc::create([self] {
+                if (Card* card = self.get()) card->moveToFinish();
+            }),
+        });
+    }
     turn->setTag(kFlipTag);
     runAction(turn);
 }

@@ -43,13 +43,15 @@ public:
     void unSelect();
     bool isSelected() const;
 
-    // The cell changes at once (and the drawing order with it); the sprite travels there over 0.2 s.
+    // The cell changes at once (and the drawing order with it); the sprite travels there over 0.2 s
+    // (with reduced motion it is there at once), busy meanwhile.
     void moveTo(int x, int y);
     // A move or turn has ended.
     void moveToFinish();
     // Puts the tile in cell (x, y) at once, ending a move still under way (shuffles and swaps).
     void placeAt(int x, int y);
-    // Turns edge-on, shows or hides the picture, turns back; busy meanwhile.
+    // Turns edge-on, shows or hides the picture, turns back; busy meanwhile. With reduced motion the
+    // picture shows or hides at once and the tile is busy just as long.
     void flipCard(bool faceUp, float duration);
 
     // Hooks the board calls when a touch reaches the tile, when it leaves it and when the tile is

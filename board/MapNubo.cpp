@@ -13,6 +13,7 @@
 #include "board/LevelShift.h"
 #include "board/PlayStatus.h"
 #include "store/PlayMode.h"
+#include "store/PlayerOptions.h"
 #include "board/TileDealer.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -429,8 +430,11 @@ void MapNubo::showScorePopup(const Card* tile) {
     label->enableOutline(engine::Color4B::WHITE, 1);
     label->setPosition(tile->getPosition());
     addChild(label, kPopupZ);
+    // With reduced motion the points stay where they show up.
+    const bool still = PlayerOptions::game().isReducedMotion();
     label->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.2f, {0, 20}),
+        still ? engine::RefPtr<engine::FiniteTimeAction>(engine::DelayTime::create(0.2f))
+              : engine::RefPtr<engine::FiniteTimeAction>(engine::MoveBy::create(0.2f, {0, 20})),
         engine::DelayTime::create(0.5f),
         engine::FadeOut::create(0.5f),
         engine::RemoveSelf::create(),
@@ -445,6 +449,11 @@ void MapNubo::killNubo(Card* tile) {
     if (selectedTile_.get() == tile) unSelectNubo();
     if (touchedTile_.get() == tile) touchedTile_ = nullptr;
     tile->killNubo();
+    if (PlayerOptions::game().isReducedMotion()) {
+        // Gone at once, without shrinking or a burst: nothing of the play waits for the animation.
+        tile->removeFromParentAndCleanup(true);
+        return;
+    }
     engine::WeakRef<MapNubo> self(this);
     engine::WeakRef<Card> gone(tile);
     tile->runAction(engine::Sequence::create({

@@ -15,6 +15,8 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     recompute();
 }
 
+void GLView::setFullscreen(bool on) { fullscreen_ = fullscreenSwitch_ ? fullscreenSwitch_(on) : on; }
+
 void GLView::recompute() {
     if (designSize_.width <= 0 || designSize_.height <= 0) {
         scale_ = 1.0f;

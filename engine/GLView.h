@@ -2,6 +2,7 @@
 // fit between them (uniform scale, the whole design area visible, letterboxed when aspects differ).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/Types.h"
@@ -34,6 +35,16 @@ public:
     Vec2 pixelToDesign(const Vec2& pixel) const;
     Vec2 designToPixel(const Vec2& point) const;
 
+    // Fullscreen as the window shows it (with no window: as the player last chose it). setFullscreen
+    // hands the change to the backend showing the view, which applies it at once and keeps it in the
+    // settings folder for the next start; with no backend it is only noted here.
+    bool isFullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    // For backends: how a change is carried out (returns the state afterwards; empty: nothing to do
+    // it), and the state the window is in (after opening, or switched by F11 by itself).
+    void setFullscreenSwitch(std::function<bool(bool)> apply) { fullscreenSwitch_ = std::move(apply); }
+    void noteFullscreen(bool on) { fullscreen_ = on; }
+
 private:
     void recompute();
 
@@ -42,6 +53,8 @@ private:
     Size designSize_{1136, 640};
     float scale_ = 1.0f;
     Vec2 offset_;
+    bool fullscreen_ = false;
+    std::function<bool(bool)> fullscreenSwitch_;
 };
 
 }  // namespace engine

@@ -38,8 +38,11 @@
 #include "play/RunRecorder.h"
 #include "shell/ui/DailyReward.h"
 #include "shell/ui/GlobalManager.h"
+#include "shell/ui/KeyboardNavigator.h"
+#include "shell/ui/OptionsPopup.h"
 #include "shell/ui/ShopScene.h"
 #include "shell/ui/ToastSystem.h"
+#include "store/PlayerOptions.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -288,7 +291,10 @@ void PlayNormal::startSequence() {
 
     WeakRef<Label> label(ready.get());
     WeakRef<MapNubo> tiles = board;
-    auto beat = Sequence::create({ScaleTo::create(0.2f, 1.1f), DelayTime::create(0.1f), ScaleTo::create(0.2f, 1.0f)});
+    // With reduced motion the label keeps still for the beat's time; the sequence's timing stays.
+    auto beat = PlayerOptions::game().isReducedMotion()
+                    ? Sequence::create({DelayTime::create(0.5f)})
+                    : Sequence::create({ScaleTo::create(0.2f, 1.1f), DelayTime::create(0.1f), ScaleTo::create(0.2f, 1.0f)});
     ready->runAction(Sequence::create({
         Repeat::create(beat, 4),
         CallFunc::create([label] {
@@ -306,6 +312,7 @@ void PlayNormal::startSequence() {
 }
 
 bool PlayNormal::isSettledForDialog() const {
+    if (optionsPopup_) return false;  // the options hold the scene already; the gift waits for them
     // A dialog pausing a playback would make it go otherwise than its recording: the gift waits.
     if (playback_ && !playback_->isDone()) return false;
     const MapNubo* b = board.get();
@@ -614,10 +621,13 @@ void PlayNormal::flyBonusLabel(int index, const engine::Vec2& from, const engine
     }
     curve.endPosition = to;
     WeakRef<PlayNormal> self(this);
+    // Reduced motion: no label flies, but each adds its point when it would have landed.
+    const bool still = PlayerOptions::game().isReducedMotion();
     label->runAction(Sequence::create({
         DelayTime::create(static_cast<float>(index) * PlayRules::kBonusLabelStep),
-        Show::create(),
-        BezierTo::create(PlayRules::kBonusLabelFlight, curve),
+        still ? RefPtr<FiniteTimeAction>(Hide::create()) : RefPtr<FiniteTimeAction>(Show::create()),
+        still ? RefPtr<FiniteTimeAction>(DelayTime::create(PlayRules::kBonusLabelFlight))
+              : RefPtr<FiniteTimeAction>(BezierTo::create(PlayRules::kBonusLabelFlight, curve)),
         CallFunc::create([self] {
             if (PlayNormal* s = self.get()) s->addScore(1);
         }),
@@ -711,7 +721,23 @@ void PlayNormal::openPopup(engine::Node* popup) {
 void PlayNormal::actionGamePause(engine::Ref* /*sender*/) {
     if (isLevelOver()) return;  // the end screen is coming: a pause could only restart the level
     openPopup(PlayPopups::pause(visibleSize, languageCode, handler(&PlayNormal::resumeButtonHandler),
-                                handler(&PlayNormal::goToMenu)));
+                                handler(&PlayNormal::goToMenu), handler(&PlayNormal::actionGameOptions)));
+}
+
+void PlayNormal::actionGameOptions(engine::Ref* /*sender*/) {
+    // In a run and in its playback alike: the keys' focus starts afresh, since the keys used in the
+    // popup are left out of the recording.
+    engine::NotificationCenter::getInstance().postNotification(KeyboardNavigator::kStartAfreshNotification);
+    // The watcher of a recorded run gets no popup (its taps were never recorded), and a run's options
+    // hold the scene, as the daily gift's dialog does: what is done there is not the run's.
+    if (isPlayback() || optionsPopup_) return;
+    holdForDialog(this);
+    engine::WeakRef<PlayNormal> self(this);
+    auto popup = OptionsPopup::create(languageCode, [self] {
+        if (PlayNormal* scene = self.get()) releaseAfterDialog(scene);
+    });
+    addChild(popup, kOptionsZ);
+    optionsPopup_ = popup.get();
 }
 
 void PlayNormal::actionGameHelp(engine::Ref* /*sender*/) {

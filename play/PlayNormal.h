@@ -111,6 +111,9 @@ public:
     void actionGamePause(engine::Ref* sender);
     void actionGameHelp(engine::Ref* sender);
     void actionGameBuyTimeOrDie();
+    // The pause popup's gear: the options popup over it (not in a playback).
+    void actionGameOptions(engine::Ref* sender);
+    engine::Node* getOptionsPopup() const { return optionsPopup_.get(); }
     void resumeButtonHandler(engine::Ref* sender);
     static std::string getTextMuliLanguage(const std::string& defaultName, const std::string& vietnameseName,
                                            const std::string& languageCode);
@@ -216,6 +219,8 @@ private:
     int refreshUses = 0;
     int clockUses = 0;
     engine::WeakRef<engine::Node> currentPopup;
+    engine::WeakRef<engine::Node> optionsPopup_;  // over the pause popup while open
+    static constexpr int kOptionsZ = 11;          // above the in-play popups (10)
     PlayHud hud;      // timeBar, timeBarBack, scoreLabel, liveLabel, levelLabel and the star markers
     ItemBar itemBar;
     engine::WeakRef<MapNubo> board;

@@ -60,7 +60,7 @@ void PlayPopups::popIn(engine::Node* picture, float finalScale) {
 }
 
 engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, const std::string& languageCode,
-                                                Callback resume, Callback menu) {
+                                                Callback resume, Callback menu, Callback options) {
     auto layer = makeLayer(kPauseName);
     engine::Sprite* bg = centrePicture(layer, engine::Sprite::createWithSpriteFrameName("pop-pause-bg.png"), visible);
     const engine::Size& b = bg->getContentSize();
@@ -75,6 +75,7 @@ engine::RefPtr<PopupTopLayer> PlayPopups::pause(const engine::Size& visible, con
                                    std::move(resume), {b.width / 2, b.height / 2}));
     addButton(buttons, "menu", getTextMuliLanguage("pop-pause-menu.png", "pop-pause-menu_vi.png", languageCode), true,
               1.0f, std::move(menu), {b.width / 2, b.height / 2 - 100});
+    addButton(buttons, "options", "pop-pause-options.png", true, 0.95f, std::move(options), {55, b.height - 55});
     popIn(bg, 1.0f);
     return layer;
 }

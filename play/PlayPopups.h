@@ -27,8 +27,10 @@ public:
 
     // Layers ready to be added to the scene at z-order 10; their pictures are popping in.
     static constexpr const char* kPauseName = "pause-popup";  // the pause popup layer's name
+    // The pause: RESUME (its main button), MENU, the corner close (resumes) and, in the other top
+    // corner, the gear that opens the options.
     static engine::RefPtr<PopupTopLayer> pause(const engine::Size& visible, const std::string& languageCode,
-                                               Callback resume, Callback menu);
+                                               Callback resume, Callback menu, Callback options);
     // The help page of the mode played: an endless run has its own rules (no stars, time for each pair).
     static engine::RefPtr<PopupTopLayer> help(const engine::Size& visible, int playMode, Callback resume);
     static engine::RefPtr<PopupTopLayer> buyTime(const engine::Size& visible, const std::string& languageCode,

@@ -16,7 +16,7 @@
 #include "online/PromoSystem.h"
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ShopScene.h"
-
+#include "store/PlayerOptions.h"
 
 namespace nubo {
 
@@ -24,6 +24,7 @@ namespace {
 
 // A pulse for ever: up to `peak` over `grow` seconds, a pause, back to `rest`, a pause.
 void pulse(engine::Node* node, float peak, float rest, float grow, float pause) {
+    if (PlayerOptions::game().isReducedMotion()) return;  // a still button is found as easily
     node->runAction(engine::RepeatForever::create(engine::Sequence::create({
         engine::ScaleTo::create(grow, peak),
         engine::DelayTime::create(pause),
@@ -114,6 +115,10 @@ void HomeScene::build() {
     initButton("menu-moregame.png", [this](engine::Ref* s) { downloadButtonHandler(s); }, true)
         ->setPosition(w / 2 + 100, 60 * sy);
     addVolumeButton();
+    // The options, beside the quick sound switch: the two volumes, reduced motion, fullscreen.
+    optionsButton_ = initButton("menu-options.png", [this](engine::Ref*) { openOptions(); }, true);
+    optionsButton_->setName("options");
+    optionsButton_->setPosition(visibleSize.width - 160, visibleSize.height - 60);
 
     listenForBackKey();
     addPromoButton();

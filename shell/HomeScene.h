@@ -1,6 +1,7 @@
 // The title screen: the game's title, a pulsing play button to the world map, the shop, the
 // leaderboards, the social and store buttons, a sound on/off button, a promotion button when a
-// promotion picture is at hand, and the quit popup on the back key.
+// promotion picture is at hand, the options (the gear beside the sound button), and the quit popup on
+// the back key.
 #pragma once
 
 #include "engine/MenuItemToggle.h"
@@ -33,6 +34,7 @@ public:
     engine::Node* keyboardMainButton() override { return playButton_.get(); }
     MenuItemSpriteScale* getPromoButton() const { return promoButton_.get(); }
     engine::MenuItemToggle* getVolumeButton() const { return volumeButton_.get(); }
+    MenuItemSpriteScale* getOptionsButton() const { return optionsButton_.get(); }
 
     void volumeChanged(bool on) override;
 
@@ -47,6 +49,7 @@ private:
     engine::WeakRef<MenuItemSpriteScale> shopButton_;
     engine::WeakRef<MenuItemSpriteScale> promoButton_;
     engine::WeakRef<engine::MenuItemToggle> volumeButton_;
+    engine::WeakRef<MenuItemSpriteScale> optionsButton_;
 };
 
 }  // namespace nubo

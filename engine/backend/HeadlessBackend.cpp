@@ -5,6 +5,7 @@
 
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/backend/SdlBackend.h"
 #include "engine/backend/SdlFrame.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ namespace engine {
 HeadlessBackend::~HeadlessBackend() { close(); }
 
 void HeadlessBackend::close() {
+    if (renderer_) Director::getInstance().getOpenGLView()->setFullscreenSwitch(nullptr);
     gamepads_.close();
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -35,7 +37,17 @@ bool HeadlessBackend::open(const BackendOptions& options) {
         return false;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
-    Director::getInstance().getOpenGLView()->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    GLView* view = Director::getInstance().getOpenGLView();
+    view->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    // No window to fill the screen with, but the choice is the player's all the same: kept in the
+    // window's settings file, as the window keeps it, so a headless run tells what a window would do.
+    view->noteFullscreen(SdlBackend::readSettings().fullscreen);
+    view->setFullscreenSwitch([](bool on) {
+        SdlBackend::WindowSettings settings = SdlBackend::readSettings();
+        settings.fullscreen = on;
+        SdlBackend::writeSettings(settings);
+        return on;
+    });
     if (options.gamepads && !gamepads_.open()) {
         close();
         return false;

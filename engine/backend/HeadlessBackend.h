@@ -2,7 +2,8 @@
 // drawn by SDL's software renderer into an offscreen surface of a fixed size, ready to be read or saved.
 //
 // Implements: drawing, capture, PNG screenshots; game controllers when the options ask (SDL's joystick
-// subsystem alone, for scripted pads). Does not: other input (tests and scripts call the event
+// subsystem alone, for scripted pads); the fullscreen choice (GLView::setFullscreen), kept in the
+// window's settings file as the window backend keeps it, with nothing to show it. Does not: other input (tests and scripts call the event
 // dispatcher themselves), resizing, presenting (nothing to show).
 #pragma once
 

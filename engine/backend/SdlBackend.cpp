@@ -104,6 +104,7 @@ void SdlBackend::saveSettings() {
 
 void SdlBackend::close() {
     MessageBox::setWindowPresenter(nullptr);
+    if (window_) Director::getInstance().getOpenGLView()->setFullscreenSwitch(nullptr);
     gamepads_.close();
     saveSettings();  // where the player left the window is where it opens next time
     renderer_.reset();
@@ -180,6 +181,12 @@ bool SdlBackend::open(const BackendOptions& options) {
     }
     if (saved.fullscreen) applyFullscreen(true);
     followDrawableSize();
+    // The options popup switches through the view, as F11 does here.
+    Director::getInstance().getOpenGLView()->noteFullscreen(fullscreen_);
+    Director::getInstance().getOpenGLView()->setFullscreenSwitch([this](bool on) {
+        setFullscreen(on);
+        return isFullscreen();
+    });
     SDL_StartTextInput();
     gamepads_.open();  // no controllers is no reason to stop: the game plays without them
     SDL_Window* window = window_;
@@ -221,6 +228,7 @@ void SdlBackend::applyFullscreen(bool on) {
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
     fullscreen_ = on;
+    Director::getInstance().getOpenGLView()->noteFullscreen(on);
     followDrawableSize();
 }
 

@@ -2,7 +2,8 @@
 //
 // Implements: a resizable window drawn letterboxed (show-all) at its drawable size in pixels (sharp on
 // HiDPI screens), which the picture and the mouse mapping follow after every resize, fullscreen toggle
-// or display change; fullscreen toggled by F11 or Alt+Enter and remembered in the writable folder
+// or display change; fullscreen toggled by F11, Alt+Enter or GLView::setFullscreen (the options popup)
+// and remembered in the settings folder
 // ("window-settings.txt"): desktop fullscreen over a borderless window that already covers the
 // display, so the window fills it even where no window manager carries out the request (a bare X
 // server) or the request is refused; vsync when the display offers it; the left mouse button as touch 0

@@ -4,12 +4,13 @@
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/MenuItemToggle.h"
-#include "engine/UserDefault.h"
 #include "host/ButtonPlatformSupport.h"
 #include "host/FBSystem.h"
 #include "host/GameSettings.h"
 #include "online/PromoSystem.h"
 #include "shell/ui/GlobalManager.h"
+#include "shell/ui/OptionsPopup.h"
+#include "store/PlayerOptions.h"
 
 namespace nubo {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr float kPressedScale = 0.95f;
 constexpr int kQuitPopupZ = 11;
 constexpr int kHighScorePopupZ = 5;
+constexpr int kOptionsPopupZ = 12;  // above the shop (10) and the quit popup (11)
 
 engine::EventDispatcher& input() { return engine::Director::getInstance().getEventDispatcher(); }
 
@@ -146,19 +148,41 @@ void BaseHomeScene::volumeButtonHandler(engine::Ref* sender) {
 }
 
 void BaseHomeScene::setVolumeOn(bool on) {
-    auto& store = engine::UserDefault::getInstance();
-    store.setBoolForKey(kVolumeKey, on);
-    store.flush();
+    PlayerOptions::game().setSoundOn(on);
     applyStoredVolume();
 }
 
-bool BaseHomeScene::isVolumeOn() { return engine::UserDefault::getInstance().getBoolForKey(kVolumeKey, true); }
+bool BaseHomeScene::isVolumeOn() { return PlayerOptions::game().isSoundOn(); }
 
 void BaseHomeScene::applyStoredVolume() {
-    const float volume = isVolumeOn() ? 1.0f : 0.0f;
+    const PlayerOptions options = PlayerOptions::game();
     auto& audio = engine::AudioEngine::getInstance();
-    audio.setBackgroundMusicVolume(volume);
-    audio.setEffectsVolume(volume);
+    audio.setBackgroundMusicVolume(options.musicVolume());
+    audio.setEffectsVolume(options.effectsVolume());
+}
+
+void BaseHomeScene::openOptions() {
+    if (openPopup) return;
+    engine::WeakRef<BaseHomeScene> self(this);
+    auto popup = OptionsPopup::create(languageCode, [self] {
+        if (BaseHomeScene* scene = self.get()) scene->openPopup = nullptr;
+    });
+    addChild(popup, kOptionsPopupZ);
+    openPopup = popup.get();
+}
+
+void BaseHomeScene::holdForDialog(engine::Node* scene) {
+    auto& director = engine::Director::getInstance();
+    director.getScheduler().pauseTarget(scene);
+    director.getActionManager().pauseTarget(scene);
+    director.getEventDispatcher().pauseEventListenersForTarget(scene);
+}
+
+void BaseHomeScene::releaseAfterDialog(engine::Node* scene) {
+    auto& director = engine::Director::getInstance();
+    director.getScheduler().resumeTarget(scene);
+    director.getActionManager().resumeTarget(scene);
+    director.getEventDispatcher().resumeEventListenersForTarget(scene);
 }
 
 void BaseHomeScene::infoCloseButtonHandler(engine::Ref*) {

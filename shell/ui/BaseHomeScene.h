@@ -17,6 +17,7 @@
 #include "engine/Sprite.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/PlayerOptions.h"
 
 namespace nubo {
 
@@ -70,15 +71,25 @@ public:
                                          const engine::Vec2& anchor, int z);
     void enableClickOnButton(bool on);
 
+    // Opens the options popup in the popup slot, unless a popup is open already.
+    void openOptions();
+    // A dialog over a scene that is not the scene's own business (the daily gift, a run's options):
+    // the scene node itself stops (its per-frame step, its own actions, its key listener) until it is
+    // released; its children, the dialog among them, go on.
+    static void holdForDialog(engine::Node* scene);
+    static void releaseAfterDialog(engine::Node* scene);
+
     // Registers a listener for this scene with its scene-graph priority and keeps it in `listeners`.
     void addListener(engine::EventListener* listener);
     // The keyboard listener that calls onKeyReleased, registered through addListener.
     void listenForBackKey();
 
-    // Applies the stored "volume" flag to music and effects (true, sound on, when never stored).
+    // Applies the stored options to music and effects: each its own volume (PlayerOptions), both
+    // silent while the "volume" flag is off (sound on when never stored).
     static void applyStoredVolume();
     static bool isVolumeOn();
-    // Music and effects on or off, stored for the next start (the sound button and the M key).
+    // Music and effects on or off, stored for the next start (the sound button and the M key); the
+    // two volumes of the options popup are kept for when the sound comes back.
     static void setVolumeOn(bool on);
     // The board the keyboard's arrows move over, when the scene has one.
     virtual KeyboardBoard* keyboardBoard() { return nullptr; }
@@ -88,7 +99,7 @@ public:
     virtual engine::Node* keyboardMainButton() { return nullptr; }
     // Called after the M key changed the sound, so a scene's sound button can show the new state.
     virtual void volumeChanged(bool /*on*/) {}
-    static constexpr const char* kVolumeKey = "volume";
+    static constexpr const char* kVolumeKey = PlayerOptions::kSoundOnKey;
 
     PopupTopLayer* getOpenPopup() const { return openPopup.get(); }
     engine::Menu* getButtonMenu() const { return buttonMenu.get(); }

@@ -40,22 +40,6 @@ engine::RefPtr<DailyReward>& gameInstance() {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The scene node itself stops (its per-frame step, its own actions, its key listener); its children,
-// the dialog among them, go on.
-void pauseNode(engine::Node* node) {
-    auto& director = engine::Director::getInstance();
-    director.getScheduler().pauseTarget(node);
-    director.getActionManager().pauseTarget(node);
-    director.getEventDispatcher().pauseEventListenersForTarget(node);
-}
-
-void resumeNode(engine::Node* node) {
-    auto& director = engine::Director::getInstance();
-    director.getScheduler().resumeTarget(node);
-    director.getActionManager().resumeTarget(node);
-    director.getEventDispatcher().resumeEventListenersForTarget(node);
-}
-
 }  // namespace
 
 DailyReward* DailyReward::system() {
@@ -150,7 +134,7 @@ void DailyReward::showGiftDialog() {
     using namespace engine;
     Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) return;
-    pauseNode(scene);
+    BaseHomeScene::holdForDialog(scene);
     pausedScene_ = scene;
 
     auto layer = PopupTopLayer::create(Color4B(0, 0, 0, 200));
@@ -200,7 +184,7 @@ void DailyReward::showGiftDialog() {
 }
 
 void DailyReward::closeGiftDialog(engine::Ref* /*sender*/) {
-    if (engine::Node* scene = pausedScene_.get()) resumeNode(scene);
+    if (engine::Node* scene = pausedScene_.get()) BaseHomeScene::releaseAfterDialog(scene);
     pausedScene_.reset();
     if (engine::Node* popup = popup_.get()) popup->removeFromParentAndCleanup(true);
     popup_.reset();

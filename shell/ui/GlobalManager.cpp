@@ -11,13 +11,26 @@
 #include "host/FBSystem.h"
 #include "shell/ui/ToastSystem.h"
 #include "store/PlayMode.h"
+#include "store/PlayerOptions.h"
 #include "store/UserData.h"
 
 namespace nubo {
 
 namespace {
+
 constexpr float kFade = 0.1f;
+
+// A top-level screen change: a short fade, or a plain cut when the player asked for reduced motion.
+void replaceRootWithFade(engine::Scene* scene) {
+    auto& director = engine::Director::getInstance();
+    if (PlayerOptions::game().isReducedMotion()) {
+        director.replaceRootScene(scene);
+    } else {
+        director.replaceRootScene(engine::TransitionFade::create(kFade, scene));
+    }
 }
+
+}  // namespace
 
 GlobalManager* GlobalManager::getInstance() {
     static GlobalManager* instance = new GlobalManager();
@@ -60,7 +73,7 @@ void GlobalManager::enter(SceneKind kind, int level) {
     if (auto scene = createScene(kind, level)) {
         // Every menu move leads to a top-level screen: nothing pops back to a scene kept below (the mode
         // select under an endless run), so it is dropped rather than piling up run after run.
-        engine::Director::getInstance().replaceRootScene(engine::TransitionFade::create(kFade, scene));
+        replaceRootWithFade(scene);
     }
 }
 
@@ -84,7 +97,7 @@ void GlobalManager::pushEndlessScene() {
 
 void GlobalManager::watchBestRun(int mode) {
     if (auto scene = createScene(SceneKind::BestRun, mode)) {
-        engine::Director::getInstance().replaceRootScene(engine::TransitionFade::create(kFade, scene));
+        replaceRootWithFade(scene);
     } else {
         ToastSystem::system()->showText(kNoRunKept);
     }

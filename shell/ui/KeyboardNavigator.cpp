@@ -2,6 +2,7 @@
 #include "shell/ui/KeyboardNavigator.h"
 
 #include "engine/Director.h"
+#include "engine/NotificationCenter.h"
 #include "engine/TransitionScene.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/KeyboardBoard.h"
@@ -30,10 +31,13 @@ void KeyboardNavigator::install() {
         if (onKey(key)) engine::Director::getInstance().getEventDispatcher().claimKey();
     };
     engine::Director::getInstance().getEventDispatcher().addEventListenerWithFixedPriority(listener_.get(), -1);
+    engine::NotificationCenter::getInstance().addObserver(this, kStartAfreshNotification,
+                                                          [this](const engine::Value&) { focus_.hide(); });
 }
 
 void KeyboardNavigator::uninstall() {
     if (!listener_) return;
+    engine::NotificationCenter::getInstance().removeObserver(this, kStartAfreshNotification);
     engine::Director::getInstance().getEventDispatcher().removeEventListener(listener_.get());
     listener_ = nullptr;
 }

@@ -26,6 +26,10 @@ public:
     KeyboardNavigator(const KeyboardNavigator&) = delete;
     KeyboardNavigator& operator=(const KeyboardNavigator&) = delete;
 
+    // Posted where the focus must start afresh at the next key, as on a new screen (a popup whose keys
+    // a recorded run leaves out); the installed navigator forgets its focus.
+    static constexpr const char* kStartAfreshNotification = "KEYBOARD_FOCUS_AFRESH";
+
     // Listens to the keys from now on (a listener of fixed priority, independent of scenes).
     void install();
     void uninstall();

@@ -16,7 +16,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/UserDefault.h"
+#include "store/PlayerOptions.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
@@ -174,6 +177,53 @@ size_t finalScoreOffset(const std::string& replay) {
 }
 
 }  // namespace
+
+// Key lines from the home screen into the options (the Tab ring runs PLAY, shop, trophy, the three
+// bottom buttons, then the gear), and one line every four frames after.
+std::string optionsScript(const std::vector<std::string>& keys) {
+    std::vector<std::string> lines(7, "tab");
+    lines.push_back("enter");  // the gear: the options open
+    lines.push_back("tab");    // the focus shows on the music's "-"
+    lines.insert(lines.end(), keys.begin(), keys.end());
+    lines.push_back("back");
+    std::string text;
+    int frame = 240;
+    for (const std::string& key : lines) {
+        text += std::to_string(frame) + " key " + key + "\n";
+        frame += 4;
+    }
+    return text;
+}
+
+TEST_F(CommandLineTest, TheOptionsAreSavedAsTheyChangeAndTheNextStartHasThem) {
+    const std::string data = dir.file("options");
+    // Music two steps down, effects three, reduced motion on, fullscreen on.
+    const std::string first = script(optionsScript({"enter", "enter", "down", "enter", "enter", "enter", "down",
+                                                    "enter", "down", "enter"}));
+    Outcome o = run(headless("options") + " --frames 400 --script " + first);
+    ASSERT_EQ(o.status, 0) << o.err;
+    {
+        engine::UserDefault store(data + "/UserDefault.plist");
+        const nubo::PlayerOptions options(store);
+        EXPECT_EQ(options.musicSteps(), 8);
+        EXPECT_EQ(options.effectsSteps(), 7);
+        EXPECT_TRUE(options.isReducedMotion());
+    }
+    EXPECT_EQ(slurp(data + "/window-settings.txt").rfind("fullscreen=1\n", 0), 0u);
+
+    // The next start begins from there: one step each way and both switches flipped land on values
+    // a first start could not give (music 9, effects 10, motion on, fullscreen on).
+    const std::string second = script(optionsScript({"enter", "down", "right", "enter", "down", "enter", "down",
+                                                     "enter"}));
+    o = run(headless("options") + " --frames 400 --script " + second);
+    ASSERT_EQ(o.status, 0) << o.err;
+    engine::UserDefault store(data + "/UserDefault.plist");
+    const nubo::PlayerOptions options(store);
+    EXPECT_EQ(options.musicSteps(), 7);
+    EXPECT_EQ(options.effectsSteps(), 8);
+    EXPECT_FALSE(options.isReducedMotion());
+    EXPECT_EQ(slurp(data + "/window-settings.txt").rfind("fullscreen=0\n", 0), 0u);
+}
 
 TEST_F(CommandLineTest, AFinishedRunsReplayVerifiesAndAnEditedOneNamesItsFrame) {
     Outcome played = run(headless("data") + " --autoplay --level 3");

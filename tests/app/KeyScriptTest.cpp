@@ -1,8 +1,11 @@
 // The game played from launch with scripted keys alone ("FRAME key NAME" lines, no taps): the focus
 // reaches every screen's main button, the level bubbles of the world map, the board's cursor, and the
 // popups' ways out.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +16,12 @@
 #include "app/ScriptPlayer.h"
 #include "board/Card.h"
 #include "board/MapNubo.h"
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/RecordingAudioBackend.h"
+#include "engine/Scheduler.h"
+#include "engine/UserDefault.h"
 #include "engine/Gamepads.h"
 #include "engine/KeyboardFocus.h"
 #include "engine/MainThreadQueue.h"
@@ -22,8 +31,10 @@
 #include "play/PlayNormal.h"
 #include "play/WordMapScene.h"
 #include "shell/HomeScene.h"
-#include "shell/ui/ShopScene.h"
 #include "shell/ui/KeyboardNavigator.h"
+#include "shell/ui/OptionsPopup.h"
+#include "shell/ui/ShopScene.h"
+#include "store/PlayerOptions.h"
 #include "store/UserData.h"
 #include "support/ShellFixture.h"
 
@@ -376,4 +387,130 @@ TEST_F(KeyScriptLevelTest, LosingTheWindowsFocusOpensThePause) {
     app.onEnterBackground();  // with the pause open: nothing more
     app.onEnterForeground();
     EXPECT_EQ(popupName(level), "pause-popup");
+}
+
+namespace {
+
+// The options popup played with keys and the pad alone, from the home screen and from the pause.
+class OptionsKeyTest : public KeyScriptLevelTest {
+protected:
+    nubo::OptionsPopup* options() {
+        engine::Node* scope = nubo::KeyboardNavigator::scopeOf(director.getRunningScene());
+        return dynamic_cast<nubo::OptionsPopup*>(scope);
+    }
+    // Tab until the framed button is the one named (at most a ring's length); false if never.
+    bool tabTo(const std::string& name) {
+        for (int i = 0; i < 24; ++i) {
+            if (framed() && framed()->getName() == name) return true;
+            keys({"tab"});
+        }
+        return framed() && framed()->getName() == name;
+    }
+    static float lastVolume(engine::AudioRequest::Kind kind) {
+        auto* recording = engine::AudioEngine::getInstance().getRecording();
+        auto requests = recording ? recording->requestsOf(kind) : std::vector<engine::AudioRequest>{};
+        return requests.empty() ? -1.0f : requests.back().volume;
+    }
+    static std::string settingsFile(const char* name) {
+        std::ifstream in(engine::FileUtils::getInstance().getSettingsPath() + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+}  // namespace
+
+TEST_F(OptionsKeyTest, FromHomeEveryOptionChangesWithTheKeysAndThePadAndIsAppliedAtOnce) {
+    ASSERT_TRUE(pads.open());
+    nubo::HomeScene* home = launch();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(pad->attach());
+    step(2);
+    keys({"tab"});
+    ASSERT_TRUE(tabTo("options")) << "the gear is in the home screen's ring";
+    keys({"enter"});
+    nubo::OptionsPopup* popup = options();
+    ASSERT_NE(popup, nullptr) << "Enter on the gear opens the options";
+    EXPECT_EQ(home->getOpenPopup(), popup);
+    EXPECT_FLOAT_EQ(popup->getChildByName("picture")->getScale(), 1.0f) << "at its full size from the first frame";
+    EXPECT_EQ(popup->litMusicSteps(), 10);
+    EXPECT_EQ(popup->litEffectsSteps(), 10);
+
+    keys({"tab"});
+    ASSERT_NE(framed(), nullptr);
+    EXPECT_EQ(framed()->getName(), nubo::OptionsPopup::kMusicDown) << "the focus starts on the first control";
+    keys({"enter", "enter"});
+    EXPECT_EQ(popup->litMusicSteps(), 8);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getEffectsVolume(), 1.0f) << "the music alone";
+
+    buttons({"down"});
+    ASSERT_NE(framed(), nullptr);
+    EXPECT_EQ(framed()->getName(), nubo::OptionsPopup::kEffectsDown) << "the d-pad moves to the row below";
+    buttons({"a", "a", "a"});
+    EXPECT_EQ(popup->litEffectsSteps(), 7);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getEffectsVolume(), 0.7f);
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.8f) << "the effects alone";
+    EXPECT_FLOAT_EQ(lastVolume(engine::AudioRequest::Kind::EffectsVolume), 0.7f) << "what the sound device was told";
+    EXPECT_FLOAT_EQ(lastVolume(engine::AudioRequest::Kind::MusicVolume), 0.8f);
+
+    ASSERT_TRUE(tabTo(nubo::OptionsPopup::kMotion));
+    keys({"enter"});
+    EXPECT_TRUE(nubo::PlayerOptions::game().isReducedMotion());
+    ASSERT_TRUE(tabTo(nubo::OptionsPopup::kFullscreen));
+    keys({"space"});
+    EXPECT_TRUE(director.getOpenGLView()->isFullscreen());
+    EXPECT_THAT(settingsFile("window-settings.txt"), ::testing::HasSubstr("fullscreen=1"))
+        << "kept where the window keeps it";
+
+    // The quick sound switch silences both and keeps the levels; a volume step brings the sound back.
+    keys({"m"});
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.0f);
+    EXPECT_EQ(home->getVolumeButton()->getSelectedIndex(), 1u);
+    EXPECT_EQ(popup->litMusicSteps(), 8);
+    ASSERT_TRUE(tabTo(nubo::OptionsPopup::kMusicUp));
+    keys({"enter"});
+    EXPECT_TRUE(nubo::BaseHomeScene::isVolumeOn());
+    EXPECT_EQ(home->getVolumeButton()->getSelectedIndex(), 0u) << "the home switch shows the sound on again";
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getInstance().getBackgroundMusicVolume(), 0.9f);
+
+    buttons({"b"});
+    EXPECT_EQ(options(), nullptr) << "B (the back key) closes the options";
+    EXPECT_EQ(home->getOpenPopup(), nullptr);
+    EXPECT_NE(running<nubo::HomeScene>(), nullptr);
+    const std::string store = settingsFile(engine::UserDefault::kFileName);
+    EXPECT_THAT(store, ::testing::HasSubstr("music_volume")) << "saved as they changed";
+    EXPECT_THAT(store, ::testing::HasSubstr("reduced_motion"));
+}
+
+TEST_F(OptionsKeyTest, FromThePauseTheOptionsHoldTheRunAndGiveThePauseBack) {
+    PlayNormal* level = enterLevelOne();
+    ASSERT_NE(level, nullptr) << script;
+    ASSERT_TRUE(runner.stepUntil([&] { return level->getStatusPlay() == nubo::kPlaying; }, 60 * 5));
+    keys({"p"});
+    ASSERT_EQ(popupName(level), "pause-popup");
+    advance(1.0);
+    keys({"tab"});
+    ASSERT_TRUE(tabTo("options")) << "the pause popup's gear";
+    keys({"enter"});
+    nubo::OptionsPopup* popup = options();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(director.getScheduler().isTargetPaused(level)) << "the run is held, as under the daily gift";
+    EXPECT_FALSE(level->isSettledForDialog());
+
+    keys({"tab", "enter"});  // music one step down
+    EXPECT_EQ(nubo::PlayerOptions::game().musicSteps(), 9);
+    keys({"p"});
+    EXPECT_NE(options(), nullptr) << "P does not resume the level under the options";
+    EXPECT_EQ(popupName(level), "pause-popup");
+    ASSERT_TRUE(tabTo(nubo::OptionsPopup::kMotion));
+    keys({"enter"});
+    EXPECT_TRUE(nubo::PlayerOptions::game().isReducedMotion());
+
+    keys({"back"});
+    EXPECT_EQ(options(), nullptr);
+    EXPECT_FALSE(director.getScheduler().isTargetPaused(level));
+    EXPECT_EQ(popupName(level), "pause-popup") << "the pause is still there";
+    keys({"p"});
+    EXPECT_EQ(popupName(level), "");
+    EXPECT_EQ(level->getStatusPlay(), nubo::kPlaying);
 }

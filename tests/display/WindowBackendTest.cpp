@@ -10,6 +10,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Director.h"
+#include "engine/GLView.h"
 #include "engine/EventListener.h"
 #include "engine/FileUtils.h"
 #include "engine/Touch.h"
@@ -180,6 +181,18 @@ TEST_F(WindowBackendTest, KeysFocusAndFullscreen) {
     backend->pollEvents(nullptr);
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile(settings).rfind("fullscreen=0\nwindow=", 0), 0u);
     EXPECT_EQ(released.size(), 2u) << "the toggles are not game keys";
+
+    // The options popup's switch goes through the view; the view follows the keys' toggles too.
+    GLView* view = Director::getInstance().getOpenGLView();
+    EXPECT_FALSE(view->isFullscreen());
+    view->setFullscreen(true);
+    EXPECT_TRUE(view->isFullscreen());
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(settings).rfind("fullscreen=1\nwindow=", 0), 0u);
+    const Size display = backend->getFrameSize();
+    pushKey(SDL_KEYDOWN, SDLK_F11);
+    backend->pollEvents(nullptr);
+    EXPECT_FALSE(view->isFullscreen()) << "F11 left fullscreen, and the view knows";
+    EXPECT_FALSE(backend->getFrameSize() == display) << "the window is back to its own size";
 
     e = {};
     e.type = SDL_QUIT;

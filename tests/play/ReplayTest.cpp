@@ -13,8 +13,10 @@
 
 #include "PlayTestEnv.h"
 #include "board/Card.h"
+#include "board/DrawPath.h"
 #include "board/MapNubo.h"
 #include "engine/MenuItem.h"
+#include "engine/ParticleSystemQuad.h"
 #include "play/PlayNormal.h"
 #include "play/Replay.h"
 #include "play/RunPlayback.h"
@@ -24,6 +26,7 @@
 #include "shell/ui/GlobalManager.h"
 #include "shell/ui/ToastSystem.h"
 #include "engine/TimeSource.h"
+#include "store/PlayerOptions.h"
 #include "store/UserData.h"
 
 namespace {
@@ -181,6 +184,114 @@ INSTANTIATE_TEST_SUITE_P(Runs, ReplayTest,
                                          PatternCase{"EndlessUneven", nubo::kEndlessMode, 1, uneven},
                                          PatternCase{"DailyGiftMidRun", nubo::kNormalMode, 2, uneven, true},
                                          PatternCase{"DailyGiftMidEndlessRun", nubo::kEndlessMode, 1, steady, true}),
+                         [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+
+// Reduced motion changes what is drawn, never the run: a run recorded with it on plays back to the
+// same end with it off and the other way round, through the same states frame for frame (where the
+// tiles are drawn aside). With it on, no particle burst shows, no tile is ever seen turned, and a
+// shifted tile is in its new cell at once.
+class ReducedMotionReplayTest : public ReplayTest {
+protected:
+    // What the rules see, without where the sprites are drawn.
+    static std::string logicOf(const PlayNormal& scene) {
+        std::string s = "score=" + std::to_string(scene.getScore()) +
+                        " left=" + std::to_string(std::bit_cast<uint32_t>(scene.getTimeLeft())) +
+                        " status=" + std::to_string(scene.getStatusPlay()) + " live=" + std::to_string(scene.getLive()) +
+                        " items=" + std::to_string(scene.isEnableUseItem()) +
+                        " popup=" + std::to_string(scene.getCurrentPopup() != nullptr);
+        const nubo::MapNubo* board = scene.getBoard();
+        if (!board) return s;
+        s += " combo=" + std::to_string(board->getCombo()) + " random=" + std::to_string(board->getRandom().state()) +
+             " touch=" + std::to_string(board->isTouchEnabled());
+        for (const auto& tile : board->getTiles()) {
+            s += " " + std::to_string(tile->getKind()) + "@" + std::to_string(tile->getCellX()) + "," +
+                 std::to_string(tile->getCellY()) + (tile->isIdle() ? "" : "b") + (tile->isFaceDown() ? "d" : "");
+        }
+        return s;
+    }
+    struct Looks {
+        int bursts = 0;          // frames with a particle burst on the board
+        int turned = 0;          // tile-frames seen edge-on or on their way
+        int awayFromCell = 0;    // tile-frames drawn elsewhere than their cell
+    };
+    static void look(const PlayNormal& scene, Looks& looks) {
+        const nubo::MapNubo* board = scene.getBoard();
+        if (!board) return;
+        for (const auto& child : board->getChildren()) {
+            if (dynamic_cast<const engine::ParticleSystemQuad*>(child.get())) {
+                ++looks.bursts;
+                break;
+            }
+        }
+        for (const auto& tile : board->getTiles()) {
+            if (tile->getTurnAngle() != 0.0f) ++looks.turned;
+            const engine::Vec2 cell = nubo::createPositionFromMap(static_cast<float>(tile->getCellX()),
+                                                            static_cast<float>(tile->getCellY()), board->getCellSize(),
+                                                            board->getRows());
+            if (std::abs(tile->getPositionX() - cell.x) > 0.01f || std::abs(tile->getPositionY() - cell.y) > 0.01f)
+                ++looks.awayFromCell;
+        }
+    }
+    // Records a run with reduced motion as given, then plays it back with it the other way.
+    void recordThenWatchTheOtherWay(bool reducedWhileRecording, Looks& recordedLooks) {
+        const PatternCase& c = GetParam();
+        nubo::PlayerOptions::game().setReducedMotion(reducedWhileRecording);
+        std::vector<std::string> live;
+        runner.setDt(c.dt(0));
+        runner.setAfterFrame([&](uint64_t frame) {
+            if (PlayNormal* scene = watched_) {
+                live.push_back(logicOf(*scene));
+                look(*scene, recordedLooks);
+            }
+            runner.setDt(c.dt(frame));
+        });
+        watched_ = startLevel(c.mode, c.level);
+        live.push_back(logicOf(*watched_));
+        playRun(c.mode, false);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(play()->getRecordedReplay());
+        const Replay replay = *play()->getRecordedReplay();
+        live.resize(replay.frames.size());
+
+        nubo::PlayerOptions::game().setReducedMotion(!reducedWhileRecording);
+        engine::RefPtr<PlayNormal> playback = PlayNormal::replayScene(replay);
+        std::optional<nubo::RunPlayback::Result> result;
+        playback->getPlayback()->setDoneCallback([&](const nubo::RunPlayback::Result& r) { result = r; });
+        std::vector<std::string> again;
+        runner.setAfterFrame([&](uint64_t) {
+            if (!result || again.size() < live.size()) again.push_back(logicOf(*playback));
+        });
+        director.replaceScene(playback);
+        ASSERT_TRUE(stepUntil([&] { return result.has_value(); }, static_cast<int>(replay.frames.size()) + 10));
+        runner.setAfterFrame(nullptr);
+        watched_ = nullptr;
+        EXPECT_TRUE(result->verified) << result->divergence;
+        EXPECT_EQ(result->score, replay.finalScore);
+        ASSERT_EQ(again.size(), live.size());
+        for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(again[i], live[i]) << "frame " << i;
+    }
+};
+
+TEST_P(ReducedMotionReplayTest, ARunPlaysTheSameWithReducedMotionOnOrOffAndOnlyLooksStill) {
+    Looks still, moving;
+    recordThenWatchTheOtherWay(true, still);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(still.bursts, 0) << "no particles";
+    EXPECT_EQ(still.turned, 0) << "no tile is seen turning";
+    EXPECT_EQ(still.awayFromCell, 0) << "shifted tiles are in their cells at once";
+    recordThenWatchTheOtherWay(false, moving);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(moving.bursts, 0) << "with motion, removed pairs burst";
+    EXPECT_GT(moving.turned, 0) << "and tiles turn";
+    if (GetParam().mode == nubo::kNormalMode && GetParam().level != 8) {
+        EXPECT_GT(moving.awayFromCell, 0) << "and shifted tiles travel";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReducedMotionReplayTest,
+                         testing::Values(PatternCase{"NormalUneven", nubo::kNormalMode, 2, uneven},
+                                         PatternCase{"FlipLevelUneven", nubo::kNormalMode, 8, uneven},
+                                         PatternCase{"EndlessSteady", nubo::kEndlessMode, 1, steady}),
                          [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

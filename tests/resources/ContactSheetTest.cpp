@@ -44,11 +44,13 @@ TEST_F(ContactSheetTest, drawsTheMainAtlasIntoPagesThatShowItsPictures) {
     ASSERT_FALSE(pages.empty());
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
+        // The last page holds what is left over, maybe only a few pictures.
+        const size_t fewest = page == pages.back() ? 100u : 200u;
         ASSERT_TRUE(std::filesystem::exists(page));
         auto png = engine::Texture2D::createWithFile(page);
         ASSERT_TRUE(png);
         ASSERT_EQ(png->getPixelsWide(), options.columns * options.cellWidth);
-        // Not blank: many colours, as pictures have, not the few of the page, cells and outlines.
+        // Not blank: many colours, as pictures have, not the few of the page, cells, outlines and names.
         std::set<int> colours;
         for (int y = 0; y < png->getPixelsHigh(); y += 3) {
             for (int x = 0; x < png->getPixelsWide(); x += 3) {
@@ -56,7 +58,7 @@ TEST_F(ContactSheetTest, drawsTheMainAtlasIntoPagesThatShowItsPictures) {
                 colours.insert((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
             }
         }
-        EXPECT_GT(colours.size(), 200u);
+        EXPECT_GT(colours.size(), fewest);
     }
 }
 

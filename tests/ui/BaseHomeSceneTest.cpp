@@ -2,8 +2,10 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/MenuItemToggle.h"
+#include "engine/RecordingAudioBackend.h"
 #include "engine/UserDefault.h"
 #include "shell/ui/BaseHomeScene.h"
+#include "store/PlayerOptions.h"
 #include "support/ShellFixture.h"
 
 namespace {
@@ -108,6 +110,36 @@ TEST_F(BaseHomeSceneTest, SoundButtonSetsBothVolumesAndKeepsTheFlag) {
     EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 1.0f);
     EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 1.0f);
     EXPECT_TRUE(nubo::BaseHomeScene::isVolumeOn());
+}
+
+TEST_F(BaseHomeSceneTest, MusicAndEffectsPlayAtTheirOwnVolumesAndTheSwitchSilencesBoth) {
+    runPlainScene();
+    auto& audio = engine::AudioEngine::getInstance();
+    nubo::PlayerOptions options = nubo::PlayerOptions::game();
+    options.setMusicSteps(3);
+    options.setEffectsSteps(7);
+    nubo::BaseHomeScene::applyStoredVolume();
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.7f);
+    auto* recording = audio.getRecording();
+    ASSERT_NE(recording, nullptr);
+    recording->clear();
+    audio.playBackgroundMusic("sound/music-background.mp3", true);
+    audio.playEffect("sound/sound-click.mp3");
+    const auto music = recording->requestsOf(engine::AudioRequest::Kind::PlayMusic);
+    const auto effects = recording->requestsOf(engine::AudioRequest::Kind::PlayEffect);
+    ASSERT_EQ(music.size(), 1u);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_FLOAT_EQ(music[0].volume, 0.3f) << "what the headless device was asked to play at";
+    EXPECT_FLOAT_EQ(effects[0].volume, 0.7f);
+
+    nubo::BaseHomeScene::setVolumeOn(false);
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.0f);
+    EXPECT_EQ(options.musicSteps(), 3) << "the levels wait for the sound to come back";
+    nubo::BaseHomeScene::setVolumeOn(true);
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.7f);
 }
 
 TEST_F(BaseHomeSceneTest, StandardButtonsGoToTheHost) {

@@ -36,6 +36,10 @@ FRAMES = {
             "high-score-endless-selected.png", "pop-close-btn.png", "pop-login-btn.png",
             "watch-run.png", "card-ribbon.png", "card-button.png", "card-button-quiet.png", "card-field.png",
             "card-field-focused.png", "card-trough.png",
+            # the options popup and the gear buttons that open it
+            "opt-bg.png", "opt-title.png", "opt-title_vi.png", "menu-options.png", "pop-pause-options.png",
+            "opt-minus.png", "opt-plus.png", "opt-step-on.png", "opt-step-off.png", "opt-switch-on.png",
+            "opt-switch-off.png", "opt-music.png", "opt-effects.png", "opt-motion.png", "opt-fullscreen.png",
         ]),
     "quangcao.plist": [
         "video_icon.png", "video_icon_vi.png", "trau.png", "trau_vi.png", "checkoutthisgame_qc.png",

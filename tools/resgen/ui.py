@@ -10,6 +10,7 @@ import math
 from PIL import ImageFilter
 
 import icons
+import options
 import widgets as wg
 from common import (BUTTON_STYLES, FONT_BOLD, FONT_COND_BOLD, NAVY, WHITE, Pic, add_gloss, blob, fit_size, grow,
                     outlined_text, subtract, text_width, to_grey, union)
@@ -652,6 +653,7 @@ def build(tile_images):
     F["pop-login-btn.png"] = fin(wg.pill(112, 34, "green", "LOGIN"))
     # watching a kept run: a play sign (the pause popup's close cross read as "close" there)
     F["watch-run.png"] = fin(wg.round_button(64, "blue", icons.play, 0.42))
+    F.update(options.build())
 
     # the host's cards: captions and titles are the game's labels laid on these blank pictures
     F["card-ribbon.png"] = fin(wg.ribbon(340, 64, "", "orange"))
