@@ -108,7 +108,11 @@ void GameApp::registerScenes() {
     gm->registerScene(Kind::Play, [](int level) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kNormalMode, level)); });
     gm->registerScene(Kind::Endless, [](int map) { return engine::RefPtr<engine::Scene>(PlayNormal::scene(kEndlessMode, map)); });
     gm->registerScene(Kind::Daily, [](int) { return engine::RefPtr<engine::Scene>(PlayNormal::dailyScene(DailyChallenge::today())); });
-    gm->registerScene(Kind::BestRun, [](int mode) { return engine::RefPtr<engine::Scene>(PlayNormal::bestRunScene(mode, 0)); });
+    // The daily tab's best run is today's.
+    gm->registerScene(Kind::BestRun, [](int mode) {
+        const int level = mode == Replay::kDailyMode ? static_cast<int>(DailyChallenge::today()) : 0;
+        return engine::RefPtr<engine::Scene>(PlayNormal::bestRunScene(mode, level));
+    });
     HighScore::registerBoard();
     QuitPopup::install(*PromoSystem::system());
 }

@@ -21,6 +21,11 @@ public:
 
     // "NuboDaily-<day>": the daily challenge's list of that day (days since 1970-01-01, UTC).
     static std::string dailyGameId(int64_t day) { return gateway::names::dailyGame(day); }
+    // The day (days since 1970-01-01, UTC) of a time in whole seconds: the daily challenge's calendar.
+    static int64_t dayOf(int64_t seconds) {
+        constexpr int64_t kSecondsPerDay = 86400;
+        return seconds >= 0 ? seconds / kSecondsPerDay : (seconds - kSecondsPerDay + 1) / kSecondsPerDay;
+    }
 
     // Both forms below carry the account's token as "user_token" (after the design's parameters, so a
     // gateway that does not know it reads the rest as before): wipe the texts once sent.

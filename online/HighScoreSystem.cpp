@@ -8,6 +8,7 @@
 
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
+#include "engine/TimeSource.h"
 #include "online/AccountSystem.h"
 #include "online/GatewayApi.h"
 #include "online/GatewayReply.h"
@@ -83,9 +84,14 @@ void HighScoreSystem::getHighScore(int playMode) {
         listsWaiting_.push_back(playMode);
 }
 
+std::string HighScoreSystem::listGameId(int playMode) {
+    if (playMode == kDailyList) return GatewayApi::dailyGameId(GatewayApi::dayOf(engine::TimeSource::now()));
+    return GatewayApi::gameId(playMode);
+}
+
 void HighScoreSystem::sendList(int playMode) {
     engine::RefPtr<HighScoreSystem> self(this);
-    http_.get(GatewayApi::url(GatewayApi::highScoreGet(GatewayApi::gameId(playMode))), std::to_string(playMode),
+    http_.get(GatewayApi::url(GatewayApi::highScoreGet(listGameId(playMode))), std::to_string(playMode),
               [self](const engine::HttpResponse& response) { self->onResponse(response); });
 }
 

@@ -28,6 +28,8 @@ namespace nubo {
 class HighScoreSystem : public engine::Ref {
 public:
     static constexpr int kMaxRows = 100;  // the request's "limit=100"
+    // getHighScore's third list beside the two modes: today's daily challenge ("NuboDaily-<today>").
+    static constexpr int kDailyList = 2;
 
     // The game's instance, over the engine's HTTP client and the game's account.
     static HighScoreSystem* system();
@@ -42,8 +44,11 @@ public:
     // Sends a score push, with the account's token, with the gameID of the mode last given to
     // pushHighscore.
     void pushHighScore(const std::string& username, int score);
-    // Downloads the top list of a mode, after the pushes on their way; the reply goes to the listeners.
+    // Downloads the top list of a mode (or kDailyList), after the pushes on their way; the reply goes to
+    // the listeners with that mode.
     void getHighScore(int mode);
+    // The gameID a list read asks for: the mode's, or today's daily list (by the time source).
+    static std::string listGameId(int mode);
 
     void addListener(HighScoreListener* listener);
     // A listener that is not in the list leaves it unchanged.

@@ -3,6 +3,7 @@
 
 #include "engine/TimeSource.h"
 #include "engine/UserDefault.h"
+#include "online/GatewayApi.h"
 
 namespace nubo {
 
@@ -18,9 +19,7 @@ uint64_t mixed(uint64_t x) {
 
 }  // namespace
 
-int64_t DailyChallenge::dayOf(int64_t seconds) {
-    return seconds >= 0 ? seconds / kSecondsPerDay : (seconds - kSecondsPerDay + 1) / kSecondsPerDay;
-}
+int64_t DailyChallenge::dayOf(int64_t seconds) { return GatewayApi::dayOf(seconds); }
 
 int64_t DailyChallenge::today() { return dayOf(engine::TimeSource::now()); }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "play/Replay.h"
+#include "store/PlayMode.h"
 
 namespace engine {
 class UserDefault;
@@ -19,8 +20,8 @@ class DailyChallenge {
 public:
     static constexpr int64_t kSecondsPerDay = 86400;
     static constexpr int kLevels = 64;
-    static constexpr const char* kCountedDayKey = "DAILY_CHALLENGE_DAY";
-    static constexpr const char* kCountedScoreKey = "DAILY_CHALLENGE_SCORE";
+    static constexpr const char* kCountedDayKey = kDailyCountedDayKey;
+    static constexpr const char* kCountedScoreKey = kDailyCountedScoreKey;
 
     // Days since 1970-01-01 (UTC) of a time in whole seconds; today's from the time source.
     static int64_t dayOf(int64_t seconds);

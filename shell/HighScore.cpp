@@ -4,9 +4,12 @@
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/TimeSource.h"
 #include "engine/UIScrollView.h"
+#include "engine/UserDefault.h"
 #include "host/DesktopHost.h"
 #include "online/AccountSystem.h"
+#include "online/GatewayApi.h"
 #include "online/HighScoreSystem.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/GlobalManager.h"
@@ -54,8 +57,10 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     bg->addChild(strip);
     const float w = strip->getContentSize().width;
     const float h = strip->getContentSize().height;
-    const Vec2 endlessAt{9 + 0.75f * w, H - 6 - 0.5f * h};
-    const Vec2 normalAt{9 + 0.25f * w, H - 6 - 0.5f * h};
+    // Three tabs share the strip: normal, endless, daily.
+    const Vec2 normalAt{9 + w / 6, H - 6 - 0.5f * h};
+    const Vec2 endlessAt{9 + w / 2, H - 6 - 0.5f * h};
+    const Vec2 dailyAt{9 + 5 * w / 6, H - 6 - 0.5f * h};
 
     auto menu = engine::Menu::create();
     menu->setPosition(0, 0);
@@ -78,6 +83,8 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     endlessTab->setVisible(false);
     normalTab = button("high-score-normal.png", 0.93f, [this](engine::Ref* s) { typeNormalClicked(s); },
                        {0.5f, 0.5f}, normalAt);
+    dailyTab = button("high-score-daily.png", 0.93f, [this](engine::Ref* s) { typeDailyClicked(s); }, {0.5f, 0.5f},
+                      dailyAt);
     // The game's replay picture, under the "No connection" message; shown only with it.
     retryButton = button("pop-pause-replay.png", 0.93f, [this](engine::Ref* s) { retryButtonClicked(s); },
                          {0.5f, 0.5f}, {W / 2, H / 2 - 42});
@@ -100,6 +107,7 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     };
     endlessSelected = selected("high-score-endless-selected.png", endlessAt, true);
     normalSelected = selected("high-score-normal-selected.png", normalAt, false);
+    dailySelected = selected("high-score-daily-selected.png", dailyAt, false);
 
     auto status = whiteLabel("loading ...");
     status->setPosition(W / 2, H / 2);
@@ -107,7 +115,7 @@ void HighScore::initHighScore(engine::MenuItem::Callback closeCallback) {
     statusLabel = status.get();
 
     currentMode = GlobalManager::getLastPlayMode();
-    auto best = whiteLabel(std::to_string(UserData::getHighScore(currentMode)));
+    auto best = whiteLabel(ownScoreText(currentMode));
     best->setAnchorPoint({0, 0});
     best->setPosition(W / 2 - 20, 10);
     bg->addChild(best);
@@ -156,6 +164,16 @@ void HighScore::typeNormalClicked(engine::Ref*) { showMode(kNormalMode); }
 
 void HighScore::typeEndlessClicked(engine::Ref*) { showMode(kEndlessMode); }
 
+void HighScore::typeDailyClicked(engine::Ref*) { showMode(kDailyTab); }
+
+std::string HighScore::ownScoreText(int mode) {
+    if (mode != kDailyTab) return std::to_string(UserData::getHighScore(mode));
+    engine::UserDefault& store = engine::UserDefault::getInstance();
+    const int64_t today = GatewayApi::dayOf(engine::TimeSource::now());
+    const bool played = store.getIntegerForKey(kDailyCountedDayKey, 0) == static_cast<int>(today);
+    return played ? std::to_string(store.getIntegerForKey(kDailyCountedScoreKey, 0)) : "-";
+}
+
 void HighScore::loginButtonClicked(engine::Ref*) { AccountSystem::system()->showLogin(); }
 
 void HighScore::showMode(int mode) {
@@ -163,17 +181,22 @@ void HighScore::showMode(int mode) {
     if (listHolder) listHolder->removeAllChildren();
     if (engine::MenuItem* retry = retryButton.get()) retry->setVisible(false);
     statusLabel->setString("loading ...");
-    bestScoreLabel->setString(std::to_string(UserData::getHighScore(mode)));
+    bestScoreLabel->setString(ownScoreText(mode));
     showTabs(mode);
     HighScoreSystem::system()->getHighScore(mode);
 }
 
 void HighScore::showTabs(int mode) {
-    const bool endless = mode != kNormalMode;
+    // The shown tab is its "selected" picture; the others are buttons.
+    const bool daily = mode == kDailyTab;
+    const bool endless = !daily && mode != kNormalMode;
+    const bool normal = mode == kNormalMode;
     endlessSelected->setVisible(endless);
     endlessTab->setVisible(!endless);
-    normalSelected->setVisible(!endless);
-    normalTab->setVisible(endless);
+    normalSelected->setVisible(normal);
+    normalTab->setVisible(!normal);
+    dailySelected->setVisible(daily);
+    dailyTab->setVisible(!daily);
 }
 
 std::string HighScore::shownName(const std::string& name, size_t maxBytes) {

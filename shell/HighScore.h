@@ -1,6 +1,7 @@
-// The online high score board: the gateway's top list of one play mode at a time, with endless and
-// normal tabs, the player's own best score of the shown mode, a close button, and a login button while
-// the player has not logged in.
+// The online high score board: the gateway's top list of one play mode at a time, with normal, endless
+// and daily tabs (the daily one: today's daily challenge list), the player's own best score of the shown
+// list (on the daily tab: today's counted attempt), a close button, and a login button while the player
+// has not logged in.
 //
 // It opens on the tab of the mode played last. It listens to the score and account services only while
 // it is on the stage, so a reply that arrives after it closed reaches nobody; a reply for the tab not
@@ -16,6 +17,7 @@
 #include "engine/Sprite.h"
 #include "online/AccountListener.h"
 #include "online/HighScoreListener.h"
+#include "online/HighScoreSystem.h"
 #include "store/PlayMode.h"
 
 namespace nubo {
@@ -26,6 +28,7 @@ public:
     static constexpr float kListHeight = 125;
     static constexpr size_t kShownNameBytes = 20;
     static constexpr const char* kFont = "UVNBanhMi.TTF";
+    static constexpr int kDailyTab = HighScoreSystem::kDailyList;  // currentMode of the daily tab
 
     static engine::RefPtr<HighScore> create();
     ~HighScore() override;
@@ -41,6 +44,7 @@ public:
 
     void typeNormalClicked(engine::Ref* sender);
     void typeEndlessClicked(engine::Ref* sender);
+    void typeDailyClicked(engine::Ref* sender);
     void loginButtonClicked(engine::Ref* sender);
     // Asks again for everything the board shows (and the account, when it has none yet).
     void retryButtonClicked(engine::Ref* sender);
@@ -66,6 +70,7 @@ public:
     engine::Sprite* getBackground() const { return background.get(); }
     engine::MenuItem* getNormalTab() const { return normalTab.get(); }
     engine::MenuItem* getEndlessTab() const { return endlessTab.get(); }
+    engine::MenuItem* getDailyTab() const { return dailyTab.get(); }
     engine::MenuItem* getCloseButton() const { return closeButton.get(); }
     engine::MenuItem* getRetryButton() const { return retryButton.get(); }
     engine::MenuItem* getWatchButton() const { return watchButton.get(); }
@@ -76,6 +81,8 @@ protected:
 private:
     void showMode(int mode);
     void showTabs(int mode);
+    // The player's own score beside a list.
+    static std::string ownScoreText(int mode);
     void requestEverything();
     void leaveServices();
 
@@ -84,6 +91,8 @@ private:
     engine::WeakRef<engine::MenuItem> normalTab;
     engine::WeakRef<engine::Sprite> endlessSelected;
     engine::WeakRef<engine::Sprite> normalSelected;
+    engine::WeakRef<engine::MenuItem> dailyTab;
+    engine::WeakRef<engine::Sprite> dailySelected;
     engine::WeakRef<engine::MenuItem> closeButton;
     engine::WeakRef<engine::Label> statusLabel;
     engine::WeakRef<engine::Label> bestScoreLabel;

@@ -10,4 +10,10 @@ enum PlayMode : int {
     kEndlessMode = 1,
 };
 
+// The daily challenge (a normal-mode level, the day's deal) keeps its one counted attempt in the
+// engine's key-value store: the day (days since 1970-01-01, UTC) and the score. The play scene writes
+// them; the high score board shows the score beside the day's list.
+inline constexpr const char* kDailyCountedDayKey = "DAILY_CHALLENGE_DAY";
+inline constexpr const char* kDailyCountedScoreKey = "DAILY_CHALLENGE_SCORE";
+
 }  // namespace nubo

@@ -181,3 +181,21 @@ TEST_F(HighScoreSystemTest, ListenersInOrderAndAGoneListenerHearsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HighScoreSystemTest, TheDailyListIsTodaysAndComesBackUnderItsOwnMode) {
+    // 1'700'000'000 s is in day 19675.
+    gateway.answer("SHighScore.get", "NuboDaily-19675",
+                   R"([{"hs_score": "900", "hs_username": "a"}, {"hs_score": "800", "hs_username": "b"}])");
+    scores->getHighScore(HighScoreSystem::kDailyList);
+    settle();
+    ASSERT_EQ(recorder.deliveries.size(), 1u);
+    EXPECT_EQ(recorder.deliveries[0].mode, HighScoreSystem::kDailyList);
+    EXPECT_EQ(recorder.deliveries[0].count, 2);
+    EXPECT_EQ(gateway.requestsTo("SHighScore.get").at(0)["gameID"], "NuboDaily-19675");
+    engine::TimeSource::setFixed(1'700'006'400);  // the next day, UTC
+    EXPECT_EQ(HighScoreSystem::listGameId(HighScoreSystem::kDailyList), "NuboDaily-19676");
+}
+
+}  // namespace

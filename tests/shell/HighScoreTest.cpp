@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/HttpClient.h"
+#include "engine/TimeSource.h"
+#include "engine/UserDefault.h"
 #include "engine/UIScrollView.h"
 #include "host/ButtonPlatformSupport.h"
 #include "host/DesktopHost.h"
 #include "host/LoginFormPresenter.h"
 #include "online/AccountSystem.h"
+#include "online/GatewayApi.h"
 #include "online/HighScoreSystem.h"
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/GlobalManager.h"
@@ -352,4 +356,74 @@ TEST_F(HighScoreTest, ItsWatchButtonPlaysTheShownModesBestRunOrSaysNoneIsKept) {
     tapNode(b->getWatchButton());
     EXPECT_EQ(asked, (std::vector<int>{0, 1}));
     EXPECT_TRUE(stepUntil([&] { return director.getRunningScene() == kept.get(); }));
+}
+
+TEST_F(HighScoreTest, TheDailyTabShowsTodaysDailyListBesideTheDaysCountedScore) {
+    const int64_t today = nubo::GatewayApi::dayOf(engine::TimeSource::now());
+    const std::string todaysList = "NuboDaily-" + std::to_string(today);
+    gateway.answer("SHighScore.get", todaysList, rows(3, "daily"));
+    auto& store = engine::UserDefault::getInstance();
+    store.setIntegerForKey(nubo::kDailyCountedDayKey, static_cast<int>(today - 1));
+    store.setIntegerForKey(nubo::kDailyCountedScoreKey, 840);
+    HighScore* b = open();
+    settle();
+    ASSERT_TRUE(b->getDailyTab()->isVisible());
+
+    // White pixels of the first row's score (right-aligned at W - 40), where "loading ..." never reaches.
+    engine::Sprite* bg = b->getBackground();
+    const float W = bg->getContentSize().width;
+    const float top = 45 + HighScore::kListHeight;
+    auto whiteInFirstScore = [&] {
+        render();
+        int white = 0;
+        for (float x = W - 90; x < W - 38; x += 1) {
+            for (float y = top - HighScore::kRowHeight; y < top; y += 1) {
+                const engine::Vec2 at = bg->convertToWorldSpace({x, y});
+                const engine::Color4B c = probe(at.x, at.y);
+                white += c.r > 230 && c.g > 230 && c.b > 230;
+            }
+        }
+        return white;
+    };
+    auto tabColour = [&] {
+        render();
+        const engine::Vec2 at = b->getDailyTab()->getParent()->convertToWorldSpace(b->getDailyTab()->getPosition());
+        return probe(at.x, at.y - 12);  // below the word, inside the tab
+    };
+    const engine::Color4B grey = tabColour();
+
+    b->typeDailyClicked(nullptr);
+    EXPECT_EQ(b->getCurrentMode(), HighScore::kDailyTab);
+    EXPECT_FALSE(b->getDailyTab()->isVisible());
+    EXPECT_TRUE(b->getNormalTab()->isVisible());
+    EXPECT_TRUE(b->getEndlessTab()->isVisible());
+    EXPECT_EQ(b->getStatusLabel()->getString(), "loading ...");
+    EXPECT_EQ(b->getBestScoreLabel()->getString(), "-") << "yesterday's attempt is not today's";
+    EXPECT_EQ(whiteInFirstScore(), 0);
+    settle();
+    EXPECT_EQ(gateway.requestsTo("SHighScore.get").back()["gameID"], todaysList);
+    EXPECT_EQ(cell(b, 0, 2), "daily1");
+    EXPECT_EQ(cell(b, 2, 3), "7600");
+    EXPECT_EQ(b->getStatusLabel()->getString(), " ");
+    advance(0.5);
+    EXPECT_GT(whiteInFirstScore(), 20) << "the list shows in the board";
+    const engine::Color4B orange = tabColour();
+    EXPECT_GT(orange.r, orange.b + 80) << int(orange.r) << "," << int(orange.g) << "," << int(orange.b);
+    EXPECT_LT(std::abs(int(grey.r) - int(grey.b)), 40) << int(grey.r) << "," << int(grey.g) << "," << int(grey.b);
+    shot("high-score-daily");
+
+    // Today's counted attempt shows beside the list; without an answer the tab offers a retry.
+    store.setIntegerForKey(nubo::kDailyCountedDayKey, static_cast<int>(today));
+    gateway.answer("SHighScore.get", todaysList, testsupport::TestHttpServer::Response{503, "busy"});
+    b->typeNormalClicked(nullptr);
+    b->typeDailyClicked(nullptr);
+    EXPECT_EQ(b->getBestScoreLabel()->getString(), "840");
+    settle();
+    EXPECT_EQ(b->getStatusLabel()->getString(), HighScore::kNoConnection);
+    ASSERT_TRUE(b->getRetryButton()->isVisible());
+    gateway.answer("SHighScore.get", todaysList, rows(1, "back"));
+    tapNode(b->getRetryButton());
+    settle();
+    EXPECT_EQ(b->getCurrentMode(), HighScore::kDailyTab);
+    EXPECT_EQ(cell(b, 0, 2), "back1");
 }

@@ -43,8 +43,12 @@ void GatewayStub::answer(const std::string& api, TestHttpServer::Response respon
 }
 
 void GatewayStub::answer(const std::string& api, const std::string& gameId, std::string body) {
+    answer(api, gameId, TestHttpServer::Response{200, std::move(body)});
+}
+
+void GatewayStub::answer(const std::string& api, const std::string& gameId, TestHttpServer::Response response) {
     std::lock_guard<std::mutex> lock(mutex_);
-    replies_["api:" + api + ":" + gameId] = TestHttpServer::Response{200, std::move(body)};
+    replies_["api:" + api + ":" + gameId] = std::move(response);
 }
 
 void GatewayStub::picture(const std::string& folderAndName, std::string bytes, int status) {

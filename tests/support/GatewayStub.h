@@ -22,6 +22,7 @@ public:
     void answer(const std::string& api, std::string body) { answer(api, TestHttpServer::Response{200, std::move(body)}); }
     // The reply to requests of that api for one gameID (before the api's own reply).
     void answer(const std::string& api, const std::string& gameId, std::string body);
+    void answer(const std::string& api, const std::string& gameId, TestHttpServer::Response response);
     // The reply to "/lenvay/Quangcao/" + folder + name, e.g. picture("hd/", "a.png", bytes).
     void picture(const std::string& folderAndName, std::string bytes, int status = 200);
 

@@ -33,7 +33,8 @@ FRAMES = {
             "mode-normal.png", "mode-normal_vi.png", "mode-endless.png", "mode-endless_vi.png",
             "dailog daily gift.png", "you.png", "dailog shop.png", "high-score-type-bg.png",
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
-            "high-score-endless-selected.png", "pop-close-btn.png", "pop-login-btn.png",
+            "high-score-endless-selected.png", "high-score-daily.png", "high-score-daily-selected.png",
+            "pop-close-btn.png", "pop-login-btn.png",
             "watch-run.png",
             # the options popup and the gear buttons that open it
             "opt-bg.png", "opt-title.png", "opt-title_vi.png", "menu-options.png", "pop-pause-options.png",

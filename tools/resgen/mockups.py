@@ -324,8 +324,9 @@ def high_scores(frames):
     s.put(strip, 9, bh - 6, (0, 1), parent=p)
     s.put(frames["pop-close-btn.png"], bw, bh, scale=0.9, parent=p)
     s.put(frames["pop-login-btn.png"], 10, 5, (0, 0), 0.93, parent=p)
-    s.put(frames["high-score-normal.png"], 9 + 0.25 * sw, bh - 6 - 0.5 * sh, scale=0.93, parent=p)
-    s.put(frames["high-score-endless-selected.png"], 9 + 0.75 * sw, bh - 6 - 0.5 * sh, parent=p)
+    s.put(frames["high-score-normal.png"], 9 + sw / 6, bh - 6 - 0.5 * sh, scale=0.93, parent=p)
+    s.put(frames["high-score-endless-selected.png"], 9 + sw / 2, bh - 6 - 0.5 * sh, parent=p)
+    s.put(frames["high-score-daily.png"], 9 + 5 * sw / 6, bh - 6 - 0.5 * sh, scale=0.93, parent=p)
     for i, (name, score) in enumerate([("cloudy", 98760), ("Minh Anh", 87210), ("nubo fan", 65000),
                                        ("player 4", 54320), ("sky", 32100)]):
         y = 45 + 125 - 25 * i - 12.5

@@ -382,12 +382,13 @@ def hs_tab_strip():
 
 
 def hs_tab(text, selected):
-    p = Pic(230, 46)
+    # A third of the strip: normal, endless and daily share it.
+    p = Pic(154, 46)
     style = "orange" if selected else "grey"
     top, bottom, border = BUTTON_STYLES[style]
-    body = p.rrect(3, 3, 227, 40, 18)
+    body = p.rrect(3, 3, 151, 40, 18)
     blob(p, body, top, bottom, border, bw=2.5, shadow_dy=2.5, shadow_blur=1.5)
-    outlined_text(p, text, FONT_BOLD, 20, 115, 21, outline=border, ow=2)
+    outlined_text(p, text, FONT_BOLD, 20, 77, 21, outline=border, ow=2)
     return p
 
 
@@ -626,6 +627,8 @@ def build(tile_images):
     F["high-score-endless.png"] = fin(hs_tab("ENDLESS", False))
     F["high-score-normal-selected.png"] = fin(hs_tab("NORMAL", True))
     F["high-score-endless-selected.png"] = fin(hs_tab("ENDLESS", True))
+    F["high-score-daily.png"] = fin(hs_tab("DAILY", False))
+    F["high-score-daily-selected.png"] = fin(hs_tab("DAILY", True))
     F["pop-close-btn.png"] = fin(close_button(56))
     # low enough to sit below the board's list, beside its footer
     F["pop-login-btn.png"] = fin(wg.pill(112, 34, "green", "LOGIN"))
