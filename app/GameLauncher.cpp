@@ -1,6 +1,7 @@
 // From the parsed options to a running game: resource and data folders, the input script or the bot, screenshots.
 #include "app/GameLauncher.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -192,6 +193,7 @@ int GameLauncher::run() {
         (config.maxFrames == 0 || static_cast<uint64_t>(options_.exitAfterFrames) < config.maxFrames)) {
         config.maxFrames = static_cast<uint64_t>(options_.exitAfterFrames);
     }
+    if (options_.exitAfterFrames > 0) config.afterPresent = [](uint64_t frame) { tellPresented(frame); };
     if (options_.autoplay) {
         bot_ = std::make_unique<AutoPlayer>();
         bot_->setShotHandler([this](const std::string& name) { saveShot(name); });
@@ -201,6 +203,14 @@ int GameLauncher::run() {
     // The outcome is told once the loop is over (in a browser, from inside its last frame).
     config.onEnd = [this](int status) { return report(status); };
     return app_->run(config);
+}
+
+void GameLauncher::tellPresented(uint64_t frame) {
+    // The wall clock, which the timing script reads before it starts the game.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("frame %llu presented at %lld ns\n", static_cast<unsigned long long>(frame),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fflush(stdout);
 }
 
 int GameLauncher::report(int status) {

@@ -45,6 +45,8 @@ private:
     // The first scene of a --replay run, which reports the playback's end.
     engine::RefPtr<engine::Scene> replayScene();
     void afterFrame(uint64_t frame);
+    // With --exit-after-frames: prints when the frame was shown, for bench/startup.sh.
+    static void tellPresented(uint64_t frame);
     // What the game loop's end status becomes: the bot's outcome is printed and decides it.
     int report(int status);
     // Saves the frame just drawn as DIR/NAME.png and prints where it went.

@@ -127,6 +127,7 @@ bool Application::step() {
     ++frames_;
     if (config_.afterFrame) config_.afterFrame(frames_);
     backend_->present();
+    if (config_.afterPresent) config_.afterPresent(frames_);
     return !(config_.maxFrames && frames_ >= config_.maxFrames);
 }
 

@@ -39,6 +39,8 @@ struct AppConfig {
     // After each frame is drawn, before it is shown: scripted input, screenshots. Gets the frame's
     // number (from 1).
     std::function<void(uint64_t frame)> afterFrame;
+    // Once the frame is shown (start-up timing).
+    std::function<void(uint64_t frame)> afterPresent;
     // Once the loop has ended and the window is gone: turns the run's status (0, or 1 when the launch
     // failed) into the result. In a browser run() never returns, so this is where the run ends.
     std::function<int(int status)> onEnd;

@@ -55,19 +55,35 @@ LoadingScene::LoadingScene() {
 LoadingScene::~LoadingScene() = default;
 
 void LoadingScene::initScene() {
-    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("loadingscene.plist");
-    const engine::Size win = engine::Director::getInstance().getVisibleSize();
-    auto splash = engine::Sprite::create("splash_screen.png");
-    splash->setScale(win.width / 1136, win.height / 640);
-    splash->setPosition(win.width / 2, win.height / 2);
-    backdrop->addChild(splash);
+    // The splash and its atlas are decoded on the texture cache's thread, so that the first frame (the
+    // backdrop and the label) waits for neither; the splash shows from the frame its picture arrives
+    // on. Headless runs finish their decodes before each frame: there it is in the first frame.
+    auto& textures = engine::TextureCache::getInstance();
+    engine::WeakRef<LoadingScene> self = this;
+    textures.addImageAsync("splash_screen.png", [self](engine::Texture2D*) {
+        if (LoadingScene* scene = self.get()) scene->showSplash();
+    });
+    textures.addImageAsync("loadingscene.png", [](engine::Texture2D*) {
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("loadingscene.plist");
+    });
 
+    const engine::Size win = engine::Director::getInstance().getVisibleSize();
     auto label = engine::Label::createWithTTF("Loading...", "UVNBanhMi.TTF", 40);
     label->setAnchorPoint({0.5f, 0.0f});
     label->setPosition(win.width / 2, 0);
     backdrop->addChild(label, 1);
     label->runAction(engine::RepeatForever::create(
         engine::Sequence::create({engine::FadeIn::create(0.6f), engine::FadeOut::create(0.6f)})));
+}
+
+void LoadingScene::showSplash() {
+    engine::LayerColor* layer = backdrop.get();
+    if (!layer) return;
+    const engine::Size win = engine::Director::getInstance().getVisibleSize();
+    auto splash = engine::Sprite::create("splash_screen.png");  // the texture just decoded, from the cache
+    splash->setScale(win.width / 1136, win.height / 640);
+    splash->setPosition(win.width / 2, win.height / 2);
+    layer->addChild(splash);
 }
 
 void LoadingScene::onEnter() {

@@ -1,4 +1,5 @@
-// The splash screen: the shared textures load in the background while it shows for at least 3 seconds;
+// The splash screen: the shared textures load in the background while it shows for at least 3 seconds
+// (the splash picture itself too: the first frame shows the label, the splash follows once decoded);
 // then the atlases are added, the sounds preloaded and the home scene takes over. A picture that cannot
 // be loaded still completes its request (the texture cache gives an empty texture), so the splash
 // never waits for ever.
@@ -37,6 +38,8 @@ public:
 
 private:
     LoadingScene();
+    // Puts the splash under the label, once its picture is decoded.
+    void showSplash();
 
     engine::WeakRef<engine::LayerColor> backdrop;
     bool started = false;

@@ -165,11 +165,15 @@ def check_includes(build, problems):
                                     f"{', '.join(sorted(owners))}, which it does not depend on")
 
 
+# The start-up bench's floor is SDL alone on purpose: the least a program does to show a frame.
+SDL_FLOOR_PROGRAMS = {"first_frame_floor"}
+
+
 def check_media_free_programs(build, problems):
     checked = []
     for target_id, t in sorted(build.by_id.items(), key=lambda item: item[1]["name"]):
         name = t["name"]
-        if t["type"] != "EXECUTABLE" or MEDIA in build.closure(name):
+        if t["type"] != "EXECUTABLE" or MEDIA in build.closure(name) or name in SDL_FLOOR_PROGRAMS:
             continue
         checked.append(name)
         for frag in build.link_fragments(target_id):

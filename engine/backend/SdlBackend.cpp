@@ -106,6 +106,7 @@ void SdlBackend::close() {
     MessageBox::setPresenter(nullptr);
     if (window_) Director::getInstance().getOpenGLView()->setFullscreenSwitch(nullptr);
     gamepads_.close();
+    gamepadsAfterFirstFrame_ = false;
     saveSettings();  // where the player left the window is where it opens next time
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -188,7 +189,9 @@ bool SdlBackend::open(const BackendOptions& options) {
         return isFullscreen();
     });
     SDL_StartTextInput();
-    gamepads_.open();  // no controllers is no reason to stop: the game plays without them
+    // The controllers start once the first frame is shown: finding them scans the input devices,
+    // which the first frame need not wait for.
+    gamepadsAfterFirstFrame_ = true;
     SDL_Window* window = window_;
     MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
@@ -397,6 +400,10 @@ void SdlBackend::drawFrame() {
 
 void SdlBackend::present() {
     if (sdlRenderer_) SDL_RenderPresent(sdlRenderer_);
+    if (gamepadsAfterFirstFrame_) {
+        gamepadsAfterFirstFrame_ = false;
+        gamepads_.open();  // no controllers is no reason to stop: the game plays without them
+    }
 }
 
 RefPtr<Texture2D> SdlBackend::captureFrame() {
