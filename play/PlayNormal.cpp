@@ -183,23 +183,21 @@ void PlayNormal::endRun(int outcome) {
     if (recorder_) {
         if (auto replay = recorder_->finish(outcome, score)) {
             recorded_ = std::move(replay);
-            bool levelBest = false;
-            ReplayStore::inWritablePath().keep(*recorded_, &levelBest);
-            sendForItsList(*recorded_, levelBest);
+            ReplayStore::inWritablePath().keep(*recorded_);
+            sendForItsList(*recorded_);
         }
     }
     if (playback_) playback_->finish(outcome, score);
 }
 
-std::string PlayNormal::listOfRun(const Replay& run, bool levelBest) const {
+std::string PlayNormal::listOfRun(const Replay& run) const {
     if (daily_) return countedDaily_ ? GatewayApi::dailyGameId(day_) : "";
-    if (playMode == kEndlessMode) return run.finalScore > bestAtStart_ ? GatewayApi::gameId(kEndlessMode) : "";
-    // The normal list adds up the levels won, each at its best run.
-    return run.outcome == kWon && levelBest ? GatewayApi::gameId(kNormalMode) : "";
+    // Both modes' lists hold the record's best, the best one run reached, won or lost.
+    return run.finalScore > bestAtStart_ ? GatewayApi::gameId(playMode) : "";
 }
 
-void PlayNormal::sendForItsList(const Replay& run, bool levelBest) {
-    const std::string list = listOfRun(run, levelBest);
+void PlayNormal::sendForItsList(const Replay& run) {
+    const std::string list = listOfRun(run);
     if (!list.empty()) ReplaySender::system()->queue(list, run.level, run.finalScore, run.encode());
 }
 

@@ -193,9 +193,9 @@ private:
     // The run ended in state outcome: the recorder or the playback hears of it.
     void endRun(int outcome);
     // The top list a finished live run is sent to for checking ("" for none): the day's counted
-    // attempt, a new endless best, a won level that became that level's best.
-    std::string listOfRun(const Replay& run, bool levelBest) const;
-    void sendForItsList(const Replay& run, bool levelBest);
+    // attempt, or a run above the record's best of its mode (what the score push sends).
+    std::string listOfRun(const Replay& run) const;
+    void sendForItsList(const Replay& run);
     // What a won or lost level saves to the record (the daily challenge keeps only its gems and its
     // counted score).
     LevelProgress::Win saveWin(int stars);

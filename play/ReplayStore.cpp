@@ -84,8 +84,7 @@ bool ReplayStore::better(const Replay& candidate, const std::string& keptPath) c
     return candidate.finalScore > kept->finalScore;
 }
 
-bool ReplayStore::keep(const Replay& replay, bool* newBest) {
-    if (newBest) *newBest = false;
+bool ReplayStore::keep(const Replay& replay) {
     const std::string bytes = replay.encode();
     if (bytes.size() > kMaxFileBytes) {
         engine::log("replays: a run of %zu bytes is more than a replay may hold; not kept", bytes.size());
@@ -98,11 +97,7 @@ bool ReplayStore::keep(const Replay& replay, bool* newBest) {
     trimLastRuns();
     const int level = replay.mode == Replay::kDailyMode ? static_cast<int>(replay.day) : replay.level;
     const std::string best = bestPath(replay.mode, level);
-    if (better(replay, best)) {
-        const bool written = write(best, bytes);
-        if (newBest) *newBest = written;
-        ok = written && ok;
-    }
+    if (better(replay, best)) ok = write(best, bytes) && ok;
     if (replay.mode == Replay::kDailyMode) trimDailyBests();
     return ok;
 }

@@ -27,9 +27,8 @@ public:
     static ReplayStore inWritablePath();
 
     // Keeps a finished run: as the newest last run, and as its level's best when it beats the kept
-    // one (a won level beats a lost one, then the higher score); newBest (when given) says whether it
-    // did. False when nothing could be written.
-    bool keep(const Replay& replay, bool* newBest = nullptr);
+    // one (a won level beats a lost one, then the higher score). False when nothing could be written.
+    bool keep(const Replay& replay);
     // The kept best of a level (mode: PlayMode or Replay::kDailyMode; for the daily challenge the
     // level is the day).
     std::optional<Replay> best(int mode, int level) const;

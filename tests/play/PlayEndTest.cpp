@@ -80,7 +80,7 @@ TEST_F(PlayEndTest, AScriptedPlayerClearsLevelOneAndWins) {
     ASSERT_EQ(submitted.size(), 1u);
     EXPECT_EQ(submitted[0].args[0].asLong(), pairsScore + 10 * bonus);
     EXPECT_EQ(submitted[0].args[1].asText(), nubo::GameSettings::LEADERBOARD_NORMAL);
-    // The level's first win is its best: its replay waits to be checked for the normal list.
+    // The first run of the record is its best: its replay waits to be checked for the normal list.
     EXPECT_EQ(nubo::ReplaySender::system()->waiting(),
               std::vector<std::string>{"NuboNewNormal.1." + std::to_string(scene->getScore()) + ".nrp"});
     EXPECT_EQ(host->countOf("hideAds"), 1u);

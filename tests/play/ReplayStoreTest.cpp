@@ -51,12 +51,6 @@ TEST(ReplayStoreTest, KeepsTheBestOfEachLevelAWinAboveALossThenTheHigherScore) {
     EXPECT_FALSE(store.best(nubo::kNormalMode, 5));
     ASSERT_TRUE(store.keep(run(nubo::kNormalMode, 9, 400, nubo::kWon)));
     EXPECT_EQ(store.bestOfMode(nubo::kNormalMode)->level, 9);
-    // The caller hears whether the run became its level's best (what the gateway is sent).
-    bool newBest = true;
-    ASSERT_TRUE(store.keep(run(nubo::kNormalMode, 4, 240, nubo::kWon), &newBest));
-    EXPECT_FALSE(newBest);
-    ASSERT_TRUE(store.keep(run(nubo::kNormalMode, 4, 260, nubo::kWon), &newBest));
-    EXPECT_TRUE(newBest);
 
     // A damaged best gives way to a whole run.
     std::ofstream(store.bestPath(nubo::kNormalMode, 9), std::ios::trunc) << "NUBORPLY half";
