@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Measures nubo-gateway on loopback with wrk, bounded in time (about eight minutes), SQLite store:
-#   the disk's rate of single fsyncs (dd with O_DSYNC, 4 KiB writes) in the database's folder,
+#   the disk's rate of syncs in the database's folder (a write+fdatasync loop, pg_test_fsync),
 #   /healthz (the HTTP stack's floor), SHighScore.get of the top 100 among 100,000 scores,
 #   SHighScore.set with every push a new best (durable before its reply), the list read at
 #   1,000 and 5,000 concurrent connections (errors, timeouts, p99), the last page of the 100,000
 #   against page 1, 10,000 idle connections held open (the gateway's resident memory), nginx serving
 #   a static file as the HTTP floor for /healthz, and cpp-httplib's /healthz for comparison.
-#   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed: two gateways on it
-#   behind a real nginx using deploy/nginx/, the top-100 read, /healthz and pushes straight at one
-#   gateway and through the front, each with the ratio front/direct.
+#   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed, in rounds: one
+#   gateway's pushes against pgbench running the same transaction (bench/gateway/push.pgbench) with
+#   the same clients, its top-100 reads while pushes run against reads alone, and two gateways behind
+#   a real nginx using deploy/nginx/ against one behind the same set-up, for pushes and for reads.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3), THREADS (gateway threads, default: one per core, at most
-# 16), BENCH_DIR (where the database goes; default a temporary folder, removed at the end).
+# 16), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
+# database goes; default a temporary folder, removed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -134,10 +136,15 @@ compare() {
 }
 
 echo "=== nubo-gateway benchmark: $cores cores, gateway threads $threads, wrk threads $wrk_threads, ${secs}s a run"
-dd_out=$(dd if=/dev/zero of="$work/fsync.probe" bs=4096 count=300 oflag=dsync 2>&1 | tail -n 1)
-dd_secs=$(awk '{for (i = 1; i <= NF; i++) if ($(i + 1) ~ /^s,?$/) print $i}' <<<"$dd_out" | tail -n 1)
-echo "single fsyncs (dd oflag=dsync, 4 KiB):  $(awk -v s="$dd_secs" 'BEGIN {printf "%.0f", 300 / s}') per second"
-rm -f "$work/fsync.probe"
+# The disk's floor for durable commits, in the database's folder: a write+fdatasync loop, and
+# PostgreSQL's own pg_test_fsync (one 8 kB write and its sync, by each method) when installed.
+echo "write+fdatasync loop (4 KiB):           $(python3 bench/gateway/sync_rate.py "$work" 3) per second"
+pg_test_fsync=$(ls /usr/lib/postgresql/*/bin/pg_test_fsync 2>/dev/null | tail -n 1 || true)
+if [ -n "$pg_test_fsync" ]; then
+  "$pg_test_fsync" -s 2 -f "$work/pg_test_fsync.probe" 2>&1 |
+    awk '/one 8kB write/ {on = 1} /two 8kB writes/ {on = 0} on && /ops\/sec/ {printf "pg_test_fsync %-25s %s ops/s\n", $1, $2}'
+  rm -f "$work/pg_test_fsync.probe"
+fi
 
 db="$work/bench.sqlite"
 gw=(./"$build"/gateway/nubo-gateway --db "sqlite:$db" --threads "$threads" --rate-limit 0
@@ -166,11 +173,13 @@ cat >"$work/set.lua" <<'LUA'
 local counter = 0
 local id = 0
 function setup(thread) id = id + 1; thread:set("id", id) end
--- SET_BASE: a later run's pushes above an earlier run's, so they are new bests too.
-function init() counter = id * 10000000 + tonumber(os.getenv("SET_BASE") or "0") end
+-- SET_BASE: a later run's pushes above an earlier run's (next_base steps it by 10,000,000), so they
+-- are new bests too.
+-- Each thread its own stretch of names (12,500 apart), so no two push the same row at once.
+function init() counter = id * 1000000 + tonumber(os.getenv("SET_BASE") or "0") end
 function request()
   counter = counter + 1
-  local seed = counter % 100000 + 1
+  local seed = (counter + id * 12500) % 100000 + 1
   return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
     seed .. "&time=1366338649&score=" .. (2000000 + counter % 900000000) .. "&user_token=tok" .. seed)
 end
@@ -222,7 +231,9 @@ if [ ! -x "$nginx_bin" ]; then echo "bench: no nginx, no figures through the fro
 timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
 if [ ! -f "$work/pg/url" ]; then echo "bench: no PostgreSQL, no figures through the front"; exit 0; fi
 pg_url=$(cat "$work/pg/url")
-pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$(( threads / 2 > 1 ? threads / 2 : 1 ))"
+pg_threads=$(( threads / 2 > 1 ? threads / 2 : 1 ))
+pg_connections=${DB_CONNECTIONS:-64}
+pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$pg_threads" --db-connections "$pg_connections"
        --rate-limit 0 --accounts-per-hour 1000000 --no-access-log --trusted-proxy 127.0.0.1/32
        --listen 127.0.0.1:0)
 start_server base "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
@@ -238,6 +249,8 @@ for i in range(1, 100001): print("Seed%d\t%s\t0" % (i, hashlib.blake2b(b"tok%d" 
 print("\\.")
 print("COPY scores(game_id, name, score, reached) FROM STDIN;")
 for i in range(1, 100001): print("NuboNewNormal\tSeed%d\t%d\t%d" % (i, (i * 7919) % 1000003, i))
+# The same again as the list pgbench writes (bench/gateway/push.pgbench), so its index is as big.
+for i in range(1, 100001): print("PgbenchFloor\tSeed%d\t%d\t%d" % (i, (i * 7919) % 1000003, i))
 print("\\.")
 print("SELECT setval('score_reached', 100001);")
 print("COMMIT;")
@@ -257,10 +270,71 @@ start_nginx front nginx "$(( threads / 2 > 1 ? threads / 2 : 1 ))" "    upstream
         }
     }"
 
-echo "=== PostgreSQL, two gateways (threads ${pg_gw[4]} each) behind nginx; direct is one gateway"
-compare "SHighScore.get top 100" "/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
+start_nginx front1 nginx1 "$pg_threads" "    upstream nubo_gateway {
+        server ${base#http://};
+        keepalive 64;
+    }
+    server {
+        listen 127.0.0.1:@PORT@;
+        location / {
+            include $PWD/deploy/nginx/nubo-gateway-proxy.conf;
+        }
+    }"
+
+pgbench_bin=$(ls /usr/lib/postgresql/*/bin/pgbench 2>/dev/null | tail -n 1 || command -v pgbench || true)
+pg_top_path="/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
+set_base=0
+# Every push run's scores above the last run's.
+next_base() {
+  set_base=$(( set_base + 10000000 ))
+  export SET_BASE=$set_base
+}
+# pgbench_run: the push transaction at 100 clients, as long as a wrk run; sets last_tps.
+pgbench_run() {
+  local out
+  out=$("$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
+  last_tps=$(awk '/^tps = / {printf "%.0f", $3}' <<<"$out")
+  printf '%-34s c=%-5s %10s TPS\n' "pgbench, the push transaction" 100 "${last_tps:-?}"
+}
+
+echo "=== PostgreSQL: $runs rounds; gateways with --threads $pg_threads --db-connections $pg_connections"
+next_base
+run_wrk "SHighScore.set (warm-up)" 100 "$base/" "$work/set.lua" >/dev/null
+for round in $(seq "$runs"); do
+  echo "--- round $round"
+  # Pushes of one gateway against the database's own floor: pgbench with the same transaction.
+  next_base
+  run_wrk "one gateway SHighScore.set" 100 "$base/" "$work/set.lua"
+  one_push=$last_rps
+  if [ -n "$pgbench_bin" ]; then
+    pgbench_run
+    ratio "pushes / pgbench" "$one_push" "$last_tps"
+  fi
+  # Reads of one gateway alone, then while pushes run on it.
+  run_wrk "one gateway SHighScore.get top 100" 100 "$base$pg_top_path"
+  reads_alone=$last_rps
+  next_base
+  run_wrk "  pushes beside the reads" 100 "$base/" "$work/set.lua" >"$work/beside.txt" &
+  beside=$!
+  run_wrk "one gateway top 100 while pushing" 100 "$base$pg_top_path"
+  wait "$beside"
+  cat "$work/beside.txt"
+  ratio "reads while pushing / reads alone" "$last_rps" "$reads_alone"
+  # Two gateways behind nginx against one behind the same nginx set-up.
+  next_base
+  run_wrk "front, one gateway SHighScore.set" 100 "$front1/" "$work/set.lua"
+  front1_push=$last_rps
+  next_base
+  run_wrk "front, two gateways SHighScore.set" 100 "$front/" "$work/set.lua"
+  ratio "two gateways / one, pushes" "$last_rps" "$front1_push"
+  run_wrk "front, one gateway top 100" 100 "$front1$pg_top_path"
+  front1_read=$last_rps
+  run_wrk "front, two gateways top 100" 100 "$front$pg_top_path"
+  ratio "two gateways / one, reads" "$last_rps" "$front1_read"
+done
+
+echo "=== PostgreSQL, two gateways behind nginx against one straight"
 compare "/healthz" "/healthz"
-compare "SHighScore.set" "/" "$work/set.lua"
 
 echo "=== PostgreSQL, one gateway: the last page of the 100,000 against page 1"
 pg_top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"

@@ -28,6 +28,7 @@ struct PostgresDb {
 struct PostgresStore::Pooled {
     Connection conn;
     PostgresStatements statements;
+    int writer = 0;  // the server process its mark rows are under, as the store tracks it
     // Reconnects a connection that broke or was cut off after a time-out; false when it failed.
     bool ready(int timeout) {
         if (PQstatus(conn.get()) == CONNECTION_OK) return true;
@@ -80,9 +81,12 @@ const char* const foldMarksSql =
 // Version 3 keeps the list marks in list_marks (made with the moderation tables, PostgresModeration),
 // where a list's mark is the sum of its rows. score_marks stays and is summed in too: a gateway of the
 // earlier schema still running beside this one goes on raising it.
+// Each list's sum, and the sum without the rows of this process's own connections ($1), whose new
+// bests its lists were raised by already.
 const char* const readMarksSql =
-    "SELECT game_id, SUM(mark)::bigint FROM (SELECT game_id, mark FROM list_marks"
-    " UNION ALL SELECT game_id, mark FROM score_marks) m GROUP BY game_id";
+    "SELECT game_id, SUM(mark)::bigint, COALESCE(SUM(mark) FILTER (WHERE writer <> ALL($1::integer[])), 0)::bigint"
+    " FROM (SELECT game_id, writer, mark FROM list_marks UNION ALL SELECT game_id, 0, mark FROM score_marks) m"
+    " GROUP BY game_id";
 
 using Result = PostgresCall::Result;
 
@@ -216,7 +220,10 @@ class PostgresStore::Lease {
 public:
     // A connection that broke (or was cut off after a time-out) reconnects here, within the time-out.
     explicit Lease(PostgresStore& s) : store_(s), conn_(s.take()) {
-        if (!conn_->ready(s.timeout_)) s.health_.failed(PQerrorMessage(conn_->conn.get()));
+        if (!conn_->ready(s.timeout_))
+            s.health_.failed(PQerrorMessage(conn_->conn.get()));
+        else
+            s.track(*conn_);
     }
     ~Lease() { store_.give(std::move(conn_)); }
     Lease(const Lease&) = delete;
@@ -243,10 +250,12 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
             return nullptr;
         }
         // The first connection is the poller's own, so a pool busy with slow calls never holds it up.
-        if (i == 0)
+        if (i == 0) {
             store->pollerConnection_ = std::move(c);
-        else
+        } else {
+            store->track(*c);
             store->idle_.push_back(std::move(c));
+        }
     }
     store->poller_ = std::thread([s = store.get()] { s->pollLoop(); });
     return store;
@@ -264,15 +273,33 @@ PostgresStore::~PostgresStore() {
     if (poller_.joinable()) poller_.join();
 }
 
+void PostgresStore::track(Pooled& c) {
+    int pid = PQbackendPID(c.conn.get());
+    if (pid == c.writer) return;
+    // A reconnected connection is a new server process: the old one's rows count as another's now.
+    std::lock_guard lock(marksMutex_);
+    ownWriters_.erase(c.writer);
+    ownWriters_.insert(pid);
+    c.writer = pid;
+}
+
 bool PostgresStore::pollMarks(const Db& c) {
-    Result marks = run(c, readMarksSql);
+    std::string own = "{";
+    {
+        std::lock_guard lock(marksMutex_);
+        for (int pid : ownWriters_) own += (own.size() > 1 ? "," : "") + std::to_string(pid);
+    }
+    own += "}";
+    Result marks = run(c, readMarksSql, {own});
     // Up means writable: a standby or a database set read-only answers reads but no push.
     Result writable = run(c, "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
     if (!okRows(marks) || !okRows(writable) || PQntuples(writable.get()) != 1) return false;
     writable_ = std::string_view(PQgetvalue(writable.get(), 0, 0)) == "t";
     std::lock_guard lock(marksMutex_);
-    for (int i = 0; i < PQntuples(marks.get()); ++i)
+    for (int i = 0; i < PQntuples(marks.get()); ++i) {
         polledMarks_[PQgetvalue(marks.get(), i, 0)] = std::strtoull(PQgetvalue(marks.get(), i, 1), nullptr, 10);
+        polledOthers_[PQgetvalue(marks.get(), i, 0)] = std::strtoull(PQgetvalue(marks.get(), i, 2), nullptr, 10);
+    }
     return true;
 }
 
@@ -386,9 +413,9 @@ bool PostgresStore::changeMark(const std::string& gameId, std::uint64_t& out) {
 }
 
 bool PostgresStore::markBesideOwnBests(const std::string& gameId, std::uint64_t& out) {
-    // This process's own bests still move the sums, a poll later: a list is read again at most once a poll.
+    // Other processes' changes, and this process's own but for its new bests.
     std::lock_guard lock(marksMutex_);
-    out = polledMarks_[gameId] + localChanges_[gameId] - localBests_[gameId];
+    out = polledOthers_[gameId] + localChanges_[gameId] - localBests_[gameId];
     return true;
 }
 

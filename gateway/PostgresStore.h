@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -28,7 +29,9 @@ struct PostgresDb;
 // connection's (so pushes of different connections, and processes, never wait for one another's row);
 // a poller thread (its own connection) reads the sums every 200 ms, so `changeMark` never waits for the
 // database and a cached list anywhere is renewed within a quarter second or so of a new best from any
-// process (at once for this process's own). Every call has a time-out (see `open`); an outage is
+// process (at once for this process's own). It reads each sum also without the rows of this process's
+// own connections: `markBesideOwnBests` moves with other processes' changes and this one's links, not
+// with the new bests its lists raise themselves. Every call has a time-out (see `open`); an outage is
 // logged once when it starts and once when it ends, and `ping` answers from the latest calls without
 // asking.
 class PostgresStore final : public GatewayStore {
@@ -66,6 +69,8 @@ private:
     bool pollMarks(const PostgresDb& c);
     void pollLoop();
     void listChanged(const std::string& gameId, bool newBest);
+    // Notes which server process a pool connection's mark rows are under (after it connected).
+    void track(Pooled& c);
     void later(std::function<void()> job, const WriteDone& done);
     std::unique_ptr<Pooled> take();
     void give(std::unique_ptr<Pooled> c);
@@ -80,6 +85,8 @@ private:
 
     std::mutex marksMutex_;
     std::map<std::string, std::uint64_t> polledMarks_;   // as the poller last read them
+    std::map<std::string, std::uint64_t> polledOthers_;  // the same without this process's own rows
+    std::set<int> ownWriters_;                           // the server processes of the pool's connections
     std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
     std::map<std::string, std::uint64_t> localBests_;    // the new bests among them
 

@@ -20,7 +20,9 @@ Checks, in one browser profile:
   3. the high score board opened with real mouse clicks on the canvas reads its list from nubo-gateway
      (the page's own origin) and looks like the desktop's board;
   4. a second tab of the same page refuses to play and says so;
-  5. the browser console has no error throughout.
+  5. the browser console has no error throughout;
+  6. in a small window (a fresh profile) the page asks the gateway for the "sd/" promotion pictures,
+     not the "hd/" ones, and the bot still wins level 1 there.
 Exits 0 when all hold.
 """
 import argparse
@@ -42,6 +44,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 FRAME = (1136, 640)
+# Below the height that shows the full-size pictures.
+SMALL_FRAME = (568, 320)
 # The world map's second level button (pixels from the top left), open or locked.
 LEVEL2_BUTTON = (270, 55, 410, 175)
 # The home screen's high score button and the board's normal tab, in design points (bottom left).
@@ -120,7 +124,7 @@ def reference_shots(game, work, gateway_binary):
     return shots
 
 
-def chromium(profile):
+def chromium(profile, frame=FRAME):
     options = webdriver.ChromeOptions()
     for binary in ("/usr/bin/chromium", "/usr/bin/chromium-browser"):
         if os.path.exists(binary):
@@ -129,7 +133,7 @@ def chromium(profile):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
     options.add_argument("--user-data-dir=" + profile)
-    options.add_argument("--window-size=%d,%d" % FRAME)
+    options.add_argument("--window-size=%d,%d" % frame)
     # WebGL on the CPU: a headless machine has no GPU.
     options.add_argument("--use-angle=swiftshader")
     options.add_argument("--enable-unsafe-swiftshader")
@@ -138,7 +142,7 @@ def chromium(profile):
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
     driver = webdriver.Chrome(service=Service(driver_path), options=options)
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": FRAME[0], "height": FRAME[1], "deviceScaleFactor": 1, "mobile": False})
+                           {"width": frame[0], "height": frame[1], "deviceScaleFactor": 1, "mobile": False})
     return driver
 
 
@@ -333,15 +337,34 @@ def main():
         console.poll()
         if console.errors:
             fail("console error: " + console.errors[0])
+        driver.quit()
+        driver = None
+
+        # 6. A small window: the half-size promotion pictures, and the game plays as well.
+        driver = chromium(os.path.join(work, "small-profile"), SMALL_FRAME)
+        console = Console(driver, os.path.join(keep, "console-small.log"))
+        small = autoplay(driver, console, gw.url, keep, "small")
+        if small["win"].size != SMALL_FRAME:
+            fail("the small window's win screen is %dx%d, not %dx%d" % (small["win"].size + SMALL_FRAME))
+        fetched = driver.execute_script("return performance.getEntriesByType('resource').map(e => e.name)")
+        sd = [u for u in fetched if "/lenvay/Quangcao/sd/" in u]
+        hd = [u for u in fetched if "/lenvay/Quangcao/hd/" in u]
+        if not sd or hd:
+            fail("the small window fetched %d sd/ and %d hd/ promotion pictures (want some sd/, no hd/)" % (len(sd), len(hd)))
+        print("web-test: a %dx%d window fetched the sd/ pictures (%d) and won level 1" % (SMALL_FRAME + (len(sd),)))
+        console.poll()
+        if console.errors:
+            fail("console error: " + console.errors[0])
     finally:
         try:
-            driver.quit()
+            if driver:
+                driver.quit()
         finally:
             gw.stop()
             if not a.keep:
                 shutil.rmtree(work, ignore_errors=True)
-    print("web-test: the browser build won level 1, kept its record over a reload, showed the gateway's board "
-          "and refused a second tab, without a console error")
+    print("web-test: the browser build won level 1, kept its record over a reload, showed the gateway's board, "
+          "refused a second tab and took the half-size pictures in a small window, without a console error")
 
 
 if __name__ == "__main__":

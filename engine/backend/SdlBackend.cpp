@@ -40,6 +40,11 @@ KeyCode keyCodeOf(SDL_Keycode key) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A canvas at least this many pixels high shows the "hd" pictures, made for 640; a smaller one is
+// nearer the half-size "sd" ones, which the content scale factor then asks for.
+constexpr float kHdFromHeight = 480.0f;
+#endif
 constexpr int kSmallestWindow = 160;    // a kept window size below this (or above the next) is ignored
 constexpr int kLargestWindow = 16384;
 
@@ -252,6 +257,10 @@ void SdlBackend::followDrawableSize() {
     Size frame = getFrameSize();
     GLView* view = Director::getInstance().getOpenGLView();
     if (frame.width > 0 && frame.height > 0 && !(view->getFrameSize() == frame)) view->setFrameSize(frame);
+#ifdef __EMSCRIPTEN__
+    // A page can be any size, so the canvas picks the pictures' size; a desktop window keeps "hd".
+    if (frame.height > 0) Director::getInstance().setContentScaleFactor(frame.height >= kHdFromHeight ? 1.0f : 0.5f);
+#endif
 }
 
 Vec2 SdlBackend::toDesign(int windowX, int windowY) const {
