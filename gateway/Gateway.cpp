@@ -6,6 +6,7 @@
 #include "gateway/JsonText.h"
 #include "gateway/LeaderboardPage.h"
 #include "gateway/NameRules.h"
+#include "gateway/ReplayHeader.h"
 #include "protocol/GatewayNames.h"
 
 #include <algorithm>
@@ -51,6 +52,18 @@ std::string sentTokenHash(const std::string* token) {
 }
 
 constexpr std::string_view tokenRefused = "user_token missing or not of this account";
+constexpr std::int64_t secondsPerDay = 86400;
+
+// The replay's mode that a list takes: 0 normal, 1 endless, 2 the daily challenge; -1 for no list.
+int replayModeOf(const std::string& game) {
+    if (game == names::gameNormal) return ReplayHeader::normalMode;
+    if (game == names::gameEndless) return ReplayHeader::endlessMode;
+    if (names::isDailyGame(game)) return ReplayHeader::dailyMode;
+    return -1;
+}
+
+// The lists a score can be read from: the two of the design and the daily challenge's.
+bool isListedGame(const std::string& game) { return names::isScoreGame(game) || names::isDailyGame(game); }
 
 }  // namespace
 
@@ -115,13 +128,17 @@ void Gateway::api(const Params& p, const std::string& client, GatewayReply reply
     const std::string* api = p.find("api");
     if (!api) return refuse(reply, 400, "missing api", done);
     const std::string* game = p.find("gameID");
-    if (game && names::isScoreGame(*game)) reply.gameId = *game;
+    if (game && isListedGame(*game)) reply.gameId = *game;
     const std::string_view known[] = {names::apiScoreSet, names::apiScoreGet,   names::apiRandomUser,
                                       names::apiUserSync, names::apiServerTime, names::apiAds,
-                                      names::apiPromotions};
+                                      names::apiPromotions, names::apiReplaySet};
     for (auto k : known)
         if (*api == k) reply.api = *api;
     if (reply.api == "-") return refuse(reply, 400, "unknown api", done);
+    if (*api == names::apiReplaySet) {
+        reply.headers = {{"Allow", "POST"}};
+        return refuse(reply, 405, "SReplay.set takes a POST with the replay as its body", done);
+    }
 
     if (*api == names::apiScoreSet) return scoreSet(p, std::move(reply), std::move(done));
     if (*api == names::apiScoreGet) return scoreGet(p, std::move(reply), std::move(done));
@@ -192,8 +209,9 @@ void Gateway::scoreSet(const Params& p, GatewayReply reply, ReplyDone done) {
                    [this, game = *game, account, score, reply = std::move(reply), done = std::move(done)](WriteOutcome o) mutable {
                        if (o == WriteOutcome::failed) return refuse(reply, 503, "database unavailable", done);
                        if (o == WriteOutcome::refused) return refuse(reply, 403, tokenRefused, done);
-                       // In this process's lists before the reply leaves, so the player's next read shows it.
-                       if (o == WriteOutcome::stored) lists_.raise(game, account, score);
+                       // In this process's lists before the reply leaves, so the player's next read shows it;
+                       // unless the lists rank verified bests, which a best sent this way is not.
+                       if (o == WriteOutcome::stored && !verifiedLists_) lists_.raise(game, account, score);
                        finish(reply, 200, JsonText::status(1), done);
                    });
 }
@@ -203,7 +221,7 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
     const std::string* limitText = p.find("limit");
     const std::string* pageText = p.find("page");
     if (!game || !limitText || !pageText) return refuse(reply, 400, "missing parameter", done);
-    if (!names::isScoreGame(*game)) return refuse(reply, 400, "unknown gameID", done);
+    if (!isListedGame(*game)) return refuse(reply, 400, "unknown gameID", done);
     std::int64_t limit = 0, page = 0;
     if (!parseDecimal(*limitText, maxListRows, limit) || limit < 1) return refuse(reply, 400, "bad limit", done);
     if (!parseDecimal(*pageText, maxPage, page) || page < 1) return refuse(reply, 400, "bad page", done);
@@ -226,6 +244,120 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
                         if (!ok) return refuse(reply, 503, "database unavailable", done);
                         finish(reply, 200, std::move(page), done);
                     });
+    });
+}
+
+bool Gateway::takesBody(std::string_view target) {
+    const ParsedRequest p = RequestParser::parse(target);
+    const std::string* api = p.ok && p.path == names::apiPath ? p.find("api") : nullptr;
+    return api && *api == names::apiReplaySet;
+}
+
+void Gateway::checkReplays(VerifierLimits limits, ReplayLog log) {
+    replayLog_ = std::move(log);
+    store_.listVerifiedOnly(true);
+    verifiedLists_ = true;
+    std::lock_guard lock(verifierMutex_);
+    verifier_ = std::make_shared<ReplayVerifier>(std::move(limits));
+}
+
+void Gateway::finishReplays() {
+    std::shared_ptr<ReplayVerifier> last;
+    {
+        std::lock_guard lock(verifierMutex_);
+        last.swap(verifier_);
+    }
+    // Its destructor runs the checks still queued, then joins (unless a token check still holds it,
+    // which then does so when it lets go).
+}
+
+void Gateway::handleReplay(std::string_view target, const std::string& client, std::string body, ReplyDone done) {
+    GatewayReply reply;
+    reply.api = std::string(names::apiReplaySet);
+    ParsedRequest p = RequestParser::parse(target);
+    if (!rate_.allow(ClientAddress::limitKey(client), clock_.steadySeconds()))
+        return refuse(reply, 429, "too many requests", done);
+    if (!p.ok) return refuse(reply, 400, p.reason, done);
+    const std::string* api = p.path == names::apiPath ? p.find("api") : nullptr;
+    if (!api || *api != names::apiReplaySet) return refuse(reply, 405, "only GET", done);
+    if (const std::string* game = p.find("gameID"); game && isListedGame(*game)) reply.gameId = *game;
+    replaySet(p, std::move(body), std::move(reply), std::move(done));
+}
+
+void Gateway::replaySet(const Params& p, std::string replay, GatewayReply reply, ReplyDone done) {
+    {
+        std::lock_guard lock(verifierMutex_);
+        if (!verifier_) return refuse(reply, 503, "replays are not checked here", done);
+    }
+    const std::string* game = p.find("gameID");
+    const std::string* name = p.find("username");
+    const std::string* scoreText = p.find("score");
+    if (!game || !name || !scoreText) return refuse(reply, 400, "missing parameter", done);
+    if (replayModeOf(*game) < 0) return refuse(reply, 400, "unknown gameID", done);
+    std::int64_t score = 0;
+    if (!parseDecimal(*scoreText, maxScore, score)) return refuse(reply, 400, "bad score", done);
+    std::string account;
+    if (!NameRules::normalise(*name, account)) return refuse(reply, 400, "bad username", done);
+    if (auto why = replayMismatch(*game, score, replay); !why.empty()) return refuse(reply, 400, why, done);
+    auto check = std::make_shared<ReplayCheck>(ReplayCheck{*game, account, sentTokenHash(p.find("user_token")),
+                                                           std::move(replay), score, std::move(reply), std::move(done)});
+    // The token is looked up off the event loop, like a login's account.
+    offLoop([this, check](bool reachable) {
+        bool owned = false;
+        if (!reachable || !store_.hasToken(check->name, check->tokenHash, owned))
+            return refuse(check->reply, 503, "database unavailable", check->done);
+        if (!owned) return refuse(check->reply, 403, tokenRefused, check->done);
+        submitReplay(check);
+    });
+}
+
+std::string_view Gateway::replayMismatch(const std::string& game, std::int64_t score, const std::string& replay) {
+    ReplayHeader header;
+    std::string why;
+    if (!ReplayHeader::read(replay, header, why)) return "not a replay";
+    if (header.mode != replayModeOf(game)) return "the replay is of another mode than gameID";
+    if (auto day = names::dailyGameDay(game)) {
+        if (header.day != *day) return "the replay is of another day than gameID";
+        const std::int64_t wall = clock_.wallSeconds();
+        const std::int64_t today = wall / secondsPerDay - (wall % secondsPerDay < 0 ? 1 : 0);
+        if (*day != today && *day != today - 1) return "the daily challenge takes today's or yesterday's runs only";
+    }
+    if (header.finalScore != score) return "score is not the replay's final score";
+    return {};
+}
+
+void Gateway::submitReplay(const std::shared_ptr<ReplayCheck>& check) {
+    std::shared_ptr<ReplayVerifier> verifier;
+    {
+        std::lock_guard lock(verifierMutex_);
+        verifier = verifier_;
+    }
+    const std::string game = check->game, name = check->name;
+    const std::int64_t score = check->score;
+    auto settle = [this, game, name, score](const Verdict& v) { settleReplay(game, name, score, v); };
+    if (!verifier || !verifier->submit(std::move(check->replay), std::move(settle)))
+        return refuse(check->reply, 503, "too many replays waiting to be checked, try again later", check->done);
+    finish(check->reply, 200, "{\"status\":1,\"pending\":1}", check->done);
+}
+
+void Gateway::settleReplay(const std::string& game, const std::string& name, std::int64_t score, const Verdict& v) {
+    const std::string what = game + " " + name + " " + std::to_string(score);
+    if (v.outcome != Verdict::Outcome::verified || v.score != score) {
+        const std::string why = v.outcome == Verdict::Outcome::verified
+                                    ? "the run made " + std::to_string(v.score)
+                                    : v.reason.empty() ? std::string("no verdict") : v.reason;
+        if (replayLog_) replayLog_("replay refused", what + ": " + why);
+        return;
+    }
+    const bool daily = names::isDailyGame(game);
+    store_.setVerified(game, name, score, [this, what, daily](WriteOutcome o) {
+        if (!replayLog_) return;
+        if (o == WriteOutcome::stored) return replayLog_("replay verified", what);
+        if (o == WriteOutcome::unchanged)
+            return replayLog_("replay verified", what + (daily ? " (not counted: the day's run was already counted)"
+                                                                : " (not above the verified best)"));
+        replayLog_("replay refused", what + (o == WriteOutcome::refused ? ": no such account, or a banned name"
+                                                                       : ": database unavailable"));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "gateway/GatewayStore.h"
 #include "gateway/ListRanks.h"
 #include "gateway/RateLimiter.h"
+#include "gateway/ReplayVerifier.h"
 #include "gateway/RequestParser.h"
 #include "gateway/TopLists.h"
 #include "gateway/WindowCounter.h"
@@ -57,6 +58,10 @@ struct GatewayClock {
     static GatewayClock system();
 };
 
+// One line for operators about a checked replay: `event` is "replay verified" or "replay refused",
+// `detail` the list, the name, the score and (refused) the verdict's reason.
+using ReplayLog = std::function<void(const std::string& event, const std::string& detail)>;
+
 // Answers one request at a time from any thread. `done` runs exactly once, possibly on another
 // thread (a write's reply leaves only after its commit, a login's after its password was hashed on the
 // hashing threads). Destroying the handler first finishes the hashing already queued.
@@ -66,6 +71,19 @@ public:
 
     void setContent(std::shared_ptr<const Content> content);
     void handle(std::string_view target, const std::string& client, ReplyDone done);
+    // Whether a POST to `target` carries a body this handler reads: the replay request's. Others are
+    // refused before any body is read.
+    static bool takesBody(std::string_view target);
+    // The replay request, its body read whole (at most the verifier's cap).
+    void handleReplay(std::string_view target, const std::string& client, std::string body, ReplyDone done);
+
+    // From now on replays are checked by `limits.binary` and the lists rank verified bests only; until
+    // then (or without a binary) SReplay.set is answered 503 and the lists rank every best sent.
+    // Before serving.
+    void checkReplays(VerifierLimits limits, ReplayLog log);
+    // Lets the checks already queued run and their scores be written, then stops checking. Before the
+    // store goes.
+    void finishReplays();
 
     // Figures for the metrics page.
     std::uint64_t failedLogins() const { return failedLogins_.load(std::memory_order_relaxed); }
@@ -80,6 +98,18 @@ private:
               ReplyDone done);
     void scoreSet(const Params& p, GatewayReply reply, ReplyDone done);
     void scoreGet(const Params& p, GatewayReply reply, ReplyDone done);
+    // A replay whose request and header passed: what the token check hands to the verifier.
+    struct ReplayCheck {
+        std::string game, name, tokenHash, replay;
+        std::int64_t score = 0;
+        GatewayReply reply;
+        ReplyDone done;
+    };
+    void replaySet(const Params& p, std::string replay, GatewayReply reply, ReplyDone done);
+    // The header's mode, level, day and final score against the request; "" when they agree.
+    std::string_view replayMismatch(const std::string& game, std::int64_t score, const std::string& replay);
+    void submitReplay(const std::shared_ptr<ReplayCheck>& check);
+    void settleReplay(const std::string& game, const std::string& name, std::int64_t score, const Verdict& verdict);
     void randomUser(const std::string& client, GatewayReply reply, ReplyDone done, int attempt);
     void userSync(const Params& p, const std::string& client, GatewayReply reply, ReplyDone done);
     // The rest of a login, on a hashing thread: a taken name's password checked, a free name made.
@@ -120,8 +150,13 @@ private:
     std::mutex contentMutex_;
     std::shared_ptr<const Content> content_;
     WorkerPool hashing_;   // its threads end before the members they use
-    WorkerPool database_;  // reads that may wait for the database, off the event loops; last, as its
-                           // jobs hand logins on to `hashing_`
+    WorkerPool database_;  // reads that may wait for the database, off the event loops; after
+                           // `hashing_`, as its jobs hand logins on to it
+    ReplayLog replayLog_;
+    std::atomic<bool> verifiedLists_{false};
+    std::mutex verifierMutex_;
+    // Last: its workers write verdicts through the store and the log, so they end first.
+    std::shared_ptr<ReplayVerifier> verifier_;
 };
 
 }  // namespace nubo::gateway

@@ -2,6 +2,7 @@
 #include "gateway/GatewayOptions.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <thread>
@@ -47,6 +48,10 @@ enum Option : int {
     kDbTimeout,
     kDbConnections,
     kWeb,
+    kVerifier,
+    kVerifierWorkers,
+    kVerifierQueue,
+    kVerifierMemory,
 };
 
 const struct option kLongOptions[] = {
@@ -65,6 +70,10 @@ const struct option kLongOptions[] = {
     {"db-timeout", required_argument, nullptr, kDbTimeout},
     {"db-connections", required_argument, nullptr, kDbConnections},
     {"web", required_argument, nullptr, kWeb},
+    {"verifier", required_argument, nullptr, kVerifier},
+    {"verifier-workers", required_argument, nullptr, kVerifierWorkers},
+    {"verifier-queue", required_argument, nullptr, kVerifierQueue},
+    {"verifier-memory", required_argument, nullptr, kVerifierMemory},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -142,6 +151,16 @@ void apply(GatewayOptions& o, int opt, const std::string& v) {
     case kDbTimeout:
         if (!parseInt(v, 1, 600, o.dbTimeout)) o.error = "--db-timeout wants seconds from 1 to 600";
         break;
+    case kVerifier: o.verifier = v; break;
+    case kVerifierWorkers:
+        if (!parseInt(v, 1, 64, o.verifierWorkers)) o.error = "--verifier-workers wants a number from 1 to 64";
+        break;
+    case kVerifierQueue:
+        if (!parseInt(v, 1, 100000, o.verifierQueue)) o.error = "--verifier-queue wants a number from 1 to 100000";
+        break;
+    case kVerifierMemory:
+        if (!parseInt(v, 0, 1048576, o.verifierMemory)) o.error = "--verifier-memory wants MiB from 0 to 1048576";
+        break;
     case kDbConnections:
         if (!parseInt(v, 1, 1000, o.dbConnections)) o.error = "--db-connections wants a number from 1 to 1000";
         break;
@@ -173,6 +192,14 @@ const char* GatewayOptions::usage() {
            "  --trusted-proxy CIDR[,CIDR...] fronts whose X-Forwarded-For or Forwarded names the client\n"
            "                           (default none: the peer is the client)\n"
            "  --metrics-from CIDR[,CIDR...]  who may read GET /metrics (default 127.0.0.0/8,::1)\n"
+           "  --verifier BINARY|none   the game binary that checks replays (SReplay.set) by playing\n"
+           "                           them; the lists then rank verified scores only (default:\n"
+           "                           nubo-connect beside this program or in /usr/games; none: no\n"
+           "                           checks, SReplay.set answers 503, the lists rank every score sent)\n"
+           "  --verifier-workers N     replays checked at once (default 2)\n"
+           "  --verifier-queue N       replays waiting for a check, past which SReplay.set answers 503\n"
+           "                           (default 64)\n"
+           "  --verifier-memory MIB    address space a check may take, 0 for no limit (default 768)\n"
            "  --log-format text|json   the access log's form (default text)\n"
            "  --no-access-log          no line per request on standard error\n"
            "  -h, --help               this text\n"
@@ -193,6 +220,15 @@ std::string GatewayOptions::defaultDatabase() {
     else
         base = ".";
     return "sqlite:" + base + "/nubo-gateway/gateway.sqlite";
+}
+
+std::string GatewayOptions::defaultVerifier(const std::string& self) {
+    std::vector<std::string> candidates;
+    if (auto slash = self.rfind('/'); slash != std::string::npos) candidates.push_back(self.substr(0, slash + 1) + "nubo-connect");
+    candidates.emplace_back("/usr/games/nubo-connect");
+    for (const auto& c : candidates)
+        if (::access(c.c_str(), X_OK) == 0) return c;
+    return "";
 }
 
 GatewayOptions GatewayOptions::parse(const std::vector<std::string>& args, const std::string& defaultContent) {

@@ -25,6 +25,12 @@ struct GatewayOptions {
     GatewayLog::Format logFormat = GatewayLog::Format::text;
     NetworkRanges trustedProxies;                        // none: every peer is the client
     NetworkRanges metricsFrom = NetworkRanges::loopback();  // who may read /metrics
+    // The game binary that checks replays: "" until defaults are applied (then the installed one, when
+    // found), "none" to check none.
+    std::string verifier;
+    int verifierWorkers = 2;   // checks run at once
+    int verifierQueue = 64;    // checks waiting, past which SReplay.set is answered 503
+    int verifierMemory = 768;  // MiB of address space a check may take (0: no limit)
     bool help = false;
     bool showVersion = false;  // -V, --version
     std::string error;    // set when the arguments are bad
@@ -37,6 +43,9 @@ struct GatewayOptions {
     // The SQLite file used when --db is not given: $XDG_DATA_HOME/nubo-gateway/gateway.sqlite
     // (or ~/.local/share/...).
     static std::string defaultDatabase();
+    // The game binary that checks replays when --verifier is not given: nubo-connect beside the
+    // program `self`, else the installed one in /usr/games; "" when neither can be run.
+    static std::string defaultVerifier(const std::string& self);
 };
 
 }  // namespace nubo::gateway

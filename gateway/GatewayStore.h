@@ -55,6 +55,7 @@ public:
     // database failed. A banned name's writes are refused and it is in no list.
     virtual bool findAccount(const std::string& name, std::optional<AccountRecord>& out) = 0;
     // Rows `offset`.. of a list, best first, ties by who reached the score first; false on failure.
+    // With `listVerifiedOnly` each row's verified best is ranked and a row without one is left out.
     virtual bool topScores(const std::string& gameId, std::size_t offset, std::size_t limit,
                            std::vector<ScoreRow>& out) = 0;
     // Changes whenever a list may have changed order or content (any process); read before a list.
@@ -80,6 +81,16 @@ public:
     // `tokenHash` is a token of `name` and the name is not banned.
     virtual void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                          std::int64_t score, WriteDone done) = 0;
+
+    // Whether the lists rank only the verified bests (a gateway that checks replays) rather than every
+    // best sent; set once before serving. Both bests are kept either way.
+    virtual void listVerifiedOnly(bool on) = 0;
+    // The score of a run whose replay played as recorded: raises the verified best of (gameId, name),
+    // and the best with it when higher; never lowers either. A daily list keeps the first verified run
+    // of each account: a later one changes nothing (`unchanged`). Refused when `name` has no account or
+    // is banned. The token was checked when the replay came in.
+    virtual void setVerified(const std::string& gameId, const std::string& name, std::int64_t score,
+                             WriteDone done) = 0;
 };
 
 }  // namespace nubo::gateway

@@ -53,6 +53,10 @@ bool outOfDescriptors(const beast::error_code& ec) {
     return ec && (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM);
 }
 
+// After refusing a body unread: how long and how much more of it is read and dropped before closing.
+constexpr std::chrono::seconds lingerTime{2};
+constexpr std::size_t maxLingerBytes = 32u << 20;
+
 }  // namespace
 
 class Session;
@@ -195,6 +199,7 @@ private:
         head_ = req.method() == http::verb::head;
         method_ = std::string(req.method_string());
         if (const char* why = framingFault(req)) return refuseMalformed(400, why, method_);
+        if (req.method() == http::verb::post && Gateway::takesBody(std::string(req.target()))) return readBody();
         if (req.method() != http::verb::get && !head_) {
             // Its body (if any) is never read, so the connection cannot carry another request.
             if (!parser_->is_done()) keepAlive_ = false;
@@ -209,6 +214,74 @@ private:
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
             if (e == beast::error::timeout || e == net::error::operation_aborted) return self->close();
             self->onRead(e);
+        });
+    }
+
+    // The replay request's body: its length announced and within the cap before any of it is read.
+    void readBody() {
+        auto& req = parser_->get();
+        const auto length = parser_->content_length();
+        if (req.chunked() || !length) return refuseBody(411, "Content-Length required (no chunked body)");
+        if (*length > server_.limits.bodyBytes)
+            return refuseBody(413, "replay larger than " + std::to_string(server_.limits.bodyBytes) + " bytes");
+        if (parser_->is_done()) return onBody({});
+        const bool waitsForWord = beast::iequals(req[http::field::expect], "100-continue");
+        bodyParser_.emplace(std::move(*parser_));
+        bodyParser_->body_limit(server_.limits.bodyBytes);
+        if (waitsForWord) {
+            // The client waits for a word before it sends the body.
+            interim_ = {http::status::continue_, 11};
+            return http::async_write(stream_, interim_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec) return self->close();
+                self->readBodyBytes();
+            });
+        }
+        readBodyBytes();
+    }
+
+    void readBodyBytes() {
+        http::async_read(stream_, buffer_, *bodyParser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+            if (e == beast::error::timeout || e == net::error::operation_aborted) return self->close();
+            self->onBody(e);
+        });
+    }
+
+    void onBody(beast::error_code ec) {
+        if (ec) return refuseMalformed(400, "malformed request", method_);
+        std::string target(bodyParser_ ? bodyParser_->get().target() : parser_->get().target());
+        std::string body = bodyParser_ ? std::move(bodyParser_->get().body()) : std::string();
+        bodyParser_.reset();
+        auto work = net::make_work_guard(stream_.get_executor());
+        server_.gateway.handleReplay(target, client_, std::move(body), [self = shared_from_this(), work](GatewayReply r) mutable {
+            net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
+                self->write(std::move(r), self->method_);
+            });
+        });
+    }
+
+    // A body left unread: the reply goes out, then what the client still sends is read and dropped for
+    // a moment, so that it sees the reply rather than a reset.
+    void refuseBody(int status, const std::string& reason) {
+        GatewayReply r;
+        r.status = status;
+        r.api = "SReplay.set";
+        r.body = JsonText::status(0, reason);
+        keepAlive_ = false;
+        linger_ = true;
+        write(std::move(r), method_);
+    }
+
+    void lingerThenClose() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(lingerTime);
+        discard(0);
+    }
+
+    void discard(std::size_t dropped) {
+        stream_.async_read_some(buffer_.prepare(16384), [self = shared_from_this(), dropped](beast::error_code ec, std::size_t n) {
+            if (ec || dropped + n > maxLingerBytes) return self->close();
+            self->discard(dropped + n);
         });
     }
 
@@ -307,6 +380,7 @@ private:
         serializer_.emplace(res_);
         http::async_write(stream_, *serializer_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
             self->setBusy(false);
+            if (!ec && !keep && self->linger_) return self->lingerThenClose();
             if (ec || !keep) return self->close();
             self->read();
         });
@@ -322,6 +396,8 @@ private:
     HttpServer::Impl& server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
+    std::optional<http::request_parser<http::string_body>> bodyParser_;  // a replay's, once its header passed
+    http::response<http::empty_body> interim_;  // "100 Continue"
     http::response<http::string_body> res_;
     std::optional<http::response_serializer<http::string_body>> serializer_;
     std::string peer_;
@@ -332,6 +408,7 @@ private:
     std::atomic<std::int64_t> idleSince_{std::chrono::steady_clock::now().time_since_epoch().count()};
     std::atomic<bool> picked_{false};
     bool keepAlive_ = true;
+    bool linger_ = false;  // a body was left unread: drain a little of it before closing
     bool head_ = false;
     std::chrono::steady_clock::time_point started_;
 };

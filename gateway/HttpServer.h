@@ -18,6 +18,9 @@ struct ServerLimits {
     std::size_t headerBytes = 8192;  // request line and headers together
     int readTimeoutSeconds = 30;     // also how long an idle keep-alive connection stays open
     int writeTimeoutSeconds = 30;
+    // The one body read, a replay's (POST SReplay.set): at most this many bytes, announced with a
+    // Content-Length (411 without one, 413 past it before any of it is read).
+    std::size_t bodyBytes = 1u << 20;
     bool accessLog = true;           // one line per request on standard error
     GatewayLog::Format logFormat = GatewayLog::Format::text;
     // Peers whose X-Forwarded-For or Forwarded header names the client (see ClientAddress).

@@ -6,6 +6,7 @@
 
 #include "gateway/PostgresCall.h"
 #include "gateway/PostgresStatements.h"
+#include "protocol/GatewayNames.h"
 
 #include <libpq-fe.h>
 
@@ -40,7 +41,7 @@ struct PostgresStore::Pooled {
 
 namespace {
 
-constexpr int schemaVersion = 3;
+constexpr int schemaVersion = 4;
 constexpr long long migrationLock = 8320;  // advisory lock id held while the schema is made
 constexpr std::size_t writeQueue = 1024;  // writes waiting for a connection before new ones fail at once
 // How often the shared list marks are read: a new best from another process shows within this (plus
@@ -87,6 +88,20 @@ const char* const readMarksSql =
     "SELECT game_id, SUM(mark)::bigint, COALESCE(SUM(mark) FILTER (WHERE writer <> ALL($1::integer[])), 0)::bigint"
     " FROM (SELECT game_id, writer, mark FROM list_marks UNION ALL SELECT game_id, 0, mark FROM score_marks) m"
     " GROUP BY game_id";
+
+// Version 4: each best's verified best beside it (NULL until a replay of the row's account played
+// as recorded), ranked by its own index for the lists of a gateway that checks replays. Made only
+// where missing, so a database set back to an earlier version number migrates again.
+const char* const verifiedSql =
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified bigint;"
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified_reached bigint;"
+    "CREATE INDEX IF NOT EXISTS scores_verified_rank ON scores(game_id, verified DESC, verified_reached) WHERE verified IS NOT NULL;";
+
+// The lists of a gateway that checks replays: verified bests only, in the order they were reached.
+const char* const verifiedListSql =
+    "SELECT name, verified FROM scores WHERE game_id = $1 AND verified IS NOT NULL"
+    " AND name NOT IN (SELECT name FROM banned_names) ORDER BY verified DESC, verified_reached"
+    " LIMIT $2::bigint OFFSET $3::bigint";
 
 using Result = PostgresCall::Result;
 
@@ -155,6 +170,24 @@ std::optional<bool> upsertBest(const Db& c, const std::vector<std::string>& game
     return changedOne(r);
 }
 
+// Raises the verified best (and the best, when below it) of a row; a daily list's row, once there,
+// stays as it is. Whether a row changed; nullopt when the statement failed.
+std::optional<bool> upsertVerified(const Db& c, const std::vector<std::string>& gameNameScoreReached) {
+    Result r = run(c,
+                   names::isDailyGame(gameNameScoreReached[0])
+                       ? "INSERT INTO scores(game_id, name, score, reached, verified, verified_reached)"
+                         " VALUES($1, $2, $3::bigint, $4::bigint, $3::bigint, $4::bigint) ON CONFLICT(game_id, name) DO NOTHING"
+                       : "INSERT INTO scores(game_id, name, score, reached, verified, verified_reached)"
+                         " VALUES($1, $2, $3::bigint, $4::bigint, $3::bigint, $4::bigint) ON CONFLICT(game_id, name) DO UPDATE SET"
+                         " reached = CASE WHEN scores.score < EXCLUDED.score THEN EXCLUDED.reached ELSE scores.reached END,"
+                         " score = GREATEST(scores.score, EXCLUDED.score), verified = EXCLUDED.verified,"
+                         " verified_reached = EXCLUDED.verified_reached"
+                         " WHERE scores.verified IS NULL OR scores.verified < EXCLUDED.verified",
+                   gameNameScoreReached);
+    if (!okCommand(r)) return std::nullopt;
+    return changedOne(r);
+}
+
 // Whether `tokenHash` is one of `name`'s tokens; nullopt when the statement failed.
 std::optional<bool> holdsToken(const Db& c, const std::string& name, const std::string& tokenHash) {
     if (tokenHash.empty()) return false;
@@ -193,12 +226,19 @@ WriteOutcome moveRandomScore(const Db& c, const LinkRequest& r) {
     std::optional<bool> owned = holdsToken(c, r.from, r.fromTokenHash);
     if (!owned) return WriteOutcome::failed;
     if (!*owned) return WriteOutcome::refused;
-    Result moved = run(c, "DELETE FROM scores WHERE game_id = $1 AND name = $2 RETURNING score, reached",
+    Result moved = run(c,
+                       "DELETE FROM scores WHERE game_id = $1 AND name = $2"
+                       " RETURNING score, reached, verified, verified_reached",
                        {r.gameId, r.from});
     if (!okRows(moved)) return WriteOutcome::failed;
     if (PQntuples(moved.get()) != 1) return WriteOutcome::unchanged;
     auto kept = upsertBest(c, {r.gameId, r.to, PQgetvalue(moved.get(), 0, 0), PQgetvalue(moved.get(), 0, 1)});
-    if (!kept || !bumpMark(c, r.gameId)) return WriteOutcome::failed;
+    if (!kept) return WriteOutcome::failed;
+    // The verified best moves with it, keeping the better of the two as well.
+    if (!PQgetisnull(moved.get(), 0, 2) &&
+        !upsertVerified(c, {r.gameId, r.to, PQgetvalue(moved.get(), 0, 2), PQgetvalue(moved.get(), 0, 3)}))
+        return WriteOutcome::failed;
+    if (!bumpMark(c, r.gameId)) return WriteOutcome::failed;
     return WriteOutcome::stored;
 }
 
@@ -347,6 +387,7 @@ bool PostgresStore::migrate(const Db& c, std::string& error) {
     }
     if (version == 0 && !okCommand(Result(PQexec(c.conn, schemaSql)))) return fail("make");
     if (version < 2 && (!okCommand(Result(PQexec(c.conn, tokensSql))) || !addSkeletons(c))) return fail("add tokens to");
+    if (version < 4 && !okCommand(Result(PQexec(c.conn, verifiedSql)))) return fail("add verified bests to");
     if (version < schemaVersion &&
         (!okCommand(run(c, "DELETE FROM schema_version")) ||
          !okCommand(run(c, "INSERT INTO schema_version(version) VALUES($1::integer)", {std::to_string(schemaVersion)}))))
@@ -395,7 +436,8 @@ bool PostgresStore::topScores(const std::string& gameId, std::size_t offset, std
                               std::vector<ScoreRow>& out) {
     out.clear();
     Lease l(*this);
-    Result r = run(l.get(), PostgresModeration::listSql, {gameId, std::to_string(limit), std::to_string(offset)});
+    Result r = run(l.get(), listVerified_ ? verifiedListSql : PostgresModeration::listSql,
+                   {gameId, std::to_string(limit), std::to_string(offset)});
     if (!okRows(r)) {
         logError(l.get(), "list");
         return false;
@@ -507,6 +549,34 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
             });
             if (outcome == WriteOutcome::failed) logError(c, "score");
             if (outcome == WriteOutcome::stored) listChanged(gameId, true);
+        }
+        done(outcome);
+    }, done);
+}
+
+void PostgresStore::listVerifiedOnly(bool on) { listVerified_ = on; }
+
+void PostgresStore::setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
+    later([=, this] {
+        WriteOutcome outcome;
+        {
+            Lease l(*this);
+            Db c = l.get();
+            outcome = transaction(c, [&] {
+                Result account = run(c, "SELECT 1 FROM accounts WHERE name = $1", {name});
+                std::optional<bool> banned = isBanned(c, name);
+                if (!okRows(account) || !banned) return WriteOutcome::failed;
+                if (PQntuples(account.get()) == 0 || *banned) return WriteOutcome::refused;
+                Result seq = run(c, "SELECT nextval('score_reached')");
+                if (!okRows(seq)) return WriteOutcome::failed;
+                auto raised = upsertVerified(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});
+                if (!raised) return WriteOutcome::failed;
+                if (!*raised) return WriteOutcome::unchanged;
+                return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
+            });
+            if (outcome == WriteOutcome::failed) logError(c, "verified score");
+            // Not raised in the readers' copies: the mark moves and the list is read again.
+            if (outcome == WriteOutcome::stored) listChanged(gameId, false);
         }
         done(outcome);
     }, done);

@@ -54,6 +54,8 @@ public:
     void link(const LinkRequest& request, WriteDone done) override;
     void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash, std::int64_t score,
                  WriteDone done) override;
+    void listVerifiedOnly(bool on) override;
+    void setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) override;
 
 private:
     struct Closer {
@@ -78,6 +80,7 @@ private:
     int timeout_;
     DatabaseHealth health_;
     std::atomic<bool> writable_{true};
+    std::atomic<bool> listVerified_{false};
 
     std::mutex mutex_;
     std::condition_variable available_;

@@ -5,6 +5,7 @@
 #include "gateway/SqliteModeration.h"
 #include "gateway/SqliteStatement.h"
 #include "gateway/SqliteStatementCache.h"
+#include "protocol/GatewayNames.h"
 
 #include <sqlite3.h>
 
@@ -17,7 +18,7 @@ namespace nubo::gateway {
 
 namespace {
 
-constexpr int schemaVersion = 2;
+constexpr int schemaVersion = 3;
 constexpr int busyTimeoutMs = 5000;
 // How often the writer looks for commits of other processes, so that lists show them within a second.
 constexpr std::chrono::milliseconds otherWritersPoll{250};
@@ -42,6 +43,18 @@ const char* const tokensSql =
     " WHERE token_hash <> '';"
     "UPDATE accounts SET token_hash = '';";
 
+// Version 3: each best's verified best beside it (NULL until a replay of the row's account played
+// as recorded), ranked by its own index for the lists of a gateway that checks replays.
+const char* const verifiedSql =
+    "ALTER TABLE scores ADD COLUMN verified INTEGER;"
+    "ALTER TABLE scores ADD COLUMN verified_reached INTEGER;"
+    "CREATE INDEX scores_verified_rank ON scores(game_id, verified DESC, verified_reached) WHERE verified IS NOT NULL;";
+
+// The lists of a gateway that checks replays: verified bests only, in the order they were reached.
+const char* const verifiedListSql =
+    "SELECT name, verified FROM scores WHERE game_id = ?1 AND verified IS NOT NULL"
+    " AND name NOT IN (SELECT name FROM banned_names) ORDER BY verified DESC, verified_reached LIMIT ?2 OFFSET ?3";
+
 using Statement = SqliteStatement;
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -56,6 +69,24 @@ int upsertBest(SqliteStatementCache& db, const std::string& gameId, const std::s
                 "INSERT INTO scores(game_id, name, score, reached) VALUES(?1, ?2, ?3, ?4)"
                 " ON CONFLICT(game_id, name) DO UPDATE SET score = excluded.score, reached = excluded.reached"
                 " WHERE scores.score < excluded.score");
+    s.bind(1, gameId).bind(2, name).bind(3, score).bind(4, reached);
+    if (s.step() != SQLITE_DONE) return -1;
+    return sqlite3_changes(db.db());
+}
+
+// Raises the verified best (and the best, when below it) of a row; a daily list's row, once there,
+// stays as it is. Gives the number of rows changed, -1 on failure.
+int upsertVerified(SqliteStatementCache& db, const std::string& gameId, const std::string& name, std::int64_t score,
+                   std::int64_t reached) {
+    Statement s(db, names::isDailyGame(gameId)
+                        ? "INSERT INTO scores(game_id, name, score, reached, verified, verified_reached)"
+                          " VALUES(?1, ?2, ?3, ?4, ?3, ?4) ON CONFLICT(game_id, name) DO NOTHING"
+                        : "INSERT INTO scores(game_id, name, score, reached, verified, verified_reached)"
+                          " VALUES(?1, ?2, ?3, ?4, ?3, ?4) ON CONFLICT(game_id, name) DO UPDATE SET"
+                          " reached = CASE WHEN scores.score < excluded.score THEN excluded.reached ELSE scores.reached END,"
+                          " score = MAX(scores.score, excluded.score), verified = excluded.verified,"
+                          " verified_reached = excluded.verified_reached"
+                          " WHERE scores.verified IS NULL OR scores.verified < excluded.verified");
     s.bind(1, gameId).bind(2, name).bind(3, score).bind(4, reached);
     if (s.step() != SQLITE_DONE) return -1;
     return sqlite3_changes(db.db());
@@ -102,7 +133,7 @@ WriteOutcome moveRandomScore(SqliteStatementCache& db, const LinkRequest& r) {
     int rc = a.step();
     if (rc == SQLITE_DONE || (rc == SQLITE_ROW && !a.text(0).empty())) return WriteOutcome::unchanged;
     if (rc != SQLITE_ROW) return WriteOutcome::failed;
-    Statement s(db, "SELECT score, reached FROM scores WHERE game_id = ?1 AND name = ?2");
+    Statement s(db, "SELECT score, reached, verified, verified_reached FROM scores WHERE game_id = ?1 AND name = ?2");
     s.bind(1, r.gameId).bind(2, r.from);
     rc = s.step();
     if (rc == SQLITE_DONE) return WriteOutcome::unchanged;
@@ -112,10 +143,17 @@ WriteOutcome moveRandomScore(SqliteStatementCache& db, const LinkRequest& r) {
     if (!*owned) return WriteOutcome::refused;
     std::int64_t score = s.integer(0);
     std::int64_t reached = s.integer(1);
+    std::optional<std::int64_t> verified, verifiedReached;
+    if (!s.isNull(2)) {
+        verified = s.integer(2);
+        verifiedReached = s.integer(3);
+    }
     Statement del(db, "DELETE FROM scores WHERE game_id = ?1 AND name = ?2");
     del.bind(1, r.gameId).bind(2, r.from);
     if (del.step() != SQLITE_DONE) return WriteOutcome::failed;
     if (upsertBest(db, r.gameId, r.to, score, reached) < 0) return WriteOutcome::failed;
+    // The verified best moves with it, keeping the better of the two as well.
+    if (verified && upsertVerified(db, r.gameId, r.to, *verified, *verifiedReached) < 0) return WriteOutcome::failed;
     return WriteOutcome::stored;
 }
 
@@ -198,7 +236,7 @@ bool SqliteStore::start(std::string& error) {
         error = "cannot write " + path_ + ": " + sqlite3_errmsg(db);
         return false;
     }
-    Statement last(db, "SELECT COALESCE(MAX(reached), 0) FROM scores");
+    Statement last(db, "SELECT MAX(COALESCE(MAX(reached), 0), COALESCE(MAX(verified_reached), 0)) FROM scores");
     if (last.step() == SQLITE_ROW) lastReached_ = last.integer(0);
     writerStatements_ = std::make_unique<SqliteStatementCache>(db);
     dataVersion_ = dataVersion();
@@ -229,6 +267,7 @@ bool SqliteStore::migrate(std::int64_t version, std::string& error) {
             if (set.step() != SQLITE_DONE) return fail("add skeletons to");
         }
     }
+    if (version < 3 && !exec(db, verifiedSql)) return fail("add verified bests to");
     Statement del(db, "DELETE FROM schema_version");
     Statement ins(db, "INSERT INTO schema_version(version) VALUES(?1)");
     ins.bind(1, static_cast<std::int64_t>(schemaVersion));
@@ -324,7 +363,7 @@ bool SqliteStore::topScores(const std::string& gameId, std::size_t offset, std::
     out.clear();
     ReaderLease r(*this);
     if (!r.get()) return false;
-    Statement s(r.get(), SqliteModeration::listSql);
+    Statement s(r.get(), listVerified_ ? verifiedListSql : SqliteModeration::listSql);
     s.bind(1, gameId).bind(2, static_cast<std::int64_t>(limit)).bind(3, static_cast<std::int64_t>(offset));
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) out.push_back(ScoreRow{s.text(0), s.integer(1)});
@@ -395,6 +434,25 @@ void SqliteStore::setBest(const std::string& gameId, const std::string& name, co
                     return WriteOutcome::stored;
                 },
                 std::move(done), gameId, true});
+}
+
+void SqliteStore::listVerifiedOnly(bool on) { listVerified_ = on; }
+
+void SqliteStore::setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
+    enqueue(Job{[this, gameId, name, score](SqliteStatementCache& db) {
+                    Statement account(db, "SELECT 1 FROM accounts WHERE name = ?1");
+                    account.bind(1, name);
+                    const int rc = account.step();
+                    std::optional<bool> banned = isBanned(db, name);
+                    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || !banned) return WriteOutcome::failed;
+                    if (rc == SQLITE_DONE || *banned) return WriteOutcome::refused;
+                    int changed = upsertVerified(db, gameId, name, score, lastReached_ + 1);
+                    if (changed < 0) return WriteOutcome::failed;
+                    if (changed == 0) return WriteOutcome::unchanged;
+                    ++lastReached_;
+                    return WriteOutcome::stored;
+                },
+                std::move(done), gameId});
 }
 
 void SqliteStore::enqueue(Job job) {

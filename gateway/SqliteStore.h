@@ -42,6 +42,8 @@ public:
     void link(const LinkRequest& request, WriteDone done) override;
     void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash, std::int64_t score,
                  WriteDone done) override;
+    void listVerifiedOnly(bool on) override;
+    void setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) override;
 
 private:
     struct Closer {
@@ -88,6 +90,7 @@ private:
     // queued for that while nothing else comes).
     std::atomic<bool> writesFailing_{false};
     std::atomic<bool> probing_{false};
+    std::atomic<bool> listVerified_{false};
 
     std::mutex readersMutex_;
     std::vector<Connection> readers_;

@@ -66,4 +66,8 @@ void TimedStore::setBest(const std::string& gameId, const std::string& name, con
     inner_.setBest(gameId, name, tokenHash, score, timedDone(std::move(done)));
 }
 
+void TimedStore::setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) {
+    inner_.setVerified(gameId, name, score, timedDone(std::move(done)));
+}
+
 }  // namespace nubo::gateway

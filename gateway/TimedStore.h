@@ -24,6 +24,8 @@ public:
     void link(const LinkRequest& request, WriteDone done) override;
     void setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                  std::int64_t score, WriteDone done) override;
+    void listVerifiedOnly(bool on) override { inner_.listVerifiedOnly(on); }
+    void setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) override;
 
 private:
     template <class Read>

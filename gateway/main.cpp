@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nubo::gateway;
 
@@ -26,6 +27,34 @@ namespace {
 std::unique_ptr<GatewayStore> openStore(const GatewayOptions& o, std::string& error) {
     if (o.db.starts_with("sqlite:")) return SqliteStore::open(o.db.substr(7), error);
     return PostgresStore::open(o.db, static_cast<std::size_t>(o.dbConnections), o.dbTimeout, error);
+}
+
+// The game binary that checks replays: --verifier, else the installed one; none (with one warning when
+// none was found) leaves SReplay.set answering 503 and the lists ranking every score sent.
+bool checkReplays(const GatewayOptions& o, Gateway& gateway, const GatewayLog& log, VerifierLimits& limits) {
+    if (o.verifier == "none") return true;
+    std::string binary = o.verifier;
+    if (binary.empty()) {
+        std::error_code ec;
+        binary = GatewayOptions::defaultVerifier(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+        if (binary.empty()) {
+            std::fprintf(stderr, "nubo-gateway: warning: no nubo-connect found to check replays (--verifier): "
+                                 "SReplay.set answers 503 and the lists rank every score sent\n");
+            return true;
+        }
+    } else if (::access(binary.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "nubo-gateway: --verifier %s: cannot be run\n", binary.c_str());
+        return false;
+    }
+    limits.binary = binary;
+    limits.workers = static_cast<std::size_t>(o.verifierWorkers);
+    limits.maxQueued = static_cast<std::size_t>(o.verifierQueue);
+    limits.memoryBytes = o.verifierMemory == 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(o.verifierMemory) << 20;
+    const std::string version = GatewayOptions::version();
+    gateway.checkReplays(limits, [log, version](const std::string& event, const std::string& detail) {
+        log.event(event, version, detail);
+    });
+    return true;
 }
 
 }  // namespace
@@ -88,12 +117,17 @@ int main(int argc, char** argv) {
     TimedStore timed(*store, metrics);
     Gateway gateway(timed, limits, GatewayClock::system());
     gateway.setContent(content);
+    const GatewayLog log(o.logFormat, o.accessLog);
+    const std::string version = GatewayOptions::version();
+    VerifierLimits verifier;
+    if (!checkReplays(o, gateway, log, verifier)) return 1;
 
     ServerLimits serverLimits;
     serverLimits.accessLog = o.accessLog;
     serverLimits.logFormat = o.logFormat;
     serverLimits.trustedProxies = o.trustedProxies;
     serverLimits.metricsFrom = o.metricsFrom;
+    serverLimits.bodyBytes = verifier.maxReplayBytes;
     HttpServer server(gateway, serverLimits, o.threads, &metrics);
     if (!o.web.empty()) {
         auto site = std::make_shared<StaticSite>();
@@ -107,8 +141,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nubo-gateway: %s\n", error.c_str());
         return 1;
     }
-    const GatewayLog log(o.logFormat, o.accessLog);
-    const std::string version = GatewayOptions::version();
     log.event("start", version, "listening on http://" + server.boundAddress());
     std::printf("listening on http://%s\n", server.boundAddress().c_str());
     std::fflush(stdout);
@@ -121,7 +153,9 @@ int main(int argc, char** argv) {
             log.event("reload failed", version, why);
         }
     });
-    // The store's destructor finishes queued writes and closes the database.
+    // The checks already queued run and write their scores; the store's destructor then finishes
+    // queued writes and closes the database.
+    gateway.finishReplays();
     store.reset();
     log.event("stop", version, "");
     return 0;

@@ -83,7 +83,7 @@ TEST_P(GatewayTwoProcessTest, ADatabaseOfTheEarlierMarksWorksAndAGatewayStillOnT
     ASSERT_TRUE(pgExec(db(), "UPDATE scores SET score = 30 WHERE name = '" + early.name + "';"
                              "UPDATE score_marks SET mark = mark + 1 WHERE game_id = 'NuboNewEndless';"));
     EXPECT_TRUE(withinASecond([&] { return list(*g, "NuboNewEndless") == Rows{{early.name, 30}}; }));
-    EXPECT_EQ(pgValue(db(), "SELECT MAX(version) FROM schema_version"), "3");
+    EXPECT_EQ(pgValue(db(), "SELECT MAX(version) FROM schema_version"), "4");
 }
 
 TEST_P(GatewayTwoProcessTest, TheMarksOfEndedConnectionsAreFoldedAtStartKeepingTheirSum) {

@@ -134,7 +134,10 @@ bool GatewayFixture::execute(const std::string& sql) const {
 
 std::unique_ptr<GatewayProcess> GatewayFixture::start(const std::vector<std::string>& extra) {
     std::vector<std::string> args{"--db", db_, "--content", NUBO_GATEWAY_CONTENT, "--threads", "4",
-                                  "--rate-limit", "0", "--accounts-per-hour", "100000"};
+                                  "--rate-limit", "0", "--accounts-per-hour", "100000",
+                                  // No replays are checked unless a test names the game binary: the
+                                  // lists then rank every best sent, whatever this machine has installed.
+                                  "--verifier", "none"};
     // Later options win, so a test's own limits replace the defaults above.
     args.insert(args.end(), extra.begin(), extra.end());
     auto g = std::make_unique<GatewayProcess>(args, logFile());

@@ -64,6 +64,10 @@ public:
                  WriteDone done) override {
         real_.setBest(gameId, name, tokenHash, score, std::move(done));
     }
+    void listVerifiedOnly(bool on) override { real_.listVerifiedOnly(on); }
+    void setVerified(const std::string& gameId, const std::string& name, std::int64_t score, WriteDone done) override {
+        real_.setVerified(gameId, name, score, std::move(done));
+    }
 
 private:
     GatewayStore& real_;
