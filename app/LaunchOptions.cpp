@@ -278,7 +278,9 @@ std::string LaunchOptions::usage() {
            "or presses the button; Escape goes back; P pauses; M turns the sound off and on; F11 or\n"
            "Alt+Enter switches fullscreen.\n"
            "Gamepad: the d-pad or the left stick moves as the arrow keys do; A picks or presses, B goes\n"
-           "back, Start pauses, Y opens the shop where the home screen shows it.\n";
+           "back, Start pauses, Y opens the shop where the home screen shows it.\n"
+           "Options: the gear on the home screen and in the pause popup sets the music and the effects\n"
+           "volume, reduced motion and fullscreen, kept for the next start.\n";
 }
 
 std::string LaunchOptions::tryHelp() { return "Try 'nubo-connect --help' for more information."; }

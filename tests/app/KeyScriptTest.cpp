@@ -434,6 +434,7 @@ TEST_F(OptionsKeyTest, FromHomeEveryOptionChangesWithTheKeysAndThePadAndIsApplie
     EXPECT_FLOAT_EQ(popup->getChildByName("picture")->getScale(), 1.0f) << "at its full size from the first frame";
     EXPECT_EQ(popup->litMusicSteps(), 10);
     EXPECT_EQ(popup->litEffectsSteps(), 10);
+    shot("options-home");
 
     keys({"tab"});
     ASSERT_NE(framed(), nullptr);
@@ -496,6 +497,7 @@ TEST_F(OptionsKeyTest, FromThePauseTheOptionsHoldTheRunAndGiveThePauseBack) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(director.getScheduler().isTargetPaused(level)) << "the run is held, as under the daily gift";
     EXPECT_FALSE(level->isSettledForDialog());
+    shot("options-over-pause");
 
     keys({"tab", "enter"});  // music one step down
     EXPECT_EQ(nubo::PlayerOptions::game().musicSteps(), 9);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/TransitionScene.h"
+#include "engine/UserDefault.h"
 #include "shell/ui/GlobalManager.h"
 #include "support/EngineFixture.h"
+#include "store/PlayerOptions.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using nubo::GlobalManager;
 
@@ -44,6 +47,22 @@ TEST_F(GlobalManagerSceneTest, ChangesFadeForATenthOfASecondIntoTheRegisteredSce
     advance(0.1);
     step();
     EXPECT_EQ(director.getRunningScene(), play.get());
+}
+
+TEST_F(GlobalManagerSceneTest, WithReducedMotionAChangeCutsStraightToTheScene) {
+    testsupport::TempDir dir;
+    auto& store = engine::UserDefault::getInstance();
+    store.setFilePath(dir.file(engine::UserDefault::kFileName));
+    nubo::PlayerOptions::game().setReducedMotion(true);
+    auto* gm = GlobalManager::getInstance();
+    engine::RefPtr<engine::Scene> home = engine::Scene::create();
+    gm->registerScene(GlobalManager::SceneKind::Home, [&](int) { return home; });
+    runNewScene();
+    gm->enterHomeScene();
+    step();
+    EXPECT_EQ(director.getRunningScene(), home.get()) << "no fade in between";
+    EXPECT_TRUE(home->isRunning());
+    store.setFilePath("");  // back to the writable folder's store, unread
 }
 
 TEST_F(GlobalManagerSceneTest, EachEntryUsesItsOwnFactoryAndAMissingOneStaysPut) {
