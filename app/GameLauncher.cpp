@@ -12,10 +12,12 @@
 #include "engine/HttpClient.h"
 #include "engine/Language.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "engine/TimeSource.h"
 #include "host/DesktopHost.h"
 #include "host/GameSettings.h"
 #include "host/HostBridge.h"
+#include "host/MessageCard.h"
 #include "app/AutoPlayer.h"
 #include "app/DataFolderLock.h"
 #include "app/GameApp.h"
@@ -202,7 +204,12 @@ int GameLauncher::run() {
 
     // The outcome is told once the loop is over (in a browser, from inside its last frame).
     config.onEnd = [this](int status) { return report(status); };
-    return app_->run(config);
+    // The game's messages are cards in its own art, drawn in its frames: a platform dialog would stop
+    // the frame loop over whatever the last frame showed.
+    engine::MessageBox::setPresenter(&MessageCard::present);
+    const int status = app_->run(config);
+    engine::MessageBox::setPresenter(nullptr);
+    return status;
 }
 
 void GameLauncher::tellPresented(uint64_t frame) {

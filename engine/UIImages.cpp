@@ -33,11 +33,13 @@ RefPtr<Node> makeText(const std::string& fontName, float fontSize) {
     return label;
 }
 
-void setTextShown(Node* text, const std::string& utf8, bool placeholder) {
+Color4B defaultTextColor() { return kTextColor; }
+
+void setTextShown(Node* text, const std::string& utf8, bool placeholder, const Color4B& color) {
     auto* label = dynamic_cast<Label*>(text);
     if (!label) return;
     label->setString(utf8);
-    label->setTextColor(placeholder ? kPlaceholderColor : kTextColor);
+    label->setTextColor(placeholder ? kPlaceholderColor : color);
 }
 
 }  // namespace engine::ui

@@ -23,7 +23,9 @@ namespace engine::ui {
 
 // A one-line text in the font (a TrueType file; empty: the default font) at size points.
 RefPtr<Node> makeText(const std::string& fontName, float fontSize);
-// Changes a text made by makeText; placeholder text is drawn dimmed.
-void setTextShown(Node* text, const std::string& utf8, bool placeholder);
+// The colour makeText's texts are drawn in (white).
+Color4B defaultTextColor();
+// Changes a text made by makeText; placeholder text is drawn dimmed, typed text in `color`.
+void setTextShown(Node* text, const std::string& utf8, bool placeholder, const Color4B& color = defaultTextColor());
 
 }  // namespace engine::ui

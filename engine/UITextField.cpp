@@ -77,8 +77,13 @@ void TextField::setPasswordStyleText(const std::string& bullet) {
 }
 
 void TextField::refreshText() {
-    setTextShown(renderer_, getDisplayedText(), letters_.empty());
+    setTextShown(renderer_, getDisplayedText(), letters_.empty(), textColor_);
     renderer_->setPosition(0, getContentSize().height / 2);
+}
+
+void TextField::setTextColor(const Color4B& color) {
+    textColor_ = color;
+    refreshText();
 }
 
 void TextField::insertText(const std::string& utf8) {

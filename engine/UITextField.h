@@ -41,6 +41,8 @@ public:
     void setPasswordEnabled(bool enabled);
     bool isPasswordEnabled() const { return password_; }
     void setPasswordStyleText(const std::string& bullet);
+    // The colour of typed text (white unless set; the placeholder stays grey).
+    void setTextColor(const Color4B& color);
 
     // Focus.
     void attachWithIME();
@@ -78,6 +80,7 @@ private:
     size_t maxLength_ = 0;
     bool maxLengthEnabled_ = false;
     bool password_ = false;
+    Color4B textColor_;
     bool attached_ = false;
     Callback callback_;
     RefPtr<Node> renderer_;

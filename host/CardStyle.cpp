@@ -1,81 +1,96 @@
-// Drawing the desktop host's cards.
+// Drawing the desktop host's cards with the game's pictures.
 #include "host/CardStyle.h"
 
-#include "engine/DrawNode.h"
+#include "engine/SpriteFrameCache.h"
 
 namespace nubo {
 
 namespace {
-constexpr float kEdgeWidth = 3.0f;
-constexpr float kButtonFontSize = 26.0f;
-constexpr float kCrossInset = 0.3f;  // of the side, on each end
-constexpr float kCrossRadius = 2.5f;
+constexpr float kTitleSize = 28;
+constexpr float kTitleDrop = 70;   // the ribbon's centre below the panel's top edge, as on the pause popup
+constexpr float kTitleRaise = 5;   // the ribbon's band sits above its middle (its tails hang lower)
+constexpr float kTitleRoom = 230;  // the band's width inside the ribbon's tails
+constexpr float kCaptionSize = 26;
+constexpr float kCaptionRaise = 3;  // the candy face sits above its drop shadow
+constexpr float kCornerInset = 55;  // the close button's centre from the panel's top right corner
+constexpr uint8_t kHeld = 200;      // a held button's brightness (of 255)
+
+void shrinkToFit(engine::Label* label, float width) {
+    const float w = label->getContentSize().width;
+    if (w > width && w > 0) label->setScale(width / w);
+}
 }  // namespace
+
+void CardStyle::ensureAtlas() {
+    auto& cache = engine::SpriteFrameCache::getInstance();
+    if (!cache.getSpriteFrameByName(PANEL_FRAME)) cache.addSpriteFramesWithFile(ATLAS);
+}
+
+engine::RefPtr<engine::Sprite> CardStyle::frame(const char* name) {
+    ensureAtlas();
+    return engine::Sprite::createWithSpriteFrameName(name);
+}
 
 engine::RefPtr<engine::LayerColor> CardStyle::dimmer() { return engine::LayerColor::create(DIM); }
 
-engine::RefPtr<engine::LayerColor> CardStyle::panel(const engine::Size& size) {
-    auto panel = engine::LayerColor::create(PANEL, size.width, size.height);
-    auto edge = engine::DrawNode::create(kEdgeWidth);
-    const float half = kEdgeWidth / 2;
-    edge->drawRect({half, half}, {size.width - half, size.height - half}, PANEL_EDGE);
-    panel->addChild(edge);
-    return panel;
-}
-
-engine::RefPtr<engine::LayerColor> CardStyle::addTitledPanel(engine::Node* card, const engine::Size& size,
-                                                              const std::string& title, float titleSize) {
+engine::Sprite* CardStyle::addTitledPanel(engine::Node* card, const std::string& title) {
     const engine::Size screen = card->getContentSize();
     card->addChild(dimmer());
-    auto framed = panel(size);
-    framed->setPosition((screen.width - size.width) / 2, (screen.height - size.height) / 2);
-    card->addChild(framed, 1);
-    auto heading = text(title, titleSize);
-    heading->setPosition(size.width / 2, size.height - 48);
-    framed->addChild(heading);
-    return framed;
+    auto panel = frame(PANEL_FRAME);
+    panel->setName("panel");
+    panel->setPosition(screen.width / 2, screen.height / 2);
+    card->addChild(panel, 1);
+    const engine::Size size = panel->getContentSize();
+
+    auto ribbon = frame(RIBBON_FRAME);
+    ribbon->setName("title");
+    ribbon->setPosition(size.width / 2, size.height - kTitleDrop);
+    panel->addChild(ribbon);
+    auto heading = text(title, kTitleSize, TEXT);
+    heading->enableOutline(RIBBON_RIM, 3);
+    const engine::Size r = ribbon->getContentSize();
+    heading->setPosition(r.width / 2, r.height / 2 + kTitleRaise);
+    shrinkToFit(heading.get(), kTitleRoom);
+    ribbon->addChild(heading);
+    return panel.get();
 }
 
 engine::RefPtr<engine::Label> CardStyle::text(const std::string& utf8, float fontSize, const engine::Color4B& color) {
     auto label = engine::Label::createWithTTF(utf8, FONT, fontSize);
     label->setTextColor(color);
+    label->enableOutline(TEXT_RIM, 2);
+    label->setAnchorPoint({0.5f, 0.5f});
     return label;
 }
 
-engine::RefPtr<engine::MenuItemSprite> CardStyle::anchoredAtCorner(engine::RefPtr<engine::MenuItemSprite> item) {
+engine::RefPtr<engine::MenuItemSprite> CardStyle::button(const std::string& caption, bool quiet,
+                                                         engine::MenuItem::Callback callback) {
+    const char* face = quiet ? QUIET_BUTTON_FRAME : BUTTON_FRAME;
+    auto normal = frame(face);
+    auto held = frame(face);
+    held->setColor({kHeld, kHeld, kHeld});
+    for (engine::Sprite* picture : {normal.get(), held.get()}) {
+        auto label = text(caption, kCaptionSize, TEXT);
+        label->enableOutline(quiet ? QUIET_BUTTON_RIM : BUTTON_RIM, 3);
+        const engine::Size s = picture->getContentSize();
+        label->setPosition(s.width / 2, s.height / 2 + kCaptionRaise);
+        shrinkToFit(label.get(), s.width - 40);
+        picture->addChild(label);
+    }
+    auto item = engine::MenuItemSprite::create(normal, held, std::move(callback));
     item->setAnchorPoint({0, 0});
     return item;
 }
 
-engine::RefPtr<engine::LayerColor> CardStyle::buttonFace(const engine::Size& size, const engine::Color4B& color) {
-    return engine::LayerColor::create(color, size.width, size.height);
+engine::RefPtr<engine::MenuItemSprite> CardStyle::closeButton(engine::MenuItem::Callback callback) {
+    auto normal = frame(CLOSE_FRAME);
+    auto held = frame(CLOSE_FRAME);
+    held->setColor({kHeld, kHeld, kHeld});
+    return engine::MenuItemSprite::create(normal, held, std::move(callback));
 }
 
-engine::RefPtr<engine::MenuItemSprite> CardStyle::button(const std::string& caption, const engine::Size& size,
-                                                         const engine::Color4B& color, const engine::Color4B& pressed,
-                                                         engine::MenuItem::Callback callback) {
-    auto normal = buttonFace(size, color);
-    auto held = buttonFace(size, pressed);
-    for (engine::LayerColor* face : {normal.get(), held.get()}) {
-        auto label = text(caption, kButtonFontSize);
-        label->setPosition(size.width / 2, size.height / 2);
-        face->addChild(label);
-    }
-    return anchoredAtCorner(engine::MenuItemSprite::create(normal, held, std::move(callback)));
-}
-
-engine::RefPtr<engine::MenuItemSprite> CardStyle::closeButton(float side, engine::MenuItem::Callback callback) {
-    auto normal = buttonFace({side, side}, QUIET_BUTTON);
-    auto held = buttonFace({side, side}, QUIET_BUTTON_PRESSED);
-    const float lo = side * kCrossInset;
-    const float hi = side - lo;
-    for (engine::LayerColor* face : {normal.get(), held.get()}) {
-        auto cross = engine::DrawNode::create();
-        cross->drawSegment({lo, lo}, {hi, hi}, kCrossRadius, TEXT);
-        cross->drawSegment({lo, hi}, {hi, lo}, kCrossRadius, TEXT);
-        face->addChild(cross);
-    }
-    return anchoredAtCorner(engine::MenuItemSprite::create(normal, held, std::move(callback)));
+engine::Vec2 CardStyle::closeButtonPlace(const engine::Size& panel) {
+    return {panel.width - kCornerInset, panel.height - kCornerInset};
 }
 
 }  // namespace nubo

@@ -10,21 +10,18 @@
 namespace nubo {
 
 namespace {
-constexpr engine::Size kPanel{600, 360};
-constexpr float kTitleSize = 34;
-constexpr float kNameSize = 24;
-constexpr float kFieldFontSize = 26;
-constexpr engine::Size kBox{330, 48};
-constexpr float kBoxLeft = 220;
-constexpr float kFieldPadding = 12;
-constexpr engine::Size kButton{180, 56};
-constexpr float kButtonGap = 30;
-constexpr float kButtonBottom = 36;
-constexpr float kMessageY = 118;
-constexpr float kMessageSize = 20;
-constexpr engine::Color4B kMessageColor{255, 170, 120, 255};
-constexpr engine::Color4B kBoxColor{22, 26, 40, 255};
-constexpr engine::Color4B kFocusedBoxColor{52, 64, 98, 255};
+// In the points of the game's popup panel (520 x 400), below the title ribbon.
+constexpr float kNameSize = 22;
+constexpr float kFieldFontSize = 24;
+constexpr float kCaptionLeft = 46;
+constexpr float kBoxLeft = 188;
+constexpr float kFieldPadding = 14;
+constexpr float kUsernameY = 222;  // the fields' bottom edges
+constexpr float kPasswordY = 160;
+constexpr float kButtonGap = 24;
+constexpr float kButtonBottom = 40;
+constexpr float kMessageY = 132;
+constexpr float kMessageSize = 18;
 const char* const kFocusKey = "login-focus";
 
 // Outside the form nothing may keep the password: the buffer is overwritten before it is let go.
@@ -41,45 +38,55 @@ engine::RefPtr<LoginForm> LoginForm::create(AnswerHandler onAnswer) {
 }
 
 void LoginForm::build() {
-    auto panel = CardStyle::addTitledPanel(this, kPanel, "Log in", kTitleSize);
+    engine::Sprite* panel = CardStyle::addTitledPanel(this, "Log in");
+    const engine::Size p = panel->getContentSize();
 
-    username_ = buildField(panel, "User name", 214, usernameBox_);
+    username_ = buildField(panel, "User name", kUsernameY, usernameBox_);
     username_->setMaxLength(kMaxUsernameLetters);
-    password_ = buildField(panel, "Password", 144, passwordBox_);
+    password_ = buildField(panel, "Password", kPasswordY, passwordBox_);
     password_->setMaxLength(kMaxPasswordLetters);
     password_->setPasswordEnabled(true);
 
-    message_ = CardStyle::text("", kMessageSize, kMessageColor);
-    message_->setPosition(kPanel.width / 2, kMessageY);
+    message_ = CardStyle::text("", kMessageSize, CardStyle::WARNING);
+    message_->setPosition(p.width / 2, kMessageY);
     panel->addChild(message_);
 
     engine::WeakRef<LoginForm> self(this);
-    cancel_ = CardStyle::button("Cancel", kButton, CardStyle::QUIET_BUTTON, CardStyle::QUIET_BUTTON_PRESSED,
-                                [self](engine::Ref*) {
-                                    if (LoginForm* form = self.get()) form->cancel();
-                                });
-    cancel_->setPosition(kPanel.width / 2 - kButtonGap / 2 - kButton.width, kButtonBottom);
-    ok_ = CardStyle::button("OK", kButton, CardStyle::BUTTON, CardStyle::BUTTON_PRESSED, [self](engine::Ref*) {
+    cancel_ = CardStyle::button("Cancel", true, [self](engine::Ref*) {
+        if (LoginForm* form = self.get()) form->cancel();
+    });
+    const float buttonWidth = cancel_->getContentSize().width;
+    cancel_->setPosition(p.width / 2 - kButtonGap / 2 - buttonWidth, kButtonBottom);
+    ok_ = CardStyle::button("OK", false, [self](engine::Ref*) {
         if (LoginForm* form = self.get()) form->submit();
     });
-    ok_->setPosition(kPanel.width / 2 + kButtonGap / 2, kButtonBottom);
+    ok_->setPosition(p.width / 2 + kButtonGap / 2, kButtonBottom);
     panel->addChild(engine::Menu::create({cancel_.get(), ok_.get()}), 2);
 }
 
 engine::RefPtr<engine::ui::TextField> LoginForm::buildField(engine::Node* panel, const std::string& name, float y,
-                                                            engine::RefPtr<engine::LayerColor>& box) {
-    auto caption = CardStyle::text(name, kNameSize, CardStyle::SOFT_TEXT);
-    caption->setAnchorPoint({0, 0.5f});
-    caption->setPosition(50, y + kBox.height / 2);
-    panel->addChild(caption);
-
-    box = engine::LayerColor::create(kBoxColor, kBox.width, kBox.height);
+                                                            engine::RefPtr<engine::Sprite>& focusRim) {
+    auto box = engine::Sprite::createWithSpriteFrameName(CardStyle::FIELD_FRAME);
+    box->setAnchorPoint({0, 0});
     box->setPosition(kBoxLeft, y);
     panel->addChild(box);
+    const engine::Size b = box->getContentSize();
+
+    auto caption = CardStyle::text(name, kNameSize);
+    caption->setAnchorPoint({0, 0.5f});
+    caption->setPosition(kCaptionLeft, y + b.height / 2);
+    panel->addChild(caption);
+
+    // The gold-rimmed box lies over the plain one while the field has the focus.
+    focusRim = engine::Sprite::createWithSpriteFrameName(CardStyle::FOCUSED_FIELD_FRAME);
+    focusRim->setAnchorPoint({0, 0});
+    focusRim->setVisible(false);
+    box->addChild(focusRim);
 
     auto field = engine::ui::TextField::create("", CardStyle::FONT, kFieldFontSize);
+    field->setTextColor(CardStyle::FIELD_TEXT);
     field->setAnchorPoint({0, 0});
-    field->setContentSize({kBox.width - 2 * kFieldPadding, kBox.height});
+    field->setContentSize({b.width - 2 * kFieldPadding, b.height});
     field->setPosition(kFieldPadding, 0);
     field->setMaxLengthEnabled(true);
     engine::WeakRef<LoginForm> self(this);
@@ -87,7 +94,7 @@ engine::RefPtr<engine::ui::TextField> LoginForm::buildField(engine::Node* panel,
     field->addEventListener([self, raw](engine::Ref*, engine::ui::TextField::EventType type) {
         if (LoginForm* form = self.get()) form->onFieldEvent(raw, type);
     });
-    box->addChild(field);
+    box->addChild(field, 1);
     return field;
 }
 
@@ -121,9 +128,9 @@ void LoginForm::registerListeners() {
 
 void LoginForm::onFieldEvent(engine::ui::TextField* field, engine::ui::TextField::EventType type) {
     using Type = engine::ui::TextField::EventType;
-    engine::LayerColor* box = field == username_.get() ? usernameBox_.get() : passwordBox_.get();
-    if (type == Type::ATTACH_WITH_IME) box->setColor({kFocusedBoxColor.r, kFocusedBoxColor.g, kFocusedBoxColor.b});
-    if (type == Type::DETACH_WITH_IME) box->setColor({kBoxColor.r, kBoxColor.g, kBoxColor.b});
+    engine::Sprite* rim = field == username_.get() ? usernameBox_.get() : passwordBox_.get();
+    if (type == Type::ATTACH_WITH_IME) rim->setVisible(true);
+    if (type == Type::DETACH_WITH_IME) rim->setVisible(false);
     if (type != Type::ENTER || answered_) return;
     // The field lets go of the focus once Enter has been handled, so the next step waits for the frame.
     const bool inUsername = field == username_.get();

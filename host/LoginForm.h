@@ -1,7 +1,7 @@
-// The desktop's login form over the game: a title, a user name field, a password field shown as
-// bullets, OK and Cancel. It swallows every touch while it is shown; the user name field has the
-// keyboard focus first, Tab moves it, Enter in the user name goes to the password, Enter in the password
-// is OK, Back is Cancel. While it is shown it holds the keyboard: no key reaches the game beneath.
+// The desktop's login form over the game, in the game's popup art: a ribbon title, a user name field, a
+// password field shown as bullets, OK and Cancel. It swallows every touch while it is shown; the user name field has
+// the keyboard focus first, Tab moves it, Enter in the user name goes to the password, Enter in the password is OK,
+// Back is Cancel. While it is shown it holds the keyboard: no key reaches the game beneath.
 //
 // It answers once, after leaving the screen: OK with code 1 and both texts, Cancel with code 0 and no
 // texts. OK with a name the gateway would refuse (not 1 to 32 bytes of UTF-8, a control character, a
@@ -18,8 +18,8 @@
 #include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/LayerColor.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/Sprite.h"
 #include "engine/UITextField.h"
 
 namespace nubo {
@@ -58,7 +58,7 @@ protected:
 private:
     void build();
     engine::RefPtr<engine::ui::TextField> buildField(engine::Node* panel, const std::string& name, float y,
-                                                     engine::RefPtr<engine::LayerColor>& box);
+                                                     engine::RefPtr<engine::Sprite>& focusRim);
     void registerListeners();
     void onFieldEvent(engine::ui::TextField* field, engine::ui::TextField::EventType type);
     void onKey(engine::KeyCode key);
@@ -69,8 +69,8 @@ private:
     bool answered_ = false;
     engine::RefPtr<engine::ui::TextField> username_;
     engine::RefPtr<engine::ui::TextField> password_;
-    engine::RefPtr<engine::LayerColor> usernameBox_;
-    engine::RefPtr<engine::LayerColor> passwordBox_;
+    engine::RefPtr<engine::Sprite> usernameBox_;  // the focus rims of the two fields
+    engine::RefPtr<engine::Sprite> passwordBox_;
     engine::RefPtr<engine::MenuItemSprite> ok_;
     engine::RefPtr<engine::MenuItemSprite> cancel_;
     engine::RefPtr<engine::Label> message_;

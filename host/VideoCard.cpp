@@ -12,13 +12,11 @@
 namespace nubo {
 
 namespace {
-constexpr engine::Size kPanel{560, 320};
-constexpr float kTitleSize = 34;
-constexpr float kCountSize = 110;
 constexpr float kHintSize = 20;
-constexpr engine::Size kBar{440, 20};
-constexpr float kCloseSide = 48;
-constexpr float kMargin = 14;
+constexpr float kCountY = 200;   // the number's centre, in the panel's points
+constexpr float kTroughY = 112;  // the bar's centre
+constexpr float kHintY = 66;
+constexpr float kBarInset = 8;  // the bar inside the trough, each side
 }  // namespace
 
 engine::RefPtr<VideoCard> VideoCard::create(float seconds, EndHandler onEnd) {
@@ -30,35 +28,45 @@ engine::RefPtr<VideoCard> VideoCard::create(float seconds, EndHandler onEnd) {
 VideoCard::VideoCard(float seconds, EndHandler onEnd) : seconds_(std::max(seconds, 0.0f)), onEnd_(std::move(onEnd)) {}
 
 void VideoCard::build() {
-    auto panel = CardStyle::addTitledPanel(this, kPanel, "Rewarded video", kTitleSize);
+    engine::Sprite* panel = CardStyle::addTitledPanel(this, "Rewarded video");
+    const engine::Size p = panel->getContentSize();
 
-    count_ = CardStyle::text("", kCountSize, CardStyle::BAR_FILL);
-    count_->setPosition(kPanel.width / 2, kPanel.height / 2 + 4);
+    // The big number in the game's "READY!" font.
+    count_ = engine::Label::createWithBMFont(CardStyle::COUNT_FONT, "", engine::TextHAlignment::CENTER);
+    count_->setAnchorPoint({0.5f, 0.5f});
+    count_->setPosition(p.width / 2, kCountY);
     panel->addChild(count_);
 
-    const engine::Vec2 barOrigin{(kPanel.width - kBar.width) / 2, 64};
-    auto barBack = engine::LayerColor::create(CardStyle::BAR_BACK, kBar.width, kBar.height);
-    barBack->setPosition(barOrigin);
-    panel->addChild(barBack);
-    barFill_ = engine::LayerColor::create(CardStyle::BAR_FILL, kBar.width, kBar.height);
-    barFill_->setPosition(barOrigin);
-    panel->addChild(barFill_);
+    // The level's own time bar in a trough, filling from the left as the seconds go.
+    auto trough = engine::Sprite::createWithSpriteFrameName(CardStyle::TROUGH_FRAME);
+    trough->setPosition(p.width / 2, kTroughY);
+    panel->addChild(trough);
+    const engine::Size t = trough->getContentSize();
+    barFill_ = engine::Sprite::createWithSpriteFrameName(CardStyle::BAR_FRAME);
+    barFill_->setAnchorPoint({0, 0.5f});
+    barFill_->setPosition(kBarInset, t.height / 2);
+    const float barWidth = barFill_->getContentSize().width;
+    fullBarScale_ = barWidth > 0 ? (t.width - 2 * kBarInset) / barWidth : 1.0f;
+    barFill_->setScaleY(barFill_->getContentSize().height > 0
+                            ? std::min(1.0f, (t.height - 2 * kBarInset) / barFill_->getContentSize().height)
+                            : 1.0f);
+    trough->addChild(barFill_);
 
-    auto hint = CardStyle::text("Watch to the end for the reward", kHintSize, CardStyle::SOFT_TEXT);
-    hint->setPosition(kPanel.width / 2, 34);
+    auto hint = CardStyle::text("Watch to the end for the reward", kHintSize);
+    hint->setPosition(p.width / 2, kHintY);
     panel->addChild(hint);
 
-    buildCloseButton({kPanel.width, kPanel.height});
+    buildCloseButton(CardStyle::closeButtonPlace(p));
     panel->addChild(engine::Menu::create({closeButton_.get()}), 2);
     refresh();
 }
 
-void VideoCard::buildCloseButton(const engine::Vec2& topRight) {
+void VideoCard::buildCloseButton(const engine::Vec2& centre) {
     engine::WeakRef<VideoCard> self(this);
-    closeButton_ = CardStyle::closeButton(kCloseSide, [self](engine::Ref*) {
+    closeButton_ = CardStyle::closeButton([self](engine::Ref*) {
         if (VideoCard* card = self.get()) card->close();
     });
-    closeButton_->setPosition(topRight.x - kCloseSide - kMargin, topRight.y - kCloseSide - kMargin);
+    closeButton_->setPosition(centre);
 }
 
 void VideoCard::onEnter() {
@@ -96,7 +104,7 @@ void VideoCard::refresh() {
     const int shown = std::max(1, static_cast<int>(std::ceil(getSecondsLeft())));
     const std::string text = std::to_string(shown);
     if (count_->getString() != text) count_->setString(text);  // a new text is drawn afresh
-    barFill_->setScaleX(getProgress());
+    barFill_->setScaleX(fullBarScale_ * getProgress());
 }
 
 void VideoCard::end(bool watched) {

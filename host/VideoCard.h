@@ -1,6 +1,6 @@
-// The desktop's rewarded video: a card over the game that counts down a few seconds, with a title, a
-// big number, a progress bar and a close button. It runs on frame time only (its update's dt), so a
-// paused frame loop pauses it too, and it swallows every touch while it is shown.
+// The desktop's rewarded video: a card over the game, in the game's popup art, that counts down a few
+// seconds, with a ribbon title, a big number, the level's time bar filling up and a close button. It runs on frame time
+// only (its update's dt), so a paused frame loop pauses it too, and it swallows every touch while it is shown.
 //
 // It ends once: when the countdown runs out (watched) or when the close button is pressed (not
 // watched). It leaves the screen first and then tells its owner, so the answer may show another card.
@@ -12,8 +12,8 @@
 #include "engine/EventListener.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/LayerColor.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/Sprite.h"
 
 namespace nubo {
 
@@ -36,8 +36,10 @@ public:
     const engine::Label* getCountLabel() const { return count_.get(); }
     // The fraction of the countdown already done, 0 to 1 (the bar's fill).
     float getProgress() const;
-    // The bar's fill: full width scaled across by the progress.
-    const engine::LayerColor* getBarFill() const { return barFill_.get(); }
+    // The bar's fill, the level's time bar: its full width in the trough scaled across by the progress.
+    const engine::Sprite* getBarFill() const { return barFill_.get(); }
+    // The fill's horizontal scale when the countdown is done (the bar across the whole trough).
+    float getFullBarScale() const { return fullBarScale_; }
     engine::MenuItem* getCloseButton() const { return closeButton_.get(); }
     bool hasEnded() const { return ended_; }
 
@@ -46,7 +48,7 @@ protected:
 
 private:
     void build();
-    void buildCloseButton(const engine::Vec2& topRight);
+    void buildCloseButton(const engine::Vec2& centre);
     void refresh();
     void end(bool watched);
 
@@ -55,7 +57,8 @@ private:
     bool ended_ = false;
     EndHandler onEnd_;
     engine::RefPtr<engine::Label> count_;
-    engine::RefPtr<engine::LayerColor> barFill_;
+    engine::RefPtr<engine::Sprite> barFill_;
+    float fullBarScale_ = 1.0f;
     engine::RefPtr<engine::MenuItemSprite> closeButton_;
     engine::RefPtr<engine::EventListenerTouchOneByOne> swallow_;
 };

@@ -108,7 +108,7 @@ void SdlBackend::saveSettings() {
 }
 
 void SdlBackend::close() {
-    MessageBox::setPresenter(nullptr);
+    MessageBox::setWindowPresenter(nullptr);
     if (window_) Director::getInstance().getOpenGLView()->setFullscreenSwitch(nullptr);
     gamepads_.close();
     gamepadsAfterFirstFrame_ = false;
@@ -198,7 +198,7 @@ bool SdlBackend::open(const BackendOptions& options) {
     // which the first frame need not wait for.
     gamepadsAfterFirstFrame_ = true;
     SDL_Window* window = window_;
-    MessageBox::setPresenter([window](const std::string& title, const std::string& text) {
+    MessageBox::setWindowPresenter([window](const std::string& title, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
     });
     return true;

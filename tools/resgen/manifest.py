@@ -35,7 +35,8 @@ FRAMES = {
             "high-score-normal.png", "high-score-endless.png", "high-score-normal-selected.png",
             "high-score-endless-selected.png", "high-score-daily.png", "high-score-daily-selected.png",
             "pop-close-btn.png", "pop-login-btn.png",
-            "watch-run.png",
+            "watch-run.png", "card-ribbon.png", "card-button.png", "card-button-quiet.png", "card-field.png",
+            "card-field-focused.png", "card-trough.png",
             # the options popup and the gear buttons that open it
             "opt-bg.png", "opt-title.png", "opt-title_vi.png", "menu-options.png", "pop-pause-options.png",
             "opt-minus.png", "opt-plus.png", "opt-step-on.png", "opt-step-off.png", "opt-switch-on.png",

@@ -573,6 +573,28 @@ def banner(w, h, text, style="blue"):
     return p
 
 
+# --- the desktop host's cards (rewarded video, login form, message box) -----------------------------------
+def card_field(focused):
+    """A text field's box: white with the panel's blue rim, gold while it has the focus."""
+    w, h = 290, 46
+    p = Pic(w, h)
+    body = p.rrect(3, 3, w - 3, h - 3, 12)
+    rim = (250, 196, 60, 255) if focused else (118, 170, 232, 255)
+    p.fill(grow(body, p.s(3 if focused else 2)), rim)
+    p.fill_grad(body, (255, 255, 255, 255), (232, 242, 255, 255), 3, h - 3)
+    return p
+
+
+def card_trough():
+    """The countdown bar's trough: the time bar's dark navy, with room for the bar inside."""
+    w, h = 420, 34
+    p = Pic(w, h)
+    body = p.rrect(2, 2, w - 2, h - 2, (h - 4) / 2)
+    p.fill(grow(body, p.s(2)), (255, 255, 255, 255))
+    p.fill(body, (30, 52, 110, 255))
+    return p
+
+
 # --- everything ----------------------------------------------------------------------------------------
 def build(tile_images):
     """Returns (frames, files): frames {name: image} for the atlases, files {path: image}."""
@@ -635,6 +657,14 @@ def build(tile_images):
     # watching a kept run: a play sign (the pause popup's close cross read as "close" there)
     F["watch-run.png"] = fin(wg.round_button(64, "blue", icons.play, 0.42))
     F.update(options.build())
+
+    # the host's cards: captions and titles are the game's labels laid on these blank pictures
+    F["card-ribbon.png"] = fin(wg.ribbon(340, 64, "", "orange"))
+    F["card-button.png"] = fin(wg.pill(180, 64, "green", ""))
+    F["card-button-quiet.png"] = fin(wg.pill(180, 64, "pink", ""))
+    F["card-field.png"] = fin(card_field(False))
+    F["card-field-focused.png"] = fin(card_field(True))
+    F["card-trough.png"] = fin(card_trough())
 
     Q = {}
     Q["video_icon.png"] = fin(video_button("WATCH VIDEO", "+1"))
