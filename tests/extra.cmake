@@ -81,4 +81,8 @@ if(TARGET nubo-gateway AND TARGET nubo-connect)
   add_test(NAME gateway_game_end_to_end
            COMMAND bash ${NUBO_ROOT}/tools/gateway-e2e.sh $<TARGET_FILE:nubo-gateway> $<TARGET_FILE:nubo-connect>)
   set_tests_properties(gateway_game_end_to_end PROPERTIES TIMEOUT 300)
+  # The game's replays sent to a gateway that checks them with this game (tools/replay-e2e.sh).
+  add_test(NAME gateway_game_replays
+           COMMAND bash ${NUBO_ROOT}/tools/replay-e2e.sh $<TARGET_FILE:nubo-gateway> $<TARGET_FILE:nubo-connect>)
+  set_tests_properties(gateway_game_replays PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
