@@ -75,10 +75,13 @@ def white_pixels(image, box):
 
 
 class Gateway:
-    def __init__(self, binary, site, work):
+    def __init__(self, binary, site, work, verifier):
         self.log_path = os.path.join(work, "gateway.log")
         self.log = open(self.log_path, "w")
-        args = [binary, "--listen", "127.0.0.1:0", "--db", "sqlite:" + os.path.join(work, "gateway.sqlite")]
+        # The desktop game checks the replays the page sends, as it would on a real server; without a
+        # checker the replay request answers 503, which the browser reports as a console error.
+        args = [binary, "--listen", "127.0.0.1:0", "--db", "sqlite:" + os.path.join(work, "gateway.sqlite"),
+                "--verifier", verifier]
         if site:
             args += ["--web", site]
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, text=True)
@@ -102,7 +105,7 @@ def reference_shots(game, work, gateway_binary):
     """The desktop headless demo twice in one data folder, then its high score board, against a
     gateway of its own."""
     data = os.path.join(work, "desktop-data")
-    gw = Gateway(gateway_binary, None, os.path.join(work, "desktop-gateway"))
+    gw = Gateway(gateway_binary, None, os.path.join(work, "desktop-gateway"), game)
     try:
         common = [game, "--headless", "--data-dir", data, "--gateway", gw.url]
         for run in ("1", "2"):
@@ -256,7 +259,7 @@ def main():
     os.makedirs(keep, exist_ok=True)
     os.makedirs(os.path.join(work, "desktop-gateway"))
     ref = reference_shots(a.game, work, a.gateway)
-    gw = Gateway(a.gateway, a.site, work)
+    gw = Gateway(a.gateway, a.site, work, a.game)
     driver = chromium(os.path.join(work, "profile"))
     console = Console(driver, os.path.join(keep, "console.log"))
     try:
