@@ -5,6 +5,7 @@
 #include "gateway/Gateway.h"
 #include "gateway/JsonText.h"
 #include "gateway/Metrics.h"
+#include "gateway/ReplyHead.h"
 #include "gateway/StaticSite.h"
 
 #include <boost/asio.hpp>
@@ -12,6 +13,7 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -332,7 +334,8 @@ private:
         }
         auto work = net::make_work_guard(stream_.get_executor());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
-            net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
+            // Answered at once (a cached list) it is written at once; from another thread it is posted.
+            net::dispatch(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
                 self->write(std::move(r), self->method_);
             });
         });
@@ -361,24 +364,17 @@ private:
     }
 
     void write(GatewayReply r, const std::string& method) {
-        res_ = {};
-        res_.version(11);
-        res_.result(static_cast<http::status>(r.status));
-        res_.set(http::field::server, "nubo-gateway");
-        res_.set(http::field::content_type, r.contentType);
-        res_.set(http::field::cache_control, r.cacheControl);
-        for (const auto& [name, value] : r.headers) res_.set(name, value);
-        if (r.status == 429) res_.set(http::field::retry_after, "1");
         bool keep = keepAlive_ && !server_.stopping;
-        res_.keep_alive(keep);
-        res_.content_length(r.body.size());
-        if (!head_) res_.body() = std::move(r.body);
+        ReplyHead::render(r, keep, replyHead_);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
         server_.log.request(client_, method, r, ms);
+        body_ = std::move(r.body);
         if (server_.metrics) server_.metrics->request(r.api, r.status, ms / 1000);
         stream_.expires_after(std::chrono::seconds(server_.limits.writeTimeoutSeconds));
-        serializer_.emplace(res_);
-        http::async_write(stream_, *serializer_, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+        // The head and the body in one gather write: no serializer, no copy of the body.
+        std::array<net::const_buffer, 2> bytes{net::buffer(replyHead_),
+                                               head_ ? net::const_buffer() : net::buffer(body_)};
+        net::async_write(stream_, bytes, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
             self->setBusy(false);
             if (!ec && !keep && self->linger_) return self->lingerThenClose();
             if (ec || !keep) return self->close();
@@ -398,8 +394,8 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::optional<http::request_parser<http::string_body>> bodyParser_;  // a replay's, once its header passed
     http::response<http::empty_body> interim_;  // "100 Continue"
-    http::response<http::string_body> res_;
-    std::optional<http::response_serializer<http::string_body>> serializer_;
+    std::string replyHead_;  // the reply's status line and headers, kept for its write
+    std::string body_;       // and its body
     std::string peer_;
     std::string client_;  // the peer, or the client a trusted front forwarded for this request
     std::string method_ = "GET";

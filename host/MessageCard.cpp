@@ -87,7 +87,19 @@ void MessageCard::close() {
     engine::RefPtr<MessageCard> keep(this);
     CloseHandler handler = std::move(onClose_);
     onClose_ = nullptr;
+    engine::Node* overlay = getParent();
     removeFromParent();
+    // A message beneath this one takes the keyboard back.
+    if (overlay) {
+        const auto& cards = overlay->getChildren();
+        for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+            auto* below = dynamic_cast<MessageCard*>(it->get());
+            if (below && !below->closed_) {
+                engine::Director::getInstance().getEventDispatcher().grabKeyboard(below);
+                break;
+            }
+        }
+    }
     if (handler) handler();
 }
 

@@ -8,6 +8,7 @@
 #include "play/PlayPopups.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/PlayerOptions.h"
 
 namespace nubo {
 
@@ -40,6 +41,7 @@ void addScorePlate(engine::Sprite* bg, int score) {
 
 void pulse(engine::Node* node) {
     using namespace engine;
+    if (nubo::PlayerOptions::game().isReducedMotion()) return;
     node->runAction(RepeatForever::create(Sequence::create(
         {ScaleTo::create(0.2f, 1.1f), DelayTime::create(0.1f), ScaleTo::create(0.2f, 1.0f), DelayTime::create(0.1f)})));
 }
@@ -97,7 +99,12 @@ engine::RefPtr<PopupTopLayer> EndScreen::build(const engine::Size& visible, cons
     video->setVisible(content.videoReady);
     if (content.videoReady) pulse(video);
 
-    PlayPopups::popIn(bg, 1.0f);
+    // The run has ended before its end screen shows, so how it comes in is no part of the replay.
+    if (PlayerOptions::game().isReducedMotion()) {
+        bg->setScale(1.0f);
+    } else {
+        PlayPopups::popIn(bg, 1.0f);
+    }
     return layer;
 }
 

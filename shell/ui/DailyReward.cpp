@@ -23,6 +23,7 @@
 #include "shell/ui/BaseHomeScene.h"
 #include "shell/ui/MenuItemSpriteScale.h"
 #include "shell/ui/PopupTopLayer.h"
+#include "store/PlayerOptions.h"
 #include "store/UserData.h"
 
 namespace nubo {
@@ -178,8 +179,13 @@ void DailyReward::showGiftDialog() {
 
     // It drops in from above the screen and bounces to rest in the middle.
     Size visible = Director::getInstance().getVisibleSize();
-    dialog->setPosition(visible.width / 2, visible.height * 1.5f);
-    dialog->runAction(EaseBounceOut::create(MoveBy::create(1.0f, {0, -visible.height})));
+    // (With reduced motion it is simply there: its taps are never a run's, so nothing waits on it.)
+    if (PlayerOptions::game().isReducedMotion()) {
+        dialog->setPosition(visible.width / 2, visible.height / 2);
+    } else {
+        dialog->setPosition(visible.width / 2, visible.height * 1.5f);
+        dialog->runAction(EaseBounceOut::create(MoveBy::create(1.0f, {0, -visible.height})));
+    }
     state_ = State::Showing;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/Sprite.h"
 #include "host/FBSystem.h"
 #include "shell/ui/MenuItemSpriteScale.h"
+#include "store/PlayerOptions.h"
 
 namespace nubo {
 
@@ -80,8 +81,10 @@ engine::RefPtr<PopupTopLayer> RateSystem::showSuggestRate(const std::string&, en
     menu->setPosition(0, 0);
     dialog->addChild(menu);
 
-    dialog->setScale(0);
-    dialog->runAction(engine::EaseElasticOut::create(engine::ScaleTo::create(0.8f, 1.0f)));
+    if (!PlayerOptions::game().isReducedMotion()) {
+        dialog->setScale(0);
+        dialog->runAction(engine::EaseElasticOut::create(engine::ScaleTo::create(0.8f, 1.0f)));
+    }
     return layer;
 }
 

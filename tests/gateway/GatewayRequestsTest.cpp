@@ -429,6 +429,8 @@ TEST(GatewayCommandLineTest, BadOptionsExitTwoWithAMessage) {
         {{"--log-format", "xml"}, "--log-format wants text or json"},
         {{"--failed-logins-per-name", "0"}, "--failed-logins-per-name wants a number from 1"},
         {{"--failed-logins-per-address", "x"}, "--failed-logins-per-address wants a number from 1"},
+        {{"--db-connections", "0"}, "--db-connections wants a number from 1 to 1000"},
+        {{"--db-connections=1001"}, "--db-connections wants a number from 1 to 1000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GatewayProcess::runToEnd(c.args, d.file("err")), 2);

@@ -249,6 +249,11 @@ protected:
         live.push_back(logicOf(*watched_));
         playRun(c.mode, false);
         if (HasFatalFailure()) return;
+        const engine::Node* end = play()->getCurrentPopup();
+        ASSERT_NE(end, nullptr) << "the end screen";
+        if (reducedWhileRecording) {
+            EXPECT_FLOAT_EQ(end->getChildByName("picture")->getScale(), 1.0f) << "the end screen is there at once";
+        }
         ASSERT_TRUE(play()->getRecordedReplay());
         const Replay replay = *play()->getRecordedReplay();
         live.resize(replay.frames.size());

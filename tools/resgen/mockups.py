@@ -165,8 +165,7 @@ def pause_popup(frames, vi=False, buy=False):
     bw, bh = bg.size
     p = s.put(bg, W / 2, H / 2)
     if buy:
-        s.ttf("fonts/arial.ttf", 40, "Buy Time Or Die?", bw / 2, bh - 100, (255, 226, 90, 255), ((20, 40, 100, 255), 3),
-              parent=p)
+        s.put(frames["buy-time_vi.png" if vi else "buy-time.png"], bw / 2, bh - 70, parent=p)
         s.put(frames["play-help-time.png"], bw / 2, bh / 2, parent=p)
         s.put(frames["pop-pause-play.png"], bw - 55, bh - 55, parent=p)
         s.put(frames["pop-pause-menu_vi.png" if vi else "pop-pause-menu.png"], bw / 2, bh / 2 - 120, parent=p)
@@ -267,7 +266,7 @@ def world_map(frames, page=0, level=13, stars=None):
     s.bmlabel("fonts/font score-export.fnt", "128450", ks.width * 0.65, ks.height * 1.0, parent=ksn)
     s.put(s.pic("map/menu.png"), pw * 0.25, 70, parent=panel)
     s.put(s.pic("map/f.png"), pw * 0.75, 70, parent=panel)
-    s.put(s.pic("map/map_back.png"), 50, 140)
+    s.put(s.pic("map/map_mode.png"), 150, 50)
     s.put(s.pic("map/map_previous.png"), 50, 50)
     s.put(s.pic("map/map_next.png"), W - 50, 50)
     return s
@@ -323,7 +322,8 @@ def high_scores(frames):
     sw, sh = strip.size
     s.put(strip, 9, bh - 6, (0, 1), parent=p)
     s.put(frames["pop-close-btn.png"], bw, bh, scale=0.9, parent=p)
-    s.put(frames["pop-login-btn.png"], 10, 5, (0, 0), 0.93, parent=p)
+    s.put(frames["pop-login-btn.png"], 12, 5, (0, 0), 0.93, parent=p)
+    s.put(frames["watch-run.png"], bw - 36, 23, scale=0.42, parent=p)
     s.put(frames["high-score-normal.png"], 9 + sw / 6, bh - 6 - 0.5 * sh, scale=0.93, parent=p)
     s.put(frames["high-score-endless-selected.png"], 9 + sw / 2, bh - 6 - 0.5 * sh, parent=p)
     s.put(frames["high-score-daily.png"], 9 + 5 * sw / 6, bh - 6 - 0.5 * sh, scale=0.93, parent=p)
@@ -345,19 +345,19 @@ def quit_popup(frames, promo=True):
     s.put(frames["close_qc.png"], W / 2 + 180, 110)
     if promo:
         s.put(frames["checkoutthisgame_qc.png"], W / 2, 520)
-        pic = frames["trau.png"].resize((300, 300))
-        b = s.put(pic, W / 2, 320)
-        s.put(frames["playnow_qc.png"], pic.width - 5, 5, (1, 0), parent=b)
+        pic = frames["trau.png"].resize((400, 240))
+        s.put(pic, W / 2, 330)
+        s.put(frames["playnow_qc.png"], W / 2, 330 - pic.height / 2 - 4, (0.5, 1))
     else:
         s.put(frames["douwantowit_qc.png"], W / 2, 520)
         s.put(frames["onemore_qc.png"], W / 2, 320)
     return s
 
 
-def help_popup(frames):
+def help_popup(frames, endless=False):
     s = play(frames)
     s.dim(200)
-    pic = s.pic("map/how to play.png")
+    pic = s.pic("map/how to play endless.png" if endless else "map/how to play.png")
     p = s.put(pic, W / 2, H / 2, scale=W / pic.width)
     s.put(s.pic("map/close.png"), pic.width - 55, pic.height - 55, parent=p)
     return s
@@ -384,7 +384,7 @@ def all_screens(frames):
         ("map-page2", world_map(frames, 1, 13)), ("play", play(frames)), ("play-endless", play(frames, endless=True)),
         ("ready", ready(frames)), ("pause", pause_popup(frames)), ("pause-vi", pause_popup(frames, True)),
         ("buy-time", pause_popup(frames, buy=True)), ("win", end_screen(frames)),
-        ("lose-vi", end_screen(frames, False, True)), ("help", help_popup(frames)), ("daily", daily_gift(frames)),
+        ("lose-vi", end_screen(frames, False, True)), ("help", help_popup(frames)), ("help-endless", help_popup(frames, True)), ("daily", daily_gift(frames)),
         ("shop", shop(frames)), ("rate", rate_dialog(frames)), ("high-scores", high_scores(frames)),
         ("quit", quit_popup(frames)), ("quit-nopromo", quit_popup(frames, False)),
     ]
