@@ -164,11 +164,24 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     if (!worker_->push(path)) {
         // No thread (the platform has none, or it could not start): decode on the main thread, still
         // delivered from a later frame.
-        std::weak_ptr<TextureCache*> token = token_;
-        MainThreadQueue::getInstance().post([token, path] {
-            if (auto self = token.lock()) (*self)->complete(path, decodePixels(path));
-        });
+        mainThreadDecodes_.push_back(path);
+        if (mainThreadDecodes_.size() == 1) postMainThreadDecode();
     }
+}
+
+// One picture per frame: a long list of loads never stalls a single frame, so the frames go on
+// (a splash's animation, its timer) while the pictures come in.
+void TextureCache::postMainThreadDecode() {
+    std::weak_ptr<TextureCache*> token = token_;
+    MainThreadQueue::getInstance().post([token] {
+        auto self = token.lock();
+        if (!self || (*self)->mainThreadDecodes_.empty()) return;
+        TextureCache& cache = **self;
+        std::string path = std::move(cache.mainThreadDecodes_.front());
+        cache.mainThreadDecodes_.pop_front();
+        if (!cache.mainThreadDecodes_.empty()) cache.postMainThreadDecode();  // runs a frame later
+        cache.complete(path, decodePixels(path));
+    });
 }
 
 void TextureCache::complete(const std::string& path, std::unique_ptr<TexturePixels> pixels) {
@@ -233,6 +246,7 @@ void TextureCache::reset() {
     worker_.reset();
     token_ = std::make_shared<TextureCache*>(this);  // completions already posted now do nothing
     waiting_.clear();
+    mainThreadDecodes_.clear();
     textures_.clear();
 }
 

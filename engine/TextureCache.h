@@ -11,6 +11,7 @@
 // dropped) and join it; callbacks not yet delivered are then never called.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,10 +63,12 @@ public:
 private:
     class Worker;  // the decoding thread and its queue
     void complete(const std::string& path, std::unique_ptr<TexturePixels> pixels);
+    void postMainThreadDecode();
     std::string keyFor(const std::string& name) const;
 
     std::map<std::string, RefPtr<Texture2D>> textures_;       // by full path (or caller's key)
     std::map<std::string, std::vector<Callback>> waiting_;    // by full path, main thread only
+    std::deque<std::string> mainThreadDecodes_;  // without a worker: decoded one per frame, in order
 
     // Handed to completions posted by the worker; they do nothing once it has been replaced.
     std::shared_ptr<TextureCache*> token_;

@@ -36,8 +36,9 @@ stop_gateway() {
 if [ $want_gateway -eq 1 ]; then
   mkdir -p "$data_dir"
   listen_file=$(mktemp)
+  # The game built beside it checks the runs it is sent, so the lists (the daily ones too) fill.
   ./build/game/gateway/nubo-gateway --listen 127.0.0.1:0 --db "sqlite:$data_dir/gateway.sqlite" \
-    >"$listen_file" 2>>"$data_dir/gateway.log" &
+    --verifier "$PWD/build/game/nubo-connect" >"$listen_file" 2>>"$data_dir/gateway.log" &
   gateway_pid=$!
   trap stop_gateway EXIT
   for _ in $(seq 100); do

@@ -75,15 +75,14 @@ def white_pixels(image, box):
 
 
 class Gateway:
-    def __init__(self, binary, site, work, verifier):
+    def __init__(self, binary, site, work, verifier=None):
         self.log_path = os.path.join(work, "gateway.log")
         self.log = open(self.log_path, "w")
-        # The desktop game checks the replays the page sends, as it would on a real server; without a
-        # checker the replay request answers 503, which the browser reports as a console error.
-        args = [binary, "--listen", "127.0.0.1:0", "--db", "sqlite:" + os.path.join(work, "gateway.sqlite"),
-                "--verifier", verifier]
+        args = [binary, "--listen", "127.0.0.1:0", "--db", "sqlite:" + os.path.join(work, "gateway.sqlite")]
         if site:
             args += ["--web", site]
+        if verifier:
+            args += ["--verifier", verifier]  # the game that checks the runs' replays
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, text=True)
         line = self.proc.stdout.readline()
         m = re.match(r"listening on (http://\S+)", line)
@@ -105,7 +104,7 @@ def reference_shots(game, work, gateway_binary):
     """The desktop headless demo twice in one data folder, then its high score board, against a
     gateway of its own."""
     data = os.path.join(work, "desktop-data")
-    gw = Gateway(gateway_binary, None, os.path.join(work, "desktop-gateway"), game)
+    gw = Gateway(gateway_binary, None, os.path.join(work, "desktop-gateway"), os.path.abspath(game))
     try:
         common = [game, "--headless", "--data-dir", data, "--gateway", gw.url]
         for run in ("1", "2"):
@@ -259,7 +258,7 @@ def main():
     os.makedirs(keep, exist_ok=True)
     os.makedirs(os.path.join(work, "desktop-gateway"))
     ref = reference_shots(a.game, work, a.gateway)
-    gw = Gateway(a.gateway, a.site, work, a.game)
+    gw = Gateway(a.gateway, a.site, work, os.path.abspath(a.game))
     driver = chromium(os.path.join(work, "profile"))
     console = Console(driver, os.path.join(keep, "console.log"))
     try:

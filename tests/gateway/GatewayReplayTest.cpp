@@ -281,6 +281,40 @@ TEST_P(GatewayReplayTest, ACheckThatAllocatesWithoutBoundIsStoppedLoggedAndRefus
     EXPECT_EQ(g->get("/healthz").status, 200);
 }
 
+TEST_P(GatewayReplayTest, PastTheVerifiersQueueAReplayIsAnswered503) {
+    // A stand-in game that says it started, then waits for the test's word on a pipe.
+    const std::string go = dir_.file("go"), started = dir_.file("started");
+    ASSERT_EQ(std::system(("mkfifo " + go).c_str()), 0);
+    const std::string standIn = dir_.file("waiting.sh");
+    std::ofstream(standIn) << "#!/bin/sh\necho >> " << started << "\nread word < " << go << "\necho score 1\n";
+    ASSERT_EQ(std::system(("chmod 755 " + standIn).c_str()), 0);
+    auto g = startChecking(standIn, {"--verifier-workers", "1", "--verifier-queue", "1"});
+    Account player = newAccount(*g);
+    const std::string& run = normalRun();
+    const std::string target = replayTarget(normal, player, finalScore(run));
+    // Until the stand-in has started `n` times (each start adds a line).
+    auto startedTimes = [&](std::size_t n) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(started).size() < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return readFile(started).size() >= n;
+    };
+    EXPECT_EQ(pending(post(*g, target, run)), 1);
+    ASSERT_TRUE(startedTimes(1)) << readFile(logFile());
+    EXPECT_EQ(pending(post(*g, target, run)), 1);  // waits in the queue
+    HttpReply full = post(*g, target, run);
+    EXPECT_EQ(full.status, 503) << full.body;
+    EXPECT_EQ(parseJson(full.body).get("status", -1).asInt(), 0);
+    // One word for each check, given once it waits for it.
+    std::ofstream(go) << "go\n";
+    ASSERT_TRUE(startedTimes(2)) << readFile(logFile());
+    std::ofstream(go) << "go\n";
+    ASSERT_TRUE(settled(2)) << readFile(logFile());
+    // The stand-in's "score 1" is not the run's claim: refused, saying what the run made.
+    EXPECT_EQ(logged("the run made 1"), 2);
+    EXPECT_EQ(list(*g, normal), Rows{});
+}
+
 TEST_P(GatewayReplayTest, ADatabaseOfTheSecondSchemaKeepsItsBestsUnverified) {
     const bool pg = GetParam() == Backend::postgresql;
     const std::string big = pg ? "bigint" : "INTEGER";
