@@ -92,7 +92,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="nubo-web-bench-")
-    gw = webtest.Gateway(a.gateway, a.site, work)
+    gw = webtest.Gateway(a.gateway, a.site, work, a.game)
     try:
         rows = []
         for i in range(a.runs):

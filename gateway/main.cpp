@@ -46,6 +46,9 @@ bool checkReplays(const GatewayOptions& o, Gateway& gateway, const GatewayLog& l
         std::fprintf(stderr, "nubo-gateway: --verifier %s: cannot be run\n", binary.c_str());
         return false;
     }
+    // Each check runs in a fresh folder of its own, where a relative name no longer finds the binary.
+    std::error_code ec;
+    if (auto full = std::filesystem::absolute(binary, ec); !ec) binary = full.lexically_normal().string();
     limits.binary = binary;
     limits.workers = static_cast<std::size_t>(o.verifierWorkers);
     limits.maxQueued = static_cast<std::size_t>(o.verifierQueue);
