@@ -114,6 +114,11 @@ void AutoPlayer::onLevel(PlayNormal& play) {
         return;
     }
     level_ = play.getMapId();  // the level actually played, whichever way it was reached
+    if (status == nubo::kWaiting && play.getCurrentPopup()) {
+        declineOffer();
+        return;
+    }
+    offerSeen_ = -1.0;
     if (status != nubo::kPlaying || !play.getBoard()) return;
     if (!shotTaken_) shot("level-" + std::to_string(play.getMapId()));
     if (now() < nextMove_ || !play.getBoard()->isTouchEnabled()) return;
@@ -122,6 +127,18 @@ void AutoPlayer::onLevel(PlayNormal& play) {
         tap(pair->second);
         nextMove_ = now() + kBetweenPairs;
     }
+}
+
+// The clock ran out on a board the bot could not clear (tiles turned face down stay hidden from it):
+// it turns the buy-time offer down with the back key, as a player without gems would, so the run ends
+// on its lose screen instead of waiting on the offer for ever.
+void AutoPlayer::declineOffer() {
+    if (offerSeen_ < 0) offerSeen_ = now();
+    if (now() - offerSeen_ < kSettle) return;
+    offerSeen_ = now();
+    auto& keys = engine::Director::getInstance().getEventDispatcher();
+    keys.keyPressed(engine::KeyCode::Back);
+    keys.keyReleased(engine::KeyCode::Back);
 }
 
 std::optional<std::pair<Card*, Card*>> AutoPlayer::findPair(const MapNubo& board, bool faceDownToo) {

@@ -57,6 +57,7 @@ private:
     void moveTo(const std::string& stage);
     void shot(const std::string& name);
     void finish(bool goal, const std::string& stage);
+    void declineOffer();
 
     ShotHandler shot_;
     std::string stage_ = "loading";
@@ -64,6 +65,7 @@ private:
     double stageStart_ = 0.0;
     double nextMove_ = 0.0;
     double endSeen_ = -1.0;  // when the end screen was first seen
+    double offerSeen_ = -1.0;  // when a popup first held the level (the buy-time offer)
     int shots_ = 0;
     int level_ = 1;
     int score_ = 0;

@@ -127,3 +127,14 @@ TEST_F(GameLauncherTest, TheBotPlaysFromLaunchToTheWinScreen) {
     EXPECT_GT(DataManager::getInstance().getToltalStar(), 0);
     EXPECT_EQ(nubo::RateSystem::system()->getNumberPlay(), 1);
 }
+
+// A board the bot cannot clear in time (one frame a second leaves it a pair a second): the clock runs
+// out, the bot turns the buy-time offer down and the run ends on its lose screen instead of waiting on
+// the offer for ever.
+TEST_F(GameLauncherTest, TheBotTurnsTheBuyTimeOfferDownAndEndsOnTheLoseScreen) {
+    EXPECT_EQ(GameLauncher(options({"--autoplay", "--level", "40", "--dt", "1", "--frames", "3000"})).run(), 1);
+    bool lost = false;
+    for (const auto& entry : std::filesystem::directory_iterator(shots.path()))
+        lost = lost || entry.path().filename().string().ends_with("-lose.png");
+    EXPECT_TRUE(lost);
+}
