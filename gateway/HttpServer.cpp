@@ -37,13 +37,17 @@ using tcp = net::ip::tcp;
 
 namespace {
 
+// Connections picked to make room close on their own loops, a little later: room for the newcomers let
+// in ahead of those closes.
+constexpr std::size_t kClosingSlack = 16;
+
 // How many connections may be open at once: below the descriptor limit by a margin for the database,
 // the event loops, the logs and the content files, so that no accept ever fails for lack of one.
-std::size_t connectionCap(std::size_t wanted, std::size_t loops) {
+std::size_t connectionCap(std::size_t wanted, std::size_t loops, std::size_t reserved) {
     rlimit r{};
     std::size_t limit = 1024;
     if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY) limit = static_cast<std::size_t>(r.rlim_cur);
-    std::size_t reserve = std::max<std::size_t>(32 + 4 * loops, limit / 8);
+    std::size_t reserve = std::max<std::size_t>(48 + 4 * loops + reserved + kClosingSlack, limit / 8);
     std::size_t cap = limit > reserve + 8 ? limit - reserve : 8;
     return wanted > 0 ? std::min(wanted, cap) : cap;
 }
@@ -75,7 +79,7 @@ struct HttpServer::Impl {
         acceptor.emplace(*contexts[0]);
         acceptPause.emplace(*contexts[0]);
         signals.emplace(*contexts[0], SIGINT, SIGTERM, SIGHUP);
-        maxConnections = connectionCap(l.maxConnections, contexts.size());
+        maxConnections = connectionCap(l.maxConnections, contexts.size(), l.reservedDescriptors);
     }
 
     // Connections taken from the listen queue in one turn of the accepting loop, at most.
@@ -90,6 +94,7 @@ struct HttpServer::Impl {
     void resumeAccepting();
     // Serves a new connection, or closes it when at the cap and no idle one can make room.
     void admit(tcp::socket socket);
+    bool atCap();
     // Closes the connection that has waited longest for its next request; false when none waits.
     bool closeOldestIdle();
     void closeIdle();
@@ -424,7 +429,9 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
     // Then what else already waits in the listen queue, without blocking (the acceptor is
     // non-blocking) and at most `drainPerTurn`, so the requests of this loop's own connections are not
     // held up by a crowd of newcomers, nor newcomers by the loop's requests.
-    for (int i = 0; i < drainPerTurn; ++i) {
+    // At the cap it stops: the idle connections picked to make room close on their own loops, later,
+    // so every further newcomer would hold one descriptor more until they do.
+    for (int i = 0; i < drainPerTurn && !atCap(); ++i) {
         beast::error_code e;
         tcp::socket next = acceptor->accept(nextLoop(), e);
         if (e == net::error::would_block || e == net::error::try_again) break;
@@ -458,6 +465,11 @@ void HttpServer::Impl::resumeAccepting() {
     if (pauseLogged) std::fprintf(stderr, "nubo-gateway: accepting again\n");
     pauseLogged = false;
     pause = std::chrono::milliseconds(0);
+}
+
+bool HttpServer::Impl::atCap() {
+    std::lock_guard lock(sessionsMutex);
+    return sessions.size() >= maxConnections;
 }
 
 void HttpServer::Impl::admit(tcp::socket socket) {

@@ -30,6 +30,9 @@ struct ServerLimits {
     // Open connections at most (0: as many as the descriptor limit leaves room for, with a margin).
     // At the cap a new connection closes the one that has waited longest for its next request.
     std::size_t maxConnections = 0;
+    // Descriptors the rest of the process holds beside the server's fixed margin (the database pool,
+    // the replay checks' pipes), kept out of the connection cap so that the pool still fits.
+    std::size_t reservedDescriptors = 0;
 };
 
 // Every connection is a chain of asynchronous reads and writes on one of `threads` event loops (one

@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
     serverLimits.trustedProxies = o.trustedProxies;
     serverLimits.metricsFrom = o.metricsFrom;
     serverLimits.bodyBytes = verifier.maxReplayBytes;
+    // A PostgreSQL pool holds a socket per connection and one for the marks poller; a replay check
+    // holds its two pipes while it runs.
+    const bool postgres = !o.db.starts_with("sqlite:");
+    serverLimits.reservedDescriptors = (postgres ? static_cast<std::size_t>(o.dbConnections) + 1 : 0) +
+                                       (verifier.binary.empty() ? 0 : 4 * verifier.workers);
     HttpServer server(gateway, serverLimits, o.threads, &metrics);
     if (!o.web.empty()) {
         auto site = std::make_shared<StaticSite>();

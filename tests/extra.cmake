@@ -85,4 +85,8 @@ if(TARGET nubo-gateway AND TARGET nubo-connect)
   add_test(NAME gateway_game_replays
            COMMAND bash ${NUBO_ROOT}/tools/replay-e2e.sh $<TARGET_FILE:nubo-gateway> $<TARGET_FILE:nubo-connect>)
   set_tests_properties(gateway_game_replays PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  if(NUBO_SANITIZE)
+    # The sanitizer's shadow memory is no game's: the check's address-space limit would stop it.
+    set_tests_properties(gateway_game_replays PROPERTIES ENVIRONMENT "NUBO_VERIFIER_MEMORY=0")
+  endif()
 endif()

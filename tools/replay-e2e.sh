@@ -31,7 +31,8 @@ fail() {
 # folder of its own, so the gateway must keep the name it was given as a full one.
 gateway_bin=$(realpath "$gateway")
 (cd "$(dirname "$game")" && exec "$gateway_bin" --listen 127.0.0.1:0 --db "sqlite:$work/gateway.sqlite" \
-  --verifier "./$(basename "$game")") >"$work/listen" 2>"$work/gateway.log" &
+  --verifier "./$(basename "$game")" ${NUBO_VERIFIER_MEMORY:+--verifier-memory "$NUBO_VERIFIER_MEMORY"}) \
+  >"$work/listen" 2>"$work/gateway.log" &
 gateway_pid=$!
 for _ in $(seq 200); do
   if grep -q "^listening on " "$work/listen"; then break; fi

@@ -86,8 +86,15 @@ TEST_P(GatewayServerTest, DoubtfulFramingIs400AndOtherMethods405) {
 }
 
 TEST_P(GatewayServerTest, IdleConnectionsPastTheCapCloseOldestFirstAndServingGoesOn) {
-    // 128 descriptors: a few more idle clients than fit, then requests must still be answered.
-    auto g = std::make_unique<GatewayProcess>(std::vector<std::string>{"--db", db(), "--rate-limit", "0", "--threads", "2"},
+#ifdef __SANITIZE_ADDRESS__
+    // As below: 128 descriptors leave the sanitizers' runtime too few of its own once the cap is
+    // reached, and it stops the process. The plain build runs this case.
+    GTEST_SKIP() << "not under the sanitizers: their runtime needs descriptors of its own";
+#endif
+    // 128 descriptors: a few more idle clients than fit, then requests must still be answered. A large
+    // database pool (PostgreSQL's sockets) must come out of the connection cap, not out of the margin.
+    auto g = std::make_unique<GatewayProcess>(std::vector<std::string>{"--db", db(), "--rate-limit", "0", "--threads", "2",
+                                                                       "--db-connections", "40"},
                                               logFile(), std::vector<std::string>{"prlimit", "--nofile=128:128", "--"});
     ASSERT_TRUE(g->ok()) << readFile(logFile());
     std::vector<std::unique_ptr<IdleClient>> idle;
