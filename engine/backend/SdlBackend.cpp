@@ -111,7 +111,6 @@ void SdlBackend::close() {
     MessageBox::setWindowPresenter(nullptr);
     if (window_) Director::getInstance().getOpenGLView()->setFullscreenSwitch(nullptr);
     gamepads_.close();
-    gamepadsAfterFirstFrame_ = false;
     saveSettings();  // where the player left the window is where it opens next time
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -194,9 +193,9 @@ bool SdlBackend::open(const BackendOptions& options) {
         return isFullscreen();
     });
     SDL_StartTextInput();
-    // The controllers start once the first frame is shown: finding them scans the input devices,
-    // which the first frame need not wait for.
-    gamepadsAfterFirstFrame_ = true;
+    // The controllers start with the window: started after the first frame instead, SDL's controller
+    // subsystem coming up mid-run lost the mouse clicks that arrived around it.
+    gamepads_.open();  // no controllers is no reason to stop: the game plays without them
     SDL_Window* window = window_;
     MessageBox::setWindowPresenter([window](const std::string& title, const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window);
@@ -409,10 +408,6 @@ void SdlBackend::drawFrame() {
 
 void SdlBackend::present() {
     if (sdlRenderer_) SDL_RenderPresent(sdlRenderer_);
-    if (gamepadsAfterFirstFrame_) {
-        gamepadsAfterFirstFrame_ = false;
-        gamepads_.open();  // no controllers is no reason to stop: the game plays without them
-    }
 }
 
 RefPtr<Texture2D> SdlBackend::captureFrame() {

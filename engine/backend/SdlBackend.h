@@ -80,7 +80,6 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     Gamepads gamepads_;
-    bool gamepadsAfterFirstFrame_ = false;  // open() leaves the controllers to the first present()
     bool videoStarted_ = false;
     bool mouseDown_ = false;
     int fingers_ = 0;       // fingers on a touch screen
