@@ -15,6 +15,7 @@ Module['preRun'].push(function () {
   var again = false;   // and more changed meanwhile
   var timer = 0;
   var waiting = [];    // the saves waiting for the next store to commit
+  var retries = 0;     // stores run again in a row because the folder changed under them
   function store() {
     if (saving) { again = true; return; }
     saving = true;
@@ -26,6 +27,16 @@ Module['preRun'].push(function () {
     function commit() { FS.syncfs(false, committed); }
     function committed(err) {
       saving = false;
+      // A file the store listed may be renamed or removed by the game before the store reads it
+      // (a save's temporary file): the folder changed under it, so store it again as it is now
+      // before telling anyone, a few times at most.
+      if (err && again && retries < 5) {
+        retries++;
+        waiting = told.concat(waiting);
+        store();
+        return;
+      }
+      retries = 0;
       var why = err ? String(err && err.message || err) : '';
       if (err) console.error('saves: cannot store the data folder in IndexedDB: ' + why);
       trace('committed', why);
