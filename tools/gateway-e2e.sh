@@ -18,32 +18,13 @@
 set -euo pipefail
 gateway=$1
 game=$2
-work=$(mktemp -d)
-gateway_pid=""
-cleanup() {
-  if [ -n "$gateway_pid" ]; then kill -TERM "$gateway_pid" 2>/dev/null || true; wait "$gateway_pid" || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "gateway-e2e: FAILED: $*"
-  echo "--- gateway log"; cat "$work/gateway.log"
-  for f in "$work"/game*.log; do echo "--- $f"; tail -n 20 "$f"; done
-  exit 1
-}
+e2e_name=gateway-e2e
+source "$(dirname "$0")/e2e-gateway.sh"
 logged() { grep -c " GET $1 200 " "$work/gateway.log" || true; }
 sql() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])' \
   "$work/gateway.sqlite" "$1"; }
 
-"$gateway" --listen 127.0.0.1:0 --db "sqlite:$work/gateway.sqlite" >"$work/listen" 2>"$work/gateway.log" &
-gateway_pid=$!
-for _ in $(seq 200); do
-  if grep -q "^listening on " "$work/listen"; then break; fi
-  kill -0 "$gateway_pid" 2>/dev/null || fail "the gateway exited"
-  sleep 0.05
-done
-url=$(sed -n 's/^listening on //p' "$work/listen")
-[ -n "$url" ] || fail "the gateway did not say where it listens"
+e2e_start_gateway "$gateway" --listen 127.0.0.1:0 --db "sqlite:$work/gateway.sqlite"
 play() {  # play LOG_NAME GAME_ARGS...
   local name=$1; shift
   "$game" --headless --data-dir "$work/data" --gateway "$url" --screenshots "$work/shots" "$@" \

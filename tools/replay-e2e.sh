@@ -13,34 +13,15 @@ set -euo pipefail
 gateway=$1
 game=$2
 "$gateway" --help 2>&1 | grep -q -- "--verifier" || { echo "replay-e2e: this gateway checks no replays"; exit 77; }
-work=$(mktemp -d)
-gateway_pid=""
-cleanup() {
-  if [ -n "$gateway_pid" ]; then kill -TERM "$gateway_pid" 2>/dev/null || true; wait "$gateway_pid" || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "replay-e2e: FAILED: $*"
-  echo "--- gateway log"; cat "$work/gateway.log"
-  for f in "$work"/game*.log; do echo "--- $f"; tail -n 20 "$f"; done
-  exit 1
-}
+e2e_name=replay-e2e
+source "$(dirname "$0")/e2e-gateway.sh"
 
 # The verifier named relative to the gateway's folder, as an operator may type it: each check runs in a
 # folder of its own, so the gateway must keep the name it was given as a full one.
 gateway_bin=$(realpath "$gateway")
-(cd "$(dirname "$game")" && exec "$gateway_bin" --listen 127.0.0.1:0 --db "sqlite:$work/gateway.sqlite" \
-  --verifier "./$(basename "$game")" ${NUBO_VERIFIER_MEMORY:+--verifier-memory "$NUBO_VERIFIER_MEMORY"}) \
-  >"$work/listen" 2>"$work/gateway.log" &
-gateway_pid=$!
-for _ in $(seq 200); do
-  if grep -q "^listening on " "$work/listen"; then break; fi
-  kill -0 "$gateway_pid" 2>/dev/null || fail "the gateway exited"
-  sleep 0.05
-done
-url=$(sed -n 's/^listening on //p' "$work/listen")
-[ -n "$url" ] || fail "the gateway did not say where it listens"
+in_game_folder() { cd "$(dirname "$game")" && exec "$@"; }
+e2e_start_gateway in_game_folder "$gateway_bin" --listen 127.0.0.1:0 --db "sqlite:$work/gateway.sqlite" \
+  --verifier "./$(basename "$game")" ${NUBO_VERIFIER_MEMORY:+--verifier-memory "$NUBO_VERIFIER_MEMORY"}
 play() {  # play LOG_NAME GAME_ARGS...
   local name=$1; shift
   "$game" --headless --data-dir "$work/data" --gateway "$url" "$@" >"$work/$name.log" 2>&1 \
