@@ -19,9 +19,56 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 secs=${SECONDS_PER_RUN:-10}
 runs=${RUNS:-3}
-cores=$(nproc)
-threads=${THREADS:-$(( cores < 16 ? cores : 16 ))}
-wrk_threads=$(( cores < 8 ? cores : 8 ))
+
+# Placement: every part on cores of its own, so that a ratio measures the gateway and not the
+# scheduler. BENCH_CPUS (a core list as taskset takes it; default the cores this script may run on) is
+# split into sets for wrk (and pgbench), nginx, PostgreSQL and each of two gateways, in that order;
+# BENCH_SPLIT ("WRK NGINX PG GATEWAY", core counts) sets the sizes, by default about 2:1:2:1:1 of
+# them. Each gateway gets the same number of cores in the one- and two-gateway rounds, so that the
+# second brings its own. The SQLite part has no database server and no front: wrk runs there on
+# wrk's and nginx's sets, and the server measured (gateway, nginx's floor, cpp-httplib) on the rest.
+# Under 5 cores everything shares them all.
+expand_cpus() {
+  local part from to
+  local -a parts
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then from=${part%-*}; to=${part#*-}; seq "$from" "$to"; else echo "$part"; fi
+  done
+}
+join_cpus() { local IFS=,; echo "$*"; }
+mapfile -t all_cpus < <(expand_cpus "${BENCH_CPUS:-$(taskset -cp $$ | sed 's/.*: *//')}")
+cores=${#all_cpus[@]}
+if [ "$cores" -ge 5 ]; then
+  gw_n=$(( cores / 7 > 1 ? cores / 7 : 1 ))
+  rest=$(( cores - 2 * gw_n ))
+  pg_n=$(( rest * 2 / 5 > 1 ? rest * 2 / 5 : 1 ))
+  nginx_n=$(( rest / 5 > 1 ? rest / 5 : 1 ))
+  wrk_n=$(( rest - pg_n - nginx_n ))
+  if [ -n "${BENCH_SPLIT:-}" ]; then read -r wrk_n nginx_n pg_n gw_n <<<"$BENCH_SPLIT"; fi
+  if [ $(( wrk_n + nginx_n + pg_n + 2 * gw_n )) -gt "$cores" ]; then echo "bench: BENCH_SPLIT takes more than $cores cores"; exit 1; fi
+  slice() { join_cpus "${all_cpus[@]:$1:$2}"; }
+  wrk_cpus=$(slice 0 "$wrk_n")
+  nginx_cpus=$(slice "$wrk_n" "$nginx_n")
+  pg_cpus=$(slice $(( wrk_n + nginx_n )) "$pg_n")
+  gw1_cpus=$(slice $(( wrk_n + nginx_n + pg_n )) "$gw_n")
+  gw2_cpus=$(slice $(( wrk_n + nginx_n + pg_n + gw_n )) "$gw_n")
+  load_n=$(( wrk_n + nginx_n ))
+  load_cpus=$(slice 0 "$load_n")
+  server_cpus=$(slice "$load_n" $(( cores - load_n )))
+else
+  wrk_n=$cores nginx_n=$cores pg_n=$cores gw_n=$cores
+  wrk_cpus=$(join_cpus "${all_cpus[@]}")
+  nginx_cpus=$wrk_cpus pg_cpus=$wrk_cpus gw1_cpus=$wrk_cpus gw2_cpus=$wrk_cpus server_cpus=$wrk_cpus
+  load_n=$cores load_cpus=$wrk_cpus
+fi
+server_n=$(expand_cpus "$server_cpus" | wc -l)
+threads=${THREADS:-$(( server_n < 16 ? server_n : 16 ))}
+# wrk's cores and threads for the runs now (the SQLite part's, then the PostgreSQL part's).
+wrk_on=$load_cpus
+wrk_threads=$(( load_n < 8 ? load_n : 8 ))
+# on CPUS COMMAND...: runs it on those cores only.
+on() { local c=$1; shift; taskset -c "$c" "$@"; }
 
 command -v wrk >/dev/null || { echo "bench: wrk is not installed (tools/install-deps.sh)"; exit 1; }
 cmake --build "$build" --target nubo-gateway gateway_httplib_floor >/dev/null
@@ -60,7 +107,7 @@ run_wrk() {
   local name=$1 conns=$2 url=$3 lua=${4:-}
   local t=$(( conns < wrk_threads ? conns : wrk_threads ))
   local out
-  out=$(wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
+  out=$(on "$wrk_on" wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
   local rps p99 errors non2xx
   rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
@@ -76,11 +123,13 @@ ratio() {
   awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN {printf "%-34s %.2f\n", n, (b > 0 ? a / b : 0)}'
 }
 
-# start_nginx OUT_VAR NAME WORKERS HTTP_BLOCK: an nginx of its own under $work/NAME on a free port
+# start_nginx OUT_VAR NAME CPUS HTTP_BLOCK: an nginx of its own under $work/NAME on a free port
 # (nginx cannot take port 0: one asked of the kernel), in the foreground (daemon off) so its pid is the
-# one to stop; HTTP_BLOCK is the inside of its http {} with @PORT@ for the port. Sets OUT_VAR to its URL.
+# one to stop, on the cores CPUS with a worker for each; HTTP_BLOCK is the inside of its http {} with
+# @PORT@ for the port. Sets OUT_VAR to its URL.
 start_nginx() {
-  local var=$1 name=$2 workers=$3 block=$4 port dir="$work/$2"
+  local var=$1 name=$2 cpus=$3 block=$4 port dir="$work/$2" workers
+  workers=$(expand_cpus "$cpus" | wc -l)
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   mkdir -p "$dir/logs"
   local user_line=""
@@ -105,7 +154,7 @@ ${block//@PORT@/$port}
 CONF
   "$nginx_bin" -t -p "$dir" -c "$dir/nginx.conf" >"$dir/check.log" 2>&1 ||
     { echo "bench: nginx refused the configuration"; cat "$dir/check.log"; exit 1; }
-  "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
+  on "$cpus" "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
   pids+=($!)
   printf -v "$var" '%s' "http://127.0.0.1:$port"
   for _ in $(seq 100); do
@@ -135,7 +184,10 @@ compare() {
   ratio "front/direct $name" "$last_rps" "$direct"
 }
 
-echo "=== nubo-gateway benchmark: $cores cores, gateway threads $threads, wrk threads $wrk_threads, ${secs}s a run"
+echo "=== nubo-gateway benchmark: $cores cores (${BENCH_CPUS:-$(taskset -cp $$ | sed 's/.*: *//')}), ${secs}s a run"
+echo "placement, SQLite part: wrk on $load_cpus ($wrk_threads threads); gateway ($threads threads), nginx floor and cpp-httplib on $server_cpus"
+echo "placement, PostgreSQL part: wrk and pgbench on $wrk_cpus; nginx front on $nginx_cpus; PostgreSQL on $pg_cpus;" \
+  "first gateway on $gw1_cpus, second on $gw2_cpus"
 # The disk's floor for durable commits, in the database's folder: a write+fdatasync loop, and
 # PostgreSQL's own pg_test_fsync (one 8 kB write and its sync, by each method) when installed.
 echo "write+fdatasync loop (4 KiB):           $(python3 bench/gateway/sync_rate.py "$work" 3) per second"
@@ -149,7 +201,7 @@ fi
 db="$work/bench.sqlite"
 gw=(./"$build"/gateway/nubo-gateway --db "sqlite:$db" --threads "$threads" --rate-limit 0
     --accounts-per-hour 1000000 --no-access-log --listen 127.0.0.1:0)
-start_server base "${gw[@]}"
+start_server base on "$server_cpus" "${gw[@]}"
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 # 100,000 accounts with scores spread over 0..1,000,002 (a fixed formula, so every run lists the same).
 python3 - "$db" <<'PY'
@@ -166,7 +218,7 @@ c.executemany("INSERT INTO scores(game_id, name, score, reached) VALUES('NuboNew
               (("Seed%d" % i, (i * 7919) % 1000003, i) for i in range(1, 100001)))
 c.commit()
 PY
-start_server base "${gw[@]}"
+start_server base on "$server_cpus" "${gw[@]}"
 
 cat >"$work/set.lua" <<'LUA'
 -- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
@@ -198,11 +250,11 @@ if [ -x "$nginx_bin" ]; then
   # Its workers run as nobody when we are root: the files must be theirs to read (the database files
   # beside them stay the owner's only).
   chmod a+x "$work"; chmod a+rx "$work/static"; chmod a+r "$work/static/healthz" "$work/static/top100.json"
-  start_nginx static static "$threads" "    server { listen 127.0.0.1:@PORT@; root $work/static; }"
+  start_nginx static static "$server_cpus" "    server { listen 127.0.0.1:@PORT@; root $work/static; }"
 fi
 
 # Idle connections first, while the gateway has served little: what each one costs.
-python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
+on "$wrk_on" python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
 # The first page past the cached rows reads the list whole (then it is held); timed on its own.
 echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
 side_by_side "last page / page 1 (100,000 rows)" 100 "nubo-gateway SHighScore.get last page" "$last" \
@@ -222,21 +274,23 @@ run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
 for p in "$gw_pid" ${static:+"${pids[-1]}"}; do kill "$p"; wait "$p" || true; done
 pids=()
 
-start_server floor ./"$build"/bench/gateway_httplib_floor "$threads"
+start_server floor on "$server_cpus" ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
 run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"
 
 # Through the nginx front: two gateways on one throwaway PostgreSQL, the same seed as above.
 if [ ! -x "$nginx_bin" ]; then echo "bench: no nginx, no figures through the front"; exit 0; fi
-timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
+PG_CPUS=$pg_cpus timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
 if [ ! -f "$work/pg/url" ]; then echo "bench: no PostgreSQL, no figures through the front"; exit 0; fi
 pg_url=$(cat "$work/pg/url")
-pg_threads=$(( threads / 2 > 1 ? threads / 2 : 1 ))
+pg_threads=${THREADS:-$gw_n}
+wrk_on=$wrk_cpus
+wrk_threads=$(( wrk_n < 8 ? wrk_n : 8 ))
 pg_connections=${DB_CONNECTIONS:-64}
 pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$pg_threads" --db-connections "$pg_connections"
        --rate-limit 0 --accounts-per-hour 1000000 --no-access-log --trusted-proxy 127.0.0.1/32
        --listen 127.0.0.1:0)
-start_server base "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
+start_server base on "$gw1_cpus" "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 python3 - <<'PY' | timeout 120 psql -q -v ON_ERROR_STOP=1 "$pg_url" >/dev/null
 import hashlib
@@ -246,6 +300,8 @@ for i in range(1, 100001): print("Seed%d\t\t\t0" % i)
 print("\\.")
 print("COPY tokens(name, token_hash, issued_at) FROM STDIN;")
 for i in range(1, 100001): print("Seed%d\t%s\t0" % (i, hashlib.blake2b(b"tok%d" % i, digest_size=32).hexdigest()))
+# pgbench's token for every name (bench/gateway/push.pgbench), so its pushes pass the check too.
+for i in range(1, 100001): print("Seed%d\t%s\t0" % (i, "f00dfeed" * 8))
 print("\\.")
 print("COPY scores(game_id, name, score, reached) FROM STDIN;")
 for i in range(1, 100001): print("NuboNewNormal\tSeed%d\t%d\t%d" % (i, (i * 7919) % 1000003, i))
@@ -255,10 +311,10 @@ print("\\.")
 print("SELECT setval('score_reached', 100001);")
 print("COMMIT;")
 PY
-start_server base "${pg_gw[@]}"
-start_server other "${pg_gw[@]}"
+start_server base on "$gw1_cpus" "${pg_gw[@]}"
+start_server other on "$gw2_cpus" "${pg_gw[@]}"
 
-start_nginx front nginx "$(( threads / 2 > 1 ? threads / 2 : 1 ))" "    upstream nubo_gateway {
+start_nginx front nginx "$nginx_cpus" "    upstream nubo_gateway {
         server ${base#http://};
         server ${other#http://};
         keepalive 64;
@@ -270,7 +326,7 @@ start_nginx front nginx "$(( threads / 2 > 1 ? threads / 2 : 1 ))" "    upstream
         }
     }"
 
-start_nginx front1 nginx1 "$pg_threads" "    upstream nubo_gateway {
+start_nginx front1 nginx1 "$nginx_cpus" "    upstream nubo_gateway {
         server ${base#http://};
         keepalive 64;
     }
@@ -292,7 +348,7 @@ next_base() {
 # pgbench_run: the push transaction at 100 clients, as long as a wrk run; sets last_tps.
 pgbench_run() {
   local out
-  out=$("$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
+  out=$(on "$wrk_cpus" "$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
   last_tps=$(awk '/^tps = / {printf "%.0f", $3}' <<<"$out")
   printf '%-34s c=%-5s %10s TPS\n' "pgbench, the push transaction" 100 "${last_tps:-?}"
 }
