@@ -67,8 +67,6 @@ threads=${THREADS:-$(( server_n < 16 ? server_n : 16 ))}
 # wrk's cores and threads for the runs now (the SQLite part's, then the PostgreSQL part's).
 wrk_on=$load_cpus
 wrk_threads=$(( load_n < 8 ? load_n : 8 ))
-# on CPUS COMMAND...: runs it on those cores only.
-on() { local c=$1; shift; taskset -c "$c" "$@"; }
 
 command -v wrk >/dev/null || { echo "bench: wrk is not installed (tools/install-deps.sh)"; exit 1; }
 cmake --build "$build" --target nubo-gateway gateway_httplib_floor >/dev/null
@@ -102,12 +100,30 @@ start_server() {
   [ -n "${!var}" ] || { echo "bench: server did not start"; cat "$work/server.log"; exit 1; }
 }
 
+# How busy each part's cores were during a run (the busy and all jiffies of every core, /proc/stat),
+# so that a figure says which part bounds it: printed under each run once `busy_sets` is set (the
+# PostgreSQL part), as NAME=CORES pairs.
+busy_sets=""
+cpu_jiffies() { awk '/^cpu[0-9]/ {print substr($1, 4), $2 + $3 + $4 + $7 + $8, $2 + $3 + $4 + $5 + $6 + $7 + $8}' /proc/stat; }
+busy_line() {
+  local before=$1 pair line="   cores busy:"
+  for pair in $busy_sets; do
+    line+=$(awk -v name="${pair%%=*}" -v set="$(expand_cpus "${pair#*=}" | tr '\n' ' ')" '
+      BEGIN { n = split(set, c, " "); for (i = 1; i <= n; i++) want[c[i]] = 1 }
+      NR == FNR { b[$1] = $2; t[$1] = $3; next }
+      ($1 in want) && $3 > t[$1] { busy += ($2 - b[$1]) / ($3 - t[$1]) }
+      END { printf " %s %.2f of %d,", name, busy, n }' "$before" <(cpu_jiffies))
+  done
+  echo "${line%,}"
+}
+
 # run_wrk NAME CONNECTIONS URL [LUA]: prints one result line.
 run_wrk() {
   local name=$1 conns=$2 url=$3 lua=${4:-}
   local t=$(( conns < wrk_threads ? conns : wrk_threads ))
-  local out
-  out=$(on "$wrk_on" wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
+  local out before="$work/cpu.$BASHPID"
+  if [ -n "$busy_sets" ]; then cpu_jiffies >"$before"; fi
+  out=$(taskset -c "$wrk_on" wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
   local rps p99 errors non2xx
   rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
@@ -115,6 +131,7 @@ run_wrk() {
   non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
   printf '%-34s c=%-5s %10s req/s  p99 %-9s errors: %s  non-2xx: %s\n' "$name" "$conns" "$rps" "$p99" \
     "${errors:-none}" "${non2xx:-0}"
+  if [ -n "$busy_sets" ]; then busy_line "$before"; fi
   last_rps=$rps
 }
 
@@ -154,7 +171,7 @@ ${block//@PORT@/$port}
 CONF
   "$nginx_bin" -t -p "$dir" -c "$dir/nginx.conf" >"$dir/check.log" 2>&1 ||
     { echo "bench: nginx refused the configuration"; cat "$dir/check.log"; exit 1; }
-  on "$cpus" "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
+  taskset -c "$cpus" "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
   pids+=($!)
   printf -v "$var" '%s' "http://127.0.0.1:$port"
   for _ in $(seq 100); do
@@ -201,7 +218,7 @@ fi
 db="$work/bench.sqlite"
 gw=(./"$build"/gateway/nubo-gateway --db "sqlite:$db" --threads "$threads" --rate-limit 0
     --accounts-per-hour 1000000 --no-access-log --listen 127.0.0.1:0)
-start_server base on "$server_cpus" "${gw[@]}"
+start_server base taskset -c "$server_cpus" "${gw[@]}"
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 # 100,000 accounts with scores spread over 0..1,000,002 (a fixed formula, so every run lists the same).
 python3 - "$db" <<'PY'
@@ -218,7 +235,7 @@ c.executemany("INSERT INTO scores(game_id, name, score, reached) VALUES('NuboNew
               (("Seed%d" % i, (i * 7919) % 1000003, i) for i in range(1, 100001)))
 c.commit()
 PY
-start_server base on "$server_cpus" "${gw[@]}"
+start_server base taskset -c "$server_cpus" "${gw[@]}"
 
 cat >"$work/set.lua" <<'LUA'
 -- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
@@ -254,7 +271,7 @@ if [ -x "$nginx_bin" ]; then
 fi
 
 # Idle connections first, while the gateway has served little: what each one costs.
-on "$wrk_on" python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
+taskset -c "$wrk_on" python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
 # The first page past the cached rows reads the list whole (then it is held); timed on its own.
 echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
 side_by_side "last page / page 1 (100,000 rows)" 100 "nubo-gateway SHighScore.get last page" "$last" \
@@ -274,7 +291,7 @@ run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
 for p in "$gw_pid" ${static:+"${pids[-1]}"}; do kill "$p"; wait "$p" || true; done
 pids=()
 
-start_server floor on "$server_cpus" ./"$build"/bench/gateway_httplib_floor "$threads"
+start_server floor taskset -c "$server_cpus" ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
 run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"
 
@@ -286,11 +303,14 @@ pg_url=$(cat "$work/pg/url")
 pg_threads=${THREADS:-$gw_n}
 wrk_on=$wrk_cpus
 wrk_threads=$(( wrk_n < 8 ? wrk_n : 8 ))
+if [ "$cores" -ge 5 ]; then
+  busy_sets="wrk=$wrk_cpus nginx=$nginx_cpus PostgreSQL=$pg_cpus gateway1=$gw1_cpus gateway2=$gw2_cpus"
+fi
 pg_connections=${DB_CONNECTIONS:-64}
 pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$pg_threads" --db-connections "$pg_connections"
        --rate-limit 0 --accounts-per-hour 1000000 --no-access-log --trusted-proxy 127.0.0.1/32
        --listen 127.0.0.1:0)
-start_server base on "$gw1_cpus" "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
+start_server base taskset -c "$gw1_cpus" "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 python3 - <<'PY' | timeout 120 psql -q -v ON_ERROR_STOP=1 "$pg_url" >/dev/null
 import hashlib
@@ -311,8 +331,8 @@ print("\\.")
 print("SELECT setval('score_reached', 100001);")
 print("COMMIT;")
 PY
-start_server base on "$gw1_cpus" "${pg_gw[@]}"
-start_server other on "$gw2_cpus" "${pg_gw[@]}"
+start_server base taskset -c "$gw1_cpus" "${pg_gw[@]}"
+start_server other taskset -c "$gw2_cpus" "${pg_gw[@]}"
 
 start_nginx front nginx "$nginx_cpus" "    upstream nubo_gateway {
         server ${base#http://};
@@ -348,9 +368,12 @@ next_base() {
 # pgbench_run: the push transaction at 100 clients, as long as a wrk run; sets last_tps.
 pgbench_run() {
   local out
-  out=$(on "$wrk_cpus" "$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
+  local before="$work/cpu.$BASHPID"
+  if [ -n "$busy_sets" ]; then cpu_jiffies >"$before"; fi
+  out=$(taskset -c "$wrk_cpus" "$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
   last_tps=$(awk '/^tps = / {printf "%.0f", $3}' <<<"$out")
   printf '%-34s c=%-5s %10s TPS\n' "pgbench, the push transaction" 100 "${last_tps:-?}"
+  if [ -n "$busy_sets" ]; then busy_line "$before"; fi
 }
 
 echo "=== PostgreSQL: $runs rounds; gateways with --threads $pg_threads --db-connections $pg_connections"
