@@ -13,12 +13,14 @@
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3), THREADS (gateway threads, default: one per core, at most
 # 16), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
-# database goes; default a temporary folder, removed at the end).
+# database goes; default a temporary folder, removed at the end), CONNECTIONS_ONLY (set: only the
+# connection figures, 10,000 idle ones and the top-100 read at 5,000 against nginx, then stop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 secs=${SECONDS_PER_RUN:-10}
 runs=${RUNS:-3}
+only_connections=${CONNECTIONS_ONLY:-}
 
 # Placement: every part on cores of its own, so that a ratio measures the gateway and not the
 # scheduler. BENCH_CPUS (a core list as taskset takes it; default the cores this script may run on) is
@@ -207,9 +209,11 @@ echo "placement, PostgreSQL part: wrk and pgbench on $wrk_cpus; nginx front on $
   "first gateway on $gw1_cpus, second on $gw2_cpus"
 # The disk's floor for durable commits, in the database's folder: a write+fdatasync loop, and
 # PostgreSQL's own pg_test_fsync (one 8 kB write and its sync, by each method) when installed.
+if [ -z "$only_connections" ]; then
 echo "write+fdatasync loop (4 KiB):           $(python3 bench/gateway/sync_rate.py "$work" 3) per second"
 pg_test_fsync=$(ls /usr/lib/postgresql/*/bin/pg_test_fsync 2>/dev/null | tail -n 1 || true)
-if [ -n "$pg_test_fsync" ]; then
+fi
+if [ -z "$only_connections" ] && [ -n "$pg_test_fsync" ]; then
   "$pg_test_fsync" -s 2 -f "$work/pg_test_fsync.probe" 2>&1 |
     awk '/one 8kB write/ {on = 1} /two 8kB writes/ {on = 0} on && /ops\/sec/ {printf "pg_test_fsync %-25s %s ops/s\n", $1, $2}'
   rm -f "$work/pg_test_fsync.probe"
@@ -272,15 +276,20 @@ fi
 
 # Idle connections first, while the gateway has served little: what each one costs.
 taskset -c "$wrk_on" python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
+if [ -z "$only_connections" ]; then
 # The first page past the cached rows reads the list whole (then it is held); timed on its own.
 echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
 side_by_side "last page / page 1 (100,000 rows)" 100 "nubo-gateway SHighScore.get last page" "$last" \
   "nubo-gateway SHighScore.get top 100" "$top"
+fi
 if [ -n "$static" ]; then
+  if [ -z "$only_connections" ]; then
   side_by_side "/healthz / nginx static file" 100 "nubo-gateway /healthz" "$base/healthz" \
     "nginx static file" "$static/healthz"
+  fi
   side_by_side "top 100 / nginx, same bytes" 5000 "nubo-gateway SHighScore.get top 100" "$top" \
     "nginx static file of its reply" "$static/top100.json"
+  if [ -n "$only_connections" ]; then exit 0; fi
 else
   run_wrk "nubo-gateway /healthz" 100 "$base/healthz"
   run_wrk "nubo-gateway SHighScore.get top 100" 5000 "$top"
