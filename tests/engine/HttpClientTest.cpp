@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/StartGate.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -484,3 +485,37 @@ TEST_F(HttpClientTest, PostKeepsTheLimitsAndRulesOfGet) {
 }
 
 }  // namespace
+
+// The game holds the start gate until its first frame: a client made meanwhile has no transport yet.
+TEST_F(HttpClientTest, RequestsMadeBeforeTheTransportLoadsWaitAndEachCompletesOnce) {
+    std::vector<std::string> order;
+    {
+        engine::StartGate::getInstance().hold();
+        HttpClient early;
+        for (const char* tag : {"first", "second", "third"}) {
+            early.get(server.url("/ok"), tag, [&order, tag](const HttpResponse& r) {
+                EXPECT_TRUE(r.succeed) << r.error;
+                EXPECT_EQ(r.body, "hello");
+                order.push_back(tag);
+            });
+        }
+        EXPECT_EQ(early.pendingCount(), 3u);
+        engine::StartGate::getInstance().release();
+        ASSERT_TRUE(pumpUntil([&] { return early.pendingCount() == 0; })) << "a request never completed";
+    }
+    EXPECT_EQ(order.size(), 3u);
+    EXPECT_THAT(order, testing::UnorderedElementsAre("first", "second", "third"));
+}
+
+TEST_F(HttpClientTest, AClientShutDownWhileItsTransportWaitsForTheGateEndsAtOnceWithoutCallbacks) {
+    engine::StartGate::getInstance().hold();
+    int calls = 0;
+    {
+        HttpClient early;
+        early.get(server.url("/ok"), "never", [&calls](const HttpResponse&) { ++calls; });
+        early.shutdown();
+    }
+    engine::StartGate::getInstance().release();
+    MainThreadQueue::getInstance().runPending();
+    EXPECT_EQ(calls, 0);
+}

@@ -235,6 +235,4 @@ void HttpWorker::stop() {
     s.stopWatchIfIdle();
 }
 
-void HttpWorker::run() {}
-
 }  // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/ModuleLoader.h"
+
+#include <utility>
+
+#include "engine/StartGate.h"
+
+namespace engine {
+
+ModuleLoader::ModuleLoader(std::string fileName, Ready ready)
+    : thread_([this, fileName = std::move(fileName), ready = std::move(ready)] { run(fileName, ready); }) {}
+
+ModuleLoader::~ModuleLoader() {
+    cancelled_ = true;
+    StartGate::getInstance().wake();
+    thread_.join();
+}
+
+void ModuleLoader::run(const std::string& fileName, const Ready& ready) {
+    if (!StartGate::getInstance().wait(cancelled_) || cancelled_) return;
+    std::string error;
+    std::shared_ptr<LoadableModule> module = LoadableModule::open(fileName, error);
+    ready(std::move(module), error);
+}
+
+}  // namespace engine
