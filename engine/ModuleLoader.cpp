@@ -16,7 +16,12 @@ ModuleLoader::~ModuleLoader() {
 }
 
 void ModuleLoader::run(const std::string& fileName, const Ready& ready) {
-    if (!StartGate::getInstance().wait(cancelled_) || cancelled_) return;
+    StartGate& gate = StartGate::getInstance();
+    if (!gate.wait(cancelled_) || cancelled_ || !gate.beginLoad()) return;
+    struct UnderWay {
+        StartGate& gate;
+        ~UnderWay() { gate.endLoad(); }
+    } underWay{gate};
     std::string error;
     std::shared_ptr<LoadableModule> module = LoadableModule::open(fileName, error);
     ready(std::move(module), error);

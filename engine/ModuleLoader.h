@@ -1,7 +1,8 @@
 // Loads one of the game's modules (LoadableModule) on a thread of its own once the StartGate lets it,
 // and hands the result to `ready` on that thread: the module, or nullptr and why. Destroying the
 // loader first cancels a wait at the gate (then `ready` is never called) or waits for a load under way
-// (then `ready` has run when the destructor returns).
+// (then `ready` has run when the destructor returns). A process that ends before the load starts
+// never calls `ready` (see StartGate).
 #pragma once
 
 #include <atomic>
