@@ -37,8 +37,8 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// Connections picked to make room close on their own loops, a little later: room for the newcomers let
-// in ahead of those closes.
+// Connections picked to make room close on their own loops, a little later: at most this many are
+// still open at once, beside the cap, before accepting waits for them to be gone.
 constexpr std::size_t kClosingSlack = 16;
 
 // How many connections may be open at once: below the descriptor limit by a margin for the database,
@@ -85,17 +85,26 @@ struct HttpServer::Impl {
     // Connections taken from the listen queue in one turn of the accepting loop, at most.
     static constexpr int drainPerTurn = 64;
 
+    // Accepts the next connection, unless accepting waits for connections picked to close.
     void accept();
     void onAccepted(beast::error_code ec, tcp::socket socket);
+    // Admits a connection accepted on `nextLoop()`, and moves on to the next loop.
+    void admitNext(tcp::socket socket);
     // The loop the next connection is served on: each in turn.
-    net::io_context& nextLoop();
+    net::io_context& nextLoop() { return *contexts[nextContext % contexts.size()]; }
     // Out of descriptors: accept again after a pause, doubling up to a second, with one log line.
     void backOff();
     void resumeAccepting();
     // Serves a new connection, or closes it when at the cap and no idle one can make room.
     void admit(tcp::socket socket);
-    bool atCap();
-    // Closes the connection that has waited longest for its next request; false when none waits.
+    // Whether as many picked connections are still open as the slack allows: then accepting waits
+    // until one of them is gone (and true is returned), so that open connections never pass the cap
+    // plus that slack, which the descriptor limit was sized for.
+    bool waitForClosing();
+    // A session is gone (its destructor): its place is free, and accepting resumes if it waited.
+    void forget(Session* session);
+    // Closes the connection that has waited longest for its next request; false when none waits or
+    // the slack of connections still closing is used up.
     bool closeOldestIdle();
     void closeIdle();
     void shutDown();
@@ -122,6 +131,8 @@ struct HttpServer::Impl {
     std::atomic<bool> stopping{false};
     std::mutex sessionsMutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    std::size_t closing = 0;     // sessions picked to make room and not yet gone (under sessionsMutex)
+    bool waitingForRoom = false;  // accepting waits for one of them to go (under sessionsMutex)
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -132,10 +143,7 @@ public:
         peer_ = ec ? "-" : ep.address().to_string();
         client_ = peer_;
     }
-    ~Session() {
-        std::lock_guard lock(server_.sessionsMutex);
-        server_.sessions.erase(this);
-    }
+    ~Session() { server_.forget(this); }
 
     void start() {
         {
@@ -156,7 +164,10 @@ public:
     // since when, and whether it was already picked to close.
     bool idle() const { return !busyFlag_.load(std::memory_order_relaxed); }
     std::int64_t idleSince() const { return idleSince_.load(std::memory_order_relaxed); }
+    // Picked under the server's sessionsMutex, with the count of picked sessions; the session's own
+    // loop sees it at the latest in the close that the pick posts.
     bool picked() const { return picked_.load(std::memory_order_relaxed); }
+    // A session that turned busy before the close reached it closes once its reply is written.
     void pickToClose() {
         picked_.store(true, std::memory_order_relaxed);
         closeIfIdle();
@@ -170,7 +181,7 @@ private:
     }
 
     void read() {
-        if (server_.stopping) return close();
+        if (server_.stopping || picked()) return close();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
         // No body is ever read, but a body announced with a method that has none here is a 405, not
@@ -369,7 +380,7 @@ private:
     }
 
     void write(GatewayReply r, const std::string& method) {
-        bool keep = keepAlive_ && !server_.stopping;
+        bool keep = keepAlive_ && !server_.stopping && !picked();
         ReplyHead::render(r, keep, replyHead_);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
         server_.log.request(client_, method, r, ms);
@@ -414,9 +425,8 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
-net::io_context& HttpServer::Impl::nextLoop() { return *contexts[nextContext++ % contexts.size()]; }
-
 void HttpServer::Impl::accept() {
+    if (!acceptor->is_open() || stopping || waitForClosing()) return;
     acceptor->async_accept(nextLoop(), [this](beast::error_code ec, tcp::socket socket) { onAccepted(ec, std::move(socket)); });
 }
 
@@ -425,20 +435,24 @@ void HttpServer::Impl::onAccepted(beast::error_code ec, tcp::socket socket) {
     if (outOfDescriptors(ec)) return backOff();
     resumeAccepting();
     // Any other failure (a reset before accept) concerns that one connection only.
-    if (!ec) admit(std::move(socket));
+    if (!ec) admitNext(std::move(socket));
     // Then what else already waits in the listen queue, without blocking (the acceptor is
     // non-blocking) and at most `drainPerTurn`, so the requests of this loop's own connections are not
     // held up by a crowd of newcomers, nor newcomers by the loop's requests.
-    // At the cap it stops: the idle connections picked to make room close on their own loops, later,
-    // so every further newcomer would hold one descriptor more until they do.
-    for (int i = 0; i < drainPerTurn && !atCap(); ++i) {
+    for (int i = 0; i < drainPerTurn; ++i) {
+        if (waitForClosing()) return;
         beast::error_code e;
         tcp::socket next = acceptor->accept(nextLoop(), e);
         if (e == net::error::would_block || e == net::error::try_again) break;
         if (outOfDescriptors(e)) return backOff();
-        if (!e) admit(std::move(next));
+        if (!e) admitNext(std::move(next));
     }
     accept();
+}
+
+void HttpServer::Impl::admitNext(tcp::socket socket) {
+    ++nextContext;
+    admit(std::move(socket));
 }
 
 void HttpServer::Impl::backOff() {
@@ -467,20 +481,32 @@ void HttpServer::Impl::resumeAccepting() {
     pause = std::chrono::milliseconds(0);
 }
 
-bool HttpServer::Impl::atCap() {
+bool HttpServer::Impl::waitForClosing() {
     std::lock_guard lock(sessionsMutex);
-    return sessions.size() >= maxConnections;
+    waitingForRoom = closing >= kClosingSlack;
+    return waitingForRoom;
+}
+
+void HttpServer::Impl::forget(Session* session) {
+    std::lock_guard lock(sessionsMutex);
+    sessions.erase(session);
+    if (!session->picked()) return;
+    --closing;
+    if (!waitingForRoom) return;
+    waitingForRoom = false;
+    net::post(*contexts[0], [this] { accept(); });
 }
 
 void HttpServer::Impl::admit(tcp::socket socket) {
-    std::size_t open;
+    bool room;
     {
+        // The ones picked to make room are on their way out: their places are already given.
         std::lock_guard lock(sessionsMutex);
-        open = sessions.size();
+        room = sessions.size() - closing < maxConnections;
     }
     // At the cap the connection that has waited longest for a request makes room; when every one
     // is busy the newcomer is turned away rather than running the process out of descriptors.
-    if (open < maxConnections || closeOldestIdle()) {
+    if (room || closeOldestIdle()) {
         std::make_shared<Session>(std::move(socket), *this)->start();
     } else {
         beast::error_code ignored;
@@ -493,17 +519,19 @@ bool HttpServer::Impl::closeOldestIdle() {
     // The sessions are held here past the lock: the last reference to one may be ours, and its
     // destructor takes the same lock.
     std::vector<std::shared_ptr<Session>> live;
+    std::shared_ptr<Session> oldest;
     {
         std::lock_guard lock(sessionsMutex);
+        if (closing >= kClosingSlack) return false;
         live.reserve(sessions.size());
         for (auto& [raw, weak] : sessions)
             if (auto s = weak.lock()) live.push_back(std::move(s));
+        for (auto& s : live)
+            if (s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = s;
+        if (!oldest) return false;
+        ++closing;
+        oldest->pickToClose();
     }
-    Session* oldest = nullptr;
-    for (auto& s : live)
-        if (s->idle() && !s->picked() && (!oldest || s->idleSince() < oldest->idleSince())) oldest = s.get();
-    if (!oldest) return false;
-    oldest->pickToClose();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "gateway/JsonText.h"
 
 #include <limits>
+#include <new>
 
 namespace nubo::gateway {
 
@@ -94,24 +95,43 @@ void ListRanks::readWhileWaiting(const std::string& gameId) {
                 return;
             }
         }
-        // The mark before the rows: a write landing in between moves it again, so the next page reads
-        // again; a table is never kept under a mark newer than its rows.
+        std::shared_ptr<const Table> table = readWhole(gameId);
+        for (Waiting& w : batch) {
+            std::string body;
+            const bool ok = table && cut(*table, w, body);
+            w.done(ok, std::move(body));
+        }
+    }
+}
+
+std::shared_ptr<const ListRanks::Table> ListRanks::readWhole(const std::string& gameId) {
+    // The mark before the rows: a write landing in between moves it again, so the next page reads
+    // again; a table is never kept under a mark newer than its rows.
+    try {
         std::uint64_t mark = 0;
         std::vector<ScoreRow> rows;
-        std::shared_ptr<const Table> table;
         if (store_.changeMark(gameId, mark) && store_.topScores(gameId, 0, everyRow, rows)) {
-            table = render(rows, mark);
+            auto table = render(rows, mark);
             std::lock_guard lock(mutex_);
             lists_[gameId].table = table;
             ++reads_;
+            return table;
         }
-        for (Waiting& w : batch) {
-            if (table) {
-                w.done(true, table->slice(w.offset, w.limit));
-            } else {
-                w.done(false, {});
-            }
-        }
+    } catch (const std::bad_alloc&) {
+        // A long list may not fit in memory once more beside the one held: the pages waiting are
+        // answered from that one, as it was before the change, rather than left waiting.
+        std::lock_guard lock(mutex_);
+        return lists_[gameId].table;
+    }
+    return nullptr;
+}
+
+bool ListRanks::cut(const Table& table, const Waiting& page, std::string& out) {
+    try {
+        out = table.slice(page.offset, page.limit);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

@@ -17,7 +17,9 @@ namespace nubo::gateway {
 // store's change mark it was read under. A page is then a slice of that text: no OFFSET, no query,
 // and a page past the end is "[]" at once. When the mark moved the list is read again, whole, on the
 // calling thread (a database thread, never an event loop); pages asked for while that read runs wait
-// for the next one, so however many come, one read per list runs at a time. Safe from any thread.
+// for the next one, so however many come, one read per list runs at a time. When memory runs out while
+// a list is read whole, the pages waiting get the rows held before (a failure when none are): every
+// page is answered. Safe from any thread.
 class ListRanks {
 public:
     // `ok` false when the store failed; else `body` is the JSON array of the page's rows.
@@ -61,6 +63,11 @@ private:
     std::shared_ptr<const Table> held(const std::string& gameId, std::uint64_t mark);
     // Reads the list whole for the pages waiting when each read begins, until none wait.
     void readWhileWaiting(const std::string& gameId);
+    // The list read whole and held; on a failed allocation the one held before (if any); nullptr when
+    // the store failed.
+    std::shared_ptr<const Table> readWhole(const std::string& gameId);
+    // A page's slice of `table`; false when it could not be allocated.
+    static bool cut(const Table& table, const Waiting& page, std::string& out);
 
     GatewayStore& store_;
     mutable std::mutex mutex_;

@@ -4,6 +4,7 @@
 #include "gateway/ListRanks.h"
 
 #include <algorithm>
+#include <new>
 
 namespace nubo::gateway {
 
@@ -26,7 +27,12 @@ bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gam
     list.raisedMeanwhile.clear();
     lock.unlock();
     std::vector<ScoreRow> rows;
-    bool ok = store_.topScores(gameId, 0, cachedRows, rows);
+    bool ok = false;
+    try {
+        ok = store_.topScores(gameId, 0, cachedRows, rows);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: a failed read like any other, and the reads waiting for it are told.
+    }
     lock.lock();
     list.loading = false;
     if (ok) {

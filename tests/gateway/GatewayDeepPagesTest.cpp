@@ -3,6 +3,7 @@
 #include "GatewayFixture.h"
 
 #include <atomic>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +37,14 @@ long long renewals(const GatewayProcess& g) {
 using GatewayDeepPagesTest = GatewayFixture;
 
 TEST_P(GatewayDeepPagesTest, AnyPageIsTheRightSliceAndPastTheEndIsEmpty) {
-    auto g = start();
+    {
+        auto made = start();  // makes the schema
+        ASSERT_EQ(made->stop(SIGTERM), 0);
+    }
+    // Seeded before the gateway starts: rows another process writes while it runs are noticed by its
+    // poll a moment later, and the reload that brings could land among the reads counted below.
     ASSERT_TRUE(execute(seedSql()));
+    auto g = start();
     struct Case {
         int limit, page;
         int first, count;  // the rows wanted: first (from 0) and how many

@@ -108,6 +108,9 @@ TEST_P(GatewayServerTest, IdleConnectionsPastTheCapCloseOldestFirstAndServingGoe
     EXPECT_TRUE(idle.front()->closedByServer(10000));
     EXPECT_FALSE(idle.back()->closedByServer(0));
     EXPECT_EQ(g->stop(SIGTERM), 0);
+    // The cap held however late the loops got to closing the ones picked: never out of descriptors.
+    const std::string log = readFile(logFile());
+    EXPECT_EQ(log.find("out of file descriptors"), std::string::npos) << log;
 }
 
 TEST_P(GatewayServerTest, OutOfDescriptorsTheGatewayBacksOffAndStillAnswers) {

@@ -1,6 +1,7 @@
 // The lists held in memory over a real SQLite file: raised in place by this process's new bests, they
 // stay what the store itself lists, also when a best lands while a list is being read again.
 #include "gateway/Credentials.h"
+#include "gateway/ListRanks.h"
 #include "gateway/SqliteStore.h"
 #include "gateway/TopLists.h"
 #include "support/TempDir.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <future>
+#include <new>
 #include <random>
 
 namespace nubo::gateway {
@@ -166,6 +168,51 @@ TEST_F(TopListsTest, ABestLandingWhileTheListIsReadAgainIsKept) {
     ASSERT_TRUE(lists.rows(game, 10, rows));
     EXPECT_EQ(rows, (std::vector<ScoreRow>{{"Player1", 20}, {"Player0", 10}}));
     EXPECT_EQ(rows, stored(10));
+}
+
+TEST_F(TopListsTest, RunningOutOfMemoryWhileAListIsReadAnswersEveryReadWaitingForIt) {
+    makePlayers(2);
+    HookedStore hooked(*store_);
+    ListRanks ranks(hooked);
+    TopLists lists(hooked);
+    struct Answer {
+        bool ok;
+        std::string body;
+    };
+    std::vector<Answer> answers;
+    auto page = [&] { ranks.page(game, 0, 10, [&](bool ok, std::string body) { answers.push_back({ok, body}); }); };
+    auto outOfMemory = [] { throw std::bad_alloc(); };
+    push(lists, 0, 10);
+
+    // Nothing held yet: the page fails, and one asked while that read ran is answered by the next.
+    hooked.afterRead = [&] {
+        page();
+        outOfMemory();
+    };
+    page();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_TRUE(answers[1].ok);
+    const std::string before = TopLists::renderRows(stored(10), 0, 10);
+    EXPECT_EQ(answers[1].body, before);
+
+    // Held, then the list changes: a read that runs out of memory answers with the rows held before.
+    push(lists, 1, 20);
+    hooked.afterRead = outOfMemory;
+    page();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(answers[2].ok);
+    EXPECT_EQ(answers[2].body, before);
+    page();
+    EXPECT_EQ(answers.at(3).body, TopLists::renderRows(stored(10), 0, 10));
+
+    // The top lists likewise: a failed read, and the next one is not left waiting for it.
+    TopLists fresh(hooked);
+    std::string body;
+    hooked.afterRead = outOfMemory;
+    EXPECT_EQ(fresh.render(game, 0, 10, body), TopLists::Read::failed);
+    ASSERT_EQ(fresh.render(game, 0, 10, body), TopLists::Read::answered);
+    EXPECT_EQ(body, TopLists::renderRows(stored(10), 0, 10));
 }
 
 }  // namespace

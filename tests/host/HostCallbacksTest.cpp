@@ -20,7 +20,7 @@ protected:
     }
     void TearDown() override {
         HostCallbacks::setLoginHandler(nullptr);
-        VideoAds::system()->setRewardWallet(nullptr);
+        hosttest::restoreGameWallet();
         engine::NotificationCenter::getInstance().removeAllObservers(this);
     }
 

@@ -1,5 +1,5 @@
-// Helpers for the host tests: a current host for the length of a test, an in-memory gem wallet and a
-// record of the login answers the game was handed.
+// Helpers for the host tests: a current host for the length of a test, an in-memory gem wallet, the
+// game's own wallet put back and a record of the login answers the game was handed.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,8 @@
 #include "host/GemWallet.h"
 #include "host/HostBridge.h"
 #include "host/HostCallbacks.h"
+#include "host/UserDataWallet.h"
+#include "host/VideoAds.h"
 
 namespace hosttest {
 
@@ -38,6 +40,10 @@ public:
     int live;
     int saves = 0;
 };
+
+// The rewarded videos' wallet back to the game's own (the player record): a test that lent its own or
+// none must not leave the next test in the program without the reward message.
+inline void restoreGameWallet() { nubo::VideoAds::system()->setRewardWallet(std::make_shared<nubo::UserDataWallet>()); }
 
 // One login answer as the game's login handler received it.
 struct Login {

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         engine::MessageBox::setPresenter(nullptr);
-        VideoAds::system()->setRewardWallet(nullptr);
+        hosttest::restoreGameWallet();
         EngineFixture::TearDown();
         engine::FileUtils::getInstance().reset();
     }

@@ -1,9 +1,9 @@
 // A fixture for scene tests of the game (shell/, play/): GameFixture plus the game's singletons reset
-// around each test (save file, map database, promotion records, daily gift, account, score lists, scene
-// and board factories), a fixed "now", the quit popup's builder handed to the cross-promotion, a gateway
-// address on 127.0.0.1 where nothing listens (no daily gift, no waiting), and a recording host in place
-// of the desktop one. Header only: the test programs that include it link the UI kit (shell/ui) and
-// what they test.
+// around each test (save file, map database, promotion records, daily gift, account, score lists, the
+// video reward's wallet, scene and board factories), a fixed "now", the quit popup's builder handed to
+// the cross-promotion, a gateway address on 127.0.0.1 where nothing listens (no daily gift, no
+// waiting), and a recording host in place of the desktop one. Header only: the test programs that
+// include it link the UI kit (shell/ui) and what they test.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,8 @@
 #include "host/GameSettings.h"
 #include "host/HostBridge.h"
 #include "host/RecordingHost.h"
+#include "host/UserDataWallet.h"
+#include "host/VideoAds.h"
 #include "online/AccountSystem.h"
 #include "online/HighScoreSystem.h"
 #include "online/PromoSystem.h"
@@ -55,6 +57,7 @@ protected:
         nubo::HighScoreSystem::resetSystem();
         nubo::ReplaySender::resetSystem();
         nubo::AccountSystem::resetSystem();
+        nubo::VideoAds::system()->setRewardWallet(std::make_shared<nubo::UserDataWallet>());
         nubo::DesktopHost::setLeaderboardOpener(nullptr);
         nubo::GlobalManager::getInstance()->clearScenes();
     }

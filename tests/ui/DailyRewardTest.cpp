@@ -15,6 +15,7 @@
 #include "engine/TimeSource.h"
 #include "engine/UserDefault.h"
 #include "host/GameSettings.h"
+#include "store/DataEncrypt.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -35,6 +36,9 @@ protected:
         files.setResourceRoot(testsupport::resourcesDir());
         files.setSearchPaths({"iphone-hd", "Sound"});
         files.setWritablePath(dir.path());
+        // The gift time is also kept in the player record (the last gift is the later of the two), so
+        // every test starts from a record read from its own empty folder, not an earlier test's.
+        DataEncrypt::resetInstance();
         engine::TimeSource::setFixed(1'700'000'000);
         ASSERT_TRUE(nubo::GameSettings::setGatewayBase(server.url("")));
         server.on("/api/gateway.php", [this](const TestHttpServer::Request&) {
@@ -49,6 +53,7 @@ protected:
         server.stop();
         nubo::GameSettings::setGatewayBase("");
         EngineFixture::TearDown();
+        DataEncrypt::resetInstance();
         engine::FileUtils::getInstance().reset();
     }
 

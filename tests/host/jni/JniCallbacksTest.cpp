@@ -23,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_NE(Jvm::vm(), nullptr); }
     void TearDown() override {
         HostCallbacks::setLoginHandler(nullptr);
-        VideoAds::system()->setRewardWallet(nullptr);
+        hosttest::restoreGameWallet();
         engine::NotificationCenter::getInstance().removeAllObservers(this);
         engine::MessageBox::setPresenter(nullptr);
         engine::Language::setOverride("");
