@@ -29,11 +29,14 @@ struct HttpWorker::State {
     std::vector<HttpRequest> waiting;    // guarded by mutex: submitted before the transport was ready
     std::shared_ptr<LoadableModule> module;    // guarded by mutex; declared before the transport it made
     std::unique_ptr<HttpTransport> transport;  // guarded by mutex
-    std::unique_ptr<ModuleLoader> loader;      // the owner's thread only
+    std::unique_ptr<ModuleLoader> loader;      // the main thread only (reset by stop)
 
-    // On the loader's thread: the transport starts and takes over what waited, or every waiting
-    // request fails.
-    void arrive(std::shared_ptr<LoadableModule> loaded, std::string error, const Completion& onComplete) {
+    // Main thread, once the module's load has ended: the transport starts and takes over what waited,
+    // or every waiting request fails.
+    void startIfLoaded(const Completion& onComplete) {
+        std::shared_ptr<LoadableModule> loaded;
+        std::string error;
+        if (!loader || !loader->take(loaded, error)) return;
         std::unique_ptr<HttpTransport> started;
         if (loaded) {
             if (auto* open = loaded->entry<OpenHttpModule>(kHttpModuleEntry, error)) {
@@ -63,16 +66,16 @@ struct HttpWorker::State {
     }
 };
 
-HttpWorker::HttpWorker(Completion onComplete) : onComplete_(std::move(onComplete)), state_(std::make_unique<State>()) {
+HttpWorker::HttpWorker(Completion onComplete, MainThreadQueue& queue)
+    : onComplete_(std::move(onComplete)), state_(std::make_unique<State>()) {
     state_->loader = std::make_unique<ModuleLoader>(
-        kHttpModuleFile, [state = state_.get(), this](std::shared_ptr<LoadableModule> module, const std::string& error) {
-            state->arrive(std::move(module), error, onComplete_);
-        });
+        kHttpModuleFile, queue, [state = state_.get(), this] { state->startIfLoaded(onComplete_); });
 }
 
 HttpWorker::~HttpWorker() { stop(); }
 
 bool HttpWorker::submit(HttpRequest request) {
+    state_->startIfLoaded(onComplete_);
     uint64_t id = request.id;
     std::string why;
     {
@@ -95,7 +98,7 @@ void HttpWorker::stop() {
         state_->stopping = true;
         state_->waiting.clear();
     }
-    // Cancels a wait for the gate, or waits for a load under way (which then finds the worker stopping).
+    // Cancels a wait for the gate, or waits for a load under way; its arrival is then never called.
     state_->loader.reset();
     std::unique_ptr<HttpTransport> transport;
     {

@@ -7,8 +7,9 @@
 // queued or running, and no completion is made after it returns.
 //
 // On the desktop the module loads on a thread of its own once the StartGate opens (the game's first
-// frame); requests submitted before wait for it, in order. When the module cannot be loaded, that is
-// one log line and every request, waiting or later, completes as a failure saying so (a later one from
+// frame) and its transport starts on the main thread, at the start of the next frame through `queue`
+// or at the next submit(), whichever comes first; requests submitted before wait for it, in order. When the module cannot be loaded, that is one log
+// line and every request, waiting or later, completes as a failure saying so (a later one from
 // submit() itself).
 #pragma once
 
@@ -17,6 +18,7 @@
 
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
+#include "engine/MainThreadQueue.h"
 
 namespace engine {
 
@@ -25,14 +27,16 @@ public:
     // Called on the worker thread; it must not block for long.
     using Completion = std::function<void(uint64_t id, HttpResponse response)>;  // as HttpTransport's
 
-    explicit HttpWorker(Completion onComplete);
+    // `queue` (the main thread's, which must outlive the worker) is where a loaded transport starts.
+    HttpWorker(Completion onComplete, MainThreadQueue& queue);
     ~HttpWorker();
     HttpWorker(const HttpWorker&) = delete;
     HttpWorker& operator=(const HttpWorker&) = delete;
 
-    // Any thread. False when the worker is stopped: then no completion will come.
+    // Main thread. False when the worker is stopped: then no completion will come.
     bool submit(HttpRequest request);
-    // Abandons queued and running transfers and joins the thread. Idempotent; not from a completion.
+    // Main thread. Abandons queued and running transfers and joins the thread. Idempotent; not from a
+    // completion.
     void stop();
 
 private:

@@ -19,21 +19,12 @@ std::unique_ptr<ModuleAudioBackend> ModuleAudioBackend::openNow() {
 
 std::unique_ptr<ModuleAudioBackend> ModuleAudioBackend::openLater(MainThreadQueue& queue, const std::string& fileName) {
     std::unique_ptr<ModuleAudioBackend> backend(new ModuleAudioBackend());
-    backend->self_ = std::make_shared<ModuleAudioBackend*>(backend.get());
-    std::weak_ptr<ModuleAudioBackend*> self = backend->self_;
-    backend->loader_ = std::make_unique<ModuleLoader>(
-        fileName, [self, &queue](std::shared_ptr<LoadableModule> module, const std::string& error) {
-            queue.post([self, module = std::move(module), error]() mutable {
-                if (auto backend = self.lock()) (*backend)->arrive(std::move(module), error);
-            });
-        });
+    ModuleAudioBackend* self = backend.get();
+    backend->loader_ = std::make_unique<ModuleLoader>(fileName, queue, [self] { self->arriveIfLoaded(); });
     return backend;
 }
 
-ModuleAudioBackend::~ModuleAudioBackend() {
-    loader_.reset();
-    self_.reset();
-}
+ModuleAudioBackend::~ModuleAudioBackend() = default;
 
 bool ModuleAudioBackend::openDevice(std::shared_ptr<LoadableModule> module, std::string& error) {
     if (!module) return false;
@@ -48,8 +39,10 @@ bool ModuleAudioBackend::openDevice(std::shared_ptr<LoadableModule> module, std:
     return true;
 }
 
-void ModuleAudioBackend::arrive(std::shared_ptr<LoadableModule> module, const std::string& loadError) {
-    std::string error = loadError;
+void ModuleAudioBackend::arriveIfLoaded() {
+    std::shared_ptr<LoadableModule> module;
+    std::string error;
+    if (device_ || !loader_ || !loader_->take(module, error)) return;
     if (!openDevice(std::move(module), error)) {
         log("audio: %s; sound requests are recorded and not played", error.empty() ? "no sound device" : error.c_str());
         device_ = std::make_unique<RecordingAudioBackend>();
@@ -60,6 +53,7 @@ void ModuleAudioBackend::arrive(std::shared_ptr<LoadableModule> module, const st
 }
 
 void ModuleAudioBackend::ask(Request request) {
+    arriveIfLoaded();
     if (device_) {
         request(*device_);
     } else {

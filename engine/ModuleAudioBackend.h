@@ -2,7 +2,8 @@
 // mixer's codecs and everything they load out of the program's start-up.
 //
 // openLater() gives a backend at once and loads the module in the background (ModuleLoader, after the
-// StartGate); the device then opens on the main thread at the start of a frame. Everything asked
+// StartGate); the device then opens on the main thread, at the start of the next frame (or at the
+// next request, whichever comes first). Everything asked
 // before that is kept and handed to the device in order once it is open, so music started on the
 // loading screen plays and no effect is lost (a one-shot effect sounds once the device is open). When
 // there is no module or no device, that is a log line and the requests go to a recorder: the game
@@ -57,8 +58,9 @@ private:
     using Request = std::function<void(AudioBackend&)>;
 
     ModuleAudioBackend() = default;
-    // Main thread: opens the device from the loaded module (or takes the recorder) and hands it what waited.
-    void arrive(std::shared_ptr<LoadableModule> module, const std::string& error);
+    // Once the module's load has ended: opens the device from it (or takes the recorder) and hands it
+    // what waited.
+    void arriveIfLoaded();
     // Opens the device from module; false when it cannot, with why in error unless the module told it.
     bool openDevice(std::shared_ptr<LoadableModule> module, std::string& error);
     // To the device, or kept for it.
@@ -69,9 +71,7 @@ private:
     std::vector<Request> waiting_;
     bool musicPlaying_ = false;  // while waiting: as the device will see it
     bool musicPaused_ = false;
-    // What the loader's posted arrival holds: empty once this backend is gone.
-    std::shared_ptr<ModuleAudioBackend*> self_;
-    std::unique_ptr<ModuleLoader> loader_;  // last, so that its thread ends first
+    std::unique_ptr<ModuleLoader> loader_;  // last, so that it ends first
 };
 
 }  // namespace engine

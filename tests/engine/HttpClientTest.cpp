@@ -340,6 +340,9 @@ TEST_F(HttpClientTest, ShutdownDropsEveryUndeliveredRequest) {
         ~Witness() { *destroyedOn = std::this_thread::get_id(); }
         std::thread::id* destroyedOn;
     };
+    // The transport starts at the first frame after its module has loaded: one request through first.
+    fetch(server.url("/ok"), "before");
+    completeAll();
     std::thread::id okDestroyedOn, slowDestroyedOn;
     auto okWitness = std::make_shared<Witness>(&okDestroyedOn);
     auto slowWitness = std::make_shared<Witness>(&slowDestroyedOn);
