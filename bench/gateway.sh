@@ -13,15 +13,62 @@
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3), THREADS (gateway threads, default: one per core, at most
 # 16), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
-# database goes; default a temporary folder, removed at the end).
+# database goes; default a temporary folder, removed at the end), CONNECTIONS_ONLY (set: only the
+# connection figures, 10,000 idle ones and the top-100 read at 5,000 against nginx, then stop).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 secs=${SECONDS_PER_RUN:-10}
 runs=${RUNS:-3}
-cores=$(nproc)
-threads=${THREADS:-$(( cores < 16 ? cores : 16 ))}
-wrk_threads=$(( cores < 8 ? cores : 8 ))
+only_connections=${CONNECTIONS_ONLY:-}
+
+# Placement: every part on cores of its own, so that a ratio measures the gateway and not the
+# scheduler. BENCH_CPUS (a core list as taskset takes it; default the cores this script may run on) is
+# split into sets for wrk (and pgbench), nginx, PostgreSQL and each of two gateways, in that order;
+# BENCH_SPLIT ("WRK NGINX PG GATEWAY", core counts) sets the sizes, by default about 2:1:2:1:1 of
+# them. Each gateway gets the same number of cores in the one- and two-gateway rounds, so that the
+# second brings its own. The SQLite part has no database server and no front: wrk runs there on
+# wrk's and nginx's sets, and the server measured (gateway, nginx's floor, cpp-httplib) on the rest.
+# Under 5 cores everything shares them all.
+expand_cpus() {
+  local part from to
+  local -a parts
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then from=${part%-*}; to=${part#*-}; seq "$from" "$to"; else echo "$part"; fi
+  done
+}
+join_cpus() { local IFS=,; echo "$*"; }
+mapfile -t all_cpus < <(expand_cpus "${BENCH_CPUS:-$(taskset -cp $$ | sed 's/.*: *//')}")
+cores=${#all_cpus[@]}
+if [ "$cores" -ge 5 ]; then
+  gw_n=$(( cores / 7 > 1 ? cores / 7 : 1 ))
+  rest=$(( cores - 2 * gw_n ))
+  pg_n=$(( rest * 2 / 5 > 1 ? rest * 2 / 5 : 1 ))
+  nginx_n=$(( rest / 5 > 1 ? rest / 5 : 1 ))
+  wrk_n=$(( rest - pg_n - nginx_n ))
+  if [ -n "${BENCH_SPLIT:-}" ]; then read -r wrk_n nginx_n pg_n gw_n <<<"$BENCH_SPLIT"; fi
+  if [ $(( wrk_n + nginx_n + pg_n + 2 * gw_n )) -gt "$cores" ]; then echo "bench: BENCH_SPLIT takes more than $cores cores"; exit 1; fi
+  slice() { join_cpus "${all_cpus[@]:$1:$2}"; }
+  wrk_cpus=$(slice 0 "$wrk_n")
+  nginx_cpus=$(slice "$wrk_n" "$nginx_n")
+  pg_cpus=$(slice $(( wrk_n + nginx_n )) "$pg_n")
+  gw1_cpus=$(slice $(( wrk_n + nginx_n + pg_n )) "$gw_n")
+  gw2_cpus=$(slice $(( wrk_n + nginx_n + pg_n + gw_n )) "$gw_n")
+  load_n=$(( wrk_n + nginx_n ))
+  load_cpus=$(slice 0 "$load_n")
+  server_cpus=$(slice "$load_n" $(( cores - load_n )))
+else
+  wrk_n=$cores nginx_n=$cores pg_n=$cores gw_n=$cores
+  wrk_cpus=$(join_cpus "${all_cpus[@]}")
+  nginx_cpus=$wrk_cpus pg_cpus=$wrk_cpus gw1_cpus=$wrk_cpus gw2_cpus=$wrk_cpus server_cpus=$wrk_cpus
+  load_n=$cores load_cpus=$wrk_cpus
+fi
+server_n=$(expand_cpus "$server_cpus" | wc -l)
+threads=${THREADS:-$(( server_n < 16 ? server_n : 16 ))}
+# wrk's cores and threads for the runs now (the SQLite part's, then the PostgreSQL part's).
+wrk_on=$load_cpus
+wrk_threads=$(( load_n < 8 ? load_n : 8 ))
 
 command -v wrk >/dev/null || { echo "bench: wrk is not installed (tools/install-deps.sh)"; exit 1; }
 cmake --build "$build" --target nubo-gateway gateway_httplib_floor >/dev/null
@@ -55,12 +102,30 @@ start_server() {
   [ -n "${!var}" ] || { echo "bench: server did not start"; cat "$work/server.log"; exit 1; }
 }
 
+# How busy each part's cores were during a run (the busy and all jiffies of every core, /proc/stat),
+# so that a figure says which part bounds it: printed under each run once `busy_sets` is set (the
+# PostgreSQL part), as NAME=CORES pairs.
+busy_sets=""
+cpu_jiffies() { awk '/^cpu[0-9]/ {print substr($1, 4), $2 + $3 + $4 + $7 + $8, $2 + $3 + $4 + $5 + $6 + $7 + $8}' /proc/stat; }
+busy_line() {
+  local before=$1 pair line="   cores busy:"
+  for pair in $busy_sets; do
+    line+=$(awk -v name="${pair%%=*}" -v set="$(expand_cpus "${pair#*=}" | tr '\n' ' ')" '
+      BEGIN { n = split(set, c, " "); for (i = 1; i <= n; i++) want[c[i]] = 1 }
+      NR == FNR { b[$1] = $2; t[$1] = $3; next }
+      ($1 in want) && $3 > t[$1] { busy += ($2 - b[$1]) / ($3 - t[$1]) }
+      END { printf " %s %.2f of %d,", name, busy, n }' "$before" <(cpu_jiffies))
+  done
+  echo "${line%,}"
+}
+
 # run_wrk NAME CONNECTIONS URL [LUA]: prints one result line.
 run_wrk() {
   local name=$1 conns=$2 url=$3 lua=${4:-}
   local t=$(( conns < wrk_threads ? conns : wrk_threads ))
-  local out
-  out=$(wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
+  local out before="$work/cpu.$BASHPID"
+  if [ -n "$busy_sets" ]; then cpu_jiffies >"$before"; fi
+  out=$(taskset -c "$wrk_on" wrk -t"$t" -c"$conns" -d"${secs}s" --timeout 5s --latency ${lua:+-s "$lua"} "$url")
   local rps p99 errors non2xx
   rps=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
@@ -68,6 +133,7 @@ run_wrk() {
   non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
   printf '%-34s c=%-5s %10s req/s  p99 %-9s errors: %s  non-2xx: %s\n' "$name" "$conns" "$rps" "$p99" \
     "${errors:-none}" "${non2xx:-0}"
+  if [ -n "$busy_sets" ]; then busy_line "$before"; fi
   last_rps=$rps
 }
 
@@ -76,11 +142,13 @@ ratio() {
   awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN {printf "%-34s %.2f\n", n, (b > 0 ? a / b : 0)}'
 }
 
-# start_nginx OUT_VAR NAME WORKERS HTTP_BLOCK: an nginx of its own under $work/NAME on a free port
+# start_nginx OUT_VAR NAME CPUS HTTP_BLOCK: an nginx of its own under $work/NAME on a free port
 # (nginx cannot take port 0: one asked of the kernel), in the foreground (daemon off) so its pid is the
-# one to stop; HTTP_BLOCK is the inside of its http {} with @PORT@ for the port. Sets OUT_VAR to its URL.
+# one to stop, on the cores CPUS with a worker for each; HTTP_BLOCK is the inside of its http {} with
+# @PORT@ for the port. Sets OUT_VAR to its URL.
 start_nginx() {
-  local var=$1 name=$2 workers=$3 block=$4 port dir="$work/$2"
+  local var=$1 name=$2 cpus=$3 block=$4 port dir="$work/$2" workers
+  workers=$(expand_cpus "$cpus" | wc -l)
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   mkdir -p "$dir/logs"
   local user_line=""
@@ -105,7 +173,7 @@ ${block//@PORT@/$port}
 CONF
   "$nginx_bin" -t -p "$dir" -c "$dir/nginx.conf" >"$dir/check.log" 2>&1 ||
     { echo "bench: nginx refused the configuration"; cat "$dir/check.log"; exit 1; }
-  "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
+  taskset -c "$cpus" "$nginx_bin" -p "$dir" -c "$dir/nginx.conf" &
   pids+=($!)
   printf -v "$var" '%s' "http://127.0.0.1:$port"
   for _ in $(seq 100); do
@@ -135,12 +203,17 @@ compare() {
   ratio "front/direct $name" "$last_rps" "$direct"
 }
 
-echo "=== nubo-gateway benchmark: $cores cores, gateway threads $threads, wrk threads $wrk_threads, ${secs}s a run"
+echo "=== nubo-gateway benchmark: $cores cores (${BENCH_CPUS:-$(taskset -cp $$ | sed 's/.*: *//')}), ${secs}s a run"
+echo "placement, SQLite part: wrk on $load_cpus ($wrk_threads threads); gateway ($threads threads), nginx floor and cpp-httplib on $server_cpus"
+echo "placement, PostgreSQL part: wrk and pgbench on $wrk_cpus; nginx front on $nginx_cpus; PostgreSQL on $pg_cpus;" \
+  "first gateway on $gw1_cpus, second on $gw2_cpus"
 # The disk's floor for durable commits, in the database's folder: a write+fdatasync loop, and
 # PostgreSQL's own pg_test_fsync (one 8 kB write and its sync, by each method) when installed.
+if [ -z "$only_connections" ]; then
 echo "write+fdatasync loop (4 KiB):           $(python3 bench/gateway/sync_rate.py "$work" 3) per second"
 pg_test_fsync=$(ls /usr/lib/postgresql/*/bin/pg_test_fsync 2>/dev/null | tail -n 1 || true)
-if [ -n "$pg_test_fsync" ]; then
+fi
+if [ -z "$only_connections" ] && [ -n "$pg_test_fsync" ]; then
   "$pg_test_fsync" -s 2 -f "$work/pg_test_fsync.probe" 2>&1 |
     awk '/one 8kB write/ {on = 1} /two 8kB writes/ {on = 0} on && /ops\/sec/ {printf "pg_test_fsync %-25s %s ops/s\n", $1, $2}'
   rm -f "$work/pg_test_fsync.probe"
@@ -149,7 +222,7 @@ fi
 db="$work/bench.sqlite"
 gw=(./"$build"/gateway/nubo-gateway --db "sqlite:$db" --threads "$threads" --rate-limit 0
     --accounts-per-hour 1000000 --no-access-log --listen 127.0.0.1:0)
-start_server base "${gw[@]}"
+start_server base taskset -c "$server_cpus" "${gw[@]}"
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 # 100,000 accounts with scores spread over 0..1,000,002 (a fixed formula, so every run lists the same).
 python3 - "$db" <<'PY'
@@ -166,7 +239,7 @@ c.executemany("INSERT INTO scores(game_id, name, score, reached) VALUES('NuboNew
               (("Seed%d" % i, (i * 7919) % 1000003, i) for i in range(1, 100001)))
 c.commit()
 PY
-start_server base "${gw[@]}"
+start_server base taskset -c "$server_cpus" "${gw[@]}"
 
 cat >"$work/set.lua" <<'LUA'
 -- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
@@ -198,20 +271,25 @@ if [ -x "$nginx_bin" ]; then
   # Its workers run as nobody when we are root: the files must be theirs to read (the database files
   # beside them stay the owner's only).
   chmod a+x "$work"; chmod a+rx "$work/static"; chmod a+r "$work/static/healthz" "$work/static/top100.json"
-  start_nginx static static "$threads" "    server { listen 127.0.0.1:@PORT@; root $work/static; }"
+  start_nginx static static "$server_cpus" "    server { listen 127.0.0.1:@PORT@; root $work/static; }"
 fi
 
 # Idle connections first, while the gateway has served little: what each one costs.
-python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
+taskset -c "$wrk_on" python3 bench/gateway/idle_connections.py 127.0.0.1 "${base##*:}" "$gw_pid" 10000
+if [ -z "$only_connections" ]; then
 # The first page past the cached rows reads the list whole (then it is held); timed on its own.
 echo "first read of the last page (reads the 100,000 rows): $(curl -s -o /dev/null -w '%{time_total}' "$last") s"
 side_by_side "last page / page 1 (100,000 rows)" 100 "nubo-gateway SHighScore.get last page" "$last" \
   "nubo-gateway SHighScore.get top 100" "$top"
+fi
 if [ -n "$static" ]; then
+  if [ -z "$only_connections" ]; then
   side_by_side "/healthz / nginx static file" 100 "nubo-gateway /healthz" "$base/healthz" \
     "nginx static file" "$static/healthz"
+  fi
   side_by_side "top 100 / nginx, same bytes" 5000 "nubo-gateway SHighScore.get top 100" "$top" \
     "nginx static file of its reply" "$static/top100.json"
+  if [ -n "$only_connections" ]; then exit 0; fi
 else
   run_wrk "nubo-gateway /healthz" 100 "$base/healthz"
   run_wrk "nubo-gateway SHighScore.get top 100" 5000 "$top"
@@ -222,21 +300,26 @@ run_wrk "nubo-gateway /healthz" 1000 "$base/healthz"
 for p in "$gw_pid" ${static:+"${pids[-1]}"}; do kill "$p"; wait "$p" || true; done
 pids=()
 
-start_server floor ./"$build"/bench/gateway_httplib_floor "$threads"
+start_server floor taskset -c "$server_cpus" ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
 run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"
 
 # Through the nginx front: two gateways on one throwaway PostgreSQL, the same seed as above.
 if [ ! -x "$nginx_bin" ]; then echo "bench: no nginx, no figures through the front"; exit 0; fi
-timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
+PG_CPUS=$pg_cpus timeout 120 bash tools/pg-cluster.sh start "$work/pg" >/dev/null
 if [ ! -f "$work/pg/url" ]; then echo "bench: no PostgreSQL, no figures through the front"; exit 0; fi
 pg_url=$(cat "$work/pg/url")
-pg_threads=$(( threads / 2 > 1 ? threads / 2 : 1 ))
+pg_threads=${THREADS:-$gw_n}
+wrk_on=$wrk_cpus
+wrk_threads=$(( wrk_n < 8 ? wrk_n : 8 ))
+if [ "$cores" -ge 5 ]; then
+  busy_sets="wrk=$wrk_cpus nginx=$nginx_cpus PostgreSQL=$pg_cpus gateway1=$gw1_cpus gateway2=$gw2_cpus"
+fi
 pg_connections=${DB_CONNECTIONS:-64}
 pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$pg_threads" --db-connections "$pg_connections"
        --rate-limit 0 --accounts-per-hour 1000000 --no-access-log --trusted-proxy 127.0.0.1/32
        --listen 127.0.0.1:0)
-start_server base "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
+start_server base taskset -c "$gw1_cpus" "${pg_gw[@]}"  # makes the schema; the seed goes in while no gateway holds a list
 kill "${pids[-1]}"; wait "${pids[-1]}" || true; unset 'pids[-1]'
 python3 - <<'PY' | timeout 120 psql -q -v ON_ERROR_STOP=1 "$pg_url" >/dev/null
 import hashlib
@@ -246,6 +329,8 @@ for i in range(1, 100001): print("Seed%d\t\t\t0" % i)
 print("\\.")
 print("COPY tokens(name, token_hash, issued_at) FROM STDIN;")
 for i in range(1, 100001): print("Seed%d\t%s\t0" % (i, hashlib.blake2b(b"tok%d" % i, digest_size=32).hexdigest()))
+# pgbench's token for every name (bench/gateway/push.pgbench), so its pushes pass the check too.
+for i in range(1, 100001): print("Seed%d\t%s\t0" % (i, "f00dfeed" * 8))
 print("\\.")
 print("COPY scores(game_id, name, score, reached) FROM STDIN;")
 for i in range(1, 100001): print("NuboNewNormal\tSeed%d\t%d\t%d" % (i, (i * 7919) % 1000003, i))
@@ -255,10 +340,10 @@ print("\\.")
 print("SELECT setval('score_reached', 100001);")
 print("COMMIT;")
 PY
-start_server base "${pg_gw[@]}"
-start_server other "${pg_gw[@]}"
+start_server base taskset -c "$gw1_cpus" "${pg_gw[@]}"
+start_server other taskset -c "$gw2_cpus" "${pg_gw[@]}"
 
-start_nginx front nginx "$(( threads / 2 > 1 ? threads / 2 : 1 ))" "    upstream nubo_gateway {
+start_nginx front nginx "$nginx_cpus" "    upstream nubo_gateway {
         server ${base#http://};
         server ${other#http://};
         keepalive 64;
@@ -270,7 +355,7 @@ start_nginx front nginx "$(( threads / 2 > 1 ? threads / 2 : 1 ))" "    upstream
         }
     }"
 
-start_nginx front1 nginx1 "$pg_threads" "    upstream nubo_gateway {
+start_nginx front1 nginx1 "$nginx_cpus" "    upstream nubo_gateway {
         server ${base#http://};
         keepalive 64;
     }
@@ -292,9 +377,12 @@ next_base() {
 # pgbench_run: the push transaction at 100 clients, as long as a wrk run; sets last_tps.
 pgbench_run() {
   local out
-  out=$("$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
+  local before="$work/cpu.$BASHPID"
+  if [ -n "$busy_sets" ]; then cpu_jiffies >"$before"; fi
+  out=$(taskset -c "$wrk_cpus" "$pgbench_bin" -n -M prepared -c 100 -j "$wrk_threads" -T "$secs" -f bench/gateway/push.pgbench "$pg_url" 2>&1)
   last_tps=$(awk '/^tps = / {printf "%.0f", $3}' <<<"$out")
   printf '%-34s c=%-5s %10s TPS\n' "pgbench, the push transaction" 100 "${last_tps:-?}"
+  if [ -n "$busy_sets" ]; then busy_line "$before"; fi
 }
 
 echo "=== PostgreSQL: $runs rounds; gateways with --threads $pg_threads --db-connections $pg_connections"

@@ -29,6 +29,13 @@ void finish(GatewayReply& reply, int httpStatus, std::string body, ReplyDone& do
     done(std::move(reply));
 }
 
+// A 200 with a body the cache holds: shared with it, not copied.
+void finishShared(GatewayReply& reply, TopLists::Body body, ReplyDone& done) {
+    reply.status = 200;
+    reply.sharedBody = std::move(body);
+    done(std::move(reply));
+}
+
 void refuse(GatewayReply& reply, int httpStatus, std::string_view reason, ReplyDone& done) {
     finish(reply, httpStatus, JsonText::status(0, reason), done);
 }
@@ -229,14 +236,15 @@ void Gateway::scoreGet(const Params& p, GatewayReply reply, ReplyDone done) {
     auto rows = static_cast<std::size_t>(limit);
     // Rows held in memory under the current mark cost no query: answered here, on the loop. Any other
     // read goes to the database threads, so a slow database holds up no event loop.
+    TopLists::Body cached;
+    if (lists_.tryRender(*game, offset, rows, cached)) return finishShared(reply, std::move(cached), done);
     std::string body;
-    if (lists_.tryRender(*game, offset, rows, body) || ranks_.tryPage(*game, offset, rows, body))
-        return finish(reply, 200, std::move(body), done);
+    if (ranks_.tryPage(*game, offset, rows, body)) return finish(reply, 200, std::move(body), done);
     offLoop([this, game = *game, offset, rows, reply = std::move(reply), done = std::move(done)](bool reachable) mutable {
-        std::string body;
-        TopLists::Read read = reachable ? lists_.render(game, offset, rows, body) : TopLists::Read::failed;
+        TopLists::Body cached;
+        TopLists::Read read = reachable ? lists_.render(game, offset, rows, cached) : TopLists::Read::failed;
         if (read == TopLists::Read::failed) return refuse(reply, 503, "database unavailable", done);
-        if (read == TopLists::Read::answered) return finish(reply, 200, std::move(body), done);
+        if (read == TopLists::Read::answered) return finishShared(reply, std::move(cached), done);
         // Past the first rows of a long list: a slice of the list held whole, read again here when
         // its mark moved (or by the database thread already reading it).
         ranks_.page(game, offset, rows,

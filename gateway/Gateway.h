@@ -25,11 +25,16 @@ struct GatewayReply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    // A body held by a cache (a rendered top list), sent as it is, unshared with nothing copied; when
+    // set it is the body and `body` is not used.
+    std::shared_ptr<const std::string> sharedBody;
     std::string cacheControl = "no-store";
     std::vector<std::pair<std::string, std::string>> headers;  // further response headers
     // What the access log may show: the api and gameID only when they are known names, else "-".
     std::string api = "-";
     std::string gameId = "-";
+
+    std::string_view bodyText() const { return sharedBody ? std::string_view(*sharedBody) : std::string_view(body); }
 };
 using ReplyDone = std::function<void(GatewayReply)>;
 

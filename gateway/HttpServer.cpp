@@ -25,6 +25,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -60,8 +61,13 @@ bool outOfDescriptors(const beast::error_code& ec) {
 }
 
 // After refusing a body unread: how long and how much more of it is read and dropped before closing.
-constexpr std::chrono::seconds lingerTime{2};
+constexpr int lingerSeconds = 2;
 constexpr std::size_t maxLingerBytes = 32u << 20;
+
+// The coarse clock that deadlines are stamped with: whole seconds of the steady clock.
+std::int64_t steadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -78,6 +84,7 @@ struct HttpServer::Impl {
         }
         acceptor.emplace(*contexts[0]);
         acceptPause.emplace(*contexts[0]);
+        sweepTimer.emplace(*contexts[0]);
         signals.emplace(*contexts[0], SIGINT, SIGTERM, SIGHUP);
         maxConnections = connectionCap(l.maxConnections, contexts.size(), l.reservedDescriptors);
     }
@@ -107,6 +114,10 @@ struct HttpServer::Impl {
     // the slack of connections still closing is used up.
     bool closeOldestIdle();
     void closeIdle();
+    // Once a second: the clock moves on, and every connection past its deadline (a read, a write or
+    // the linger after a refused body that took too long) is closed on its own loop. One walk of the
+    // connections a second instead of a timer armed and cancelled around every read and write.
+    void sweep();
     void shutDown();
     void waitSignal(const std::function<void()>& onReload);
 
@@ -121,6 +132,8 @@ struct HttpServer::Impl {
     std::vector<Guard> guards;  // keep idle loops running until the stop
     std::size_t nextContext = 0;
     std::optional<tcp::acceptor> acceptor;
+    std::atomic<std::int64_t> now{steadySeconds()};  // the coarse clock, moved on by `sweep`
+    std::optional<net::steady_timer> sweepTimer;
     std::optional<net::steady_timer> acceptPause;  // the back-off while descriptors run out
     std::chrono::milliseconds pause{0};
     bool pauseLogged = false;
@@ -137,9 +150,9 @@ struct HttpServer::Impl {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, HttpServer::Impl& server) : stream_(std::move(socket)), server_(server) {
+    Session(tcp::socket socket, HttpServer::Impl& server) : socket_(std::move(socket)), server_(server) {
         beast::error_code ec;
-        auto ep = stream_.socket().remote_endpoint(ec);
+        auto ep = socket_.remote_endpoint(ec);
         peer_ = ec ? "-" : ep.address().to_string();
         client_ = peer_;
     }
@@ -150,12 +163,25 @@ public:
             std::lock_guard lock(server_.sessionsMutex);
             server_.sessions.emplace(this, weak_from_this());
         }
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+        net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
+    }
+
+    // Whether the read, write or linger under way has taken longer than it may by the coarse clock
+    // `now`; any thread.
+    bool late(std::int64_t now) const {
+        const std::int64_t d = deadline_.load(std::memory_order_relaxed);
+        return d != 0 && d <= now;
+    }
+    // Closes the connection on its own loop if it is still late there: what it waited for is aborted.
+    void closeIfLate() {
+        net::post(socket_.get_executor(), [self = shared_from_this()] {
+            if (self->late(self->server_.now.load(std::memory_order_relaxed))) self->close();
+        });
     }
 
     // Runs on the session's own loop: a connection waiting for its next request is closed at once.
     void closeIfIdle() {
-        net::post(stream_.get_executor(), [self = shared_from_this()] {
+        net::post(socket_.get_executor(), [self = shared_from_this()] {
             if (!self->busy_) self->close();
         });
     }
@@ -174,6 +200,15 @@ public:
     }
 
 private:
+    // The next read, write or linger may take `seconds`, and a moment more: the coarse clock lags the
+    // real one by up to its tick, so the deadline is a tick later than the clock says.
+    void expireIn(int seconds) {
+        deadline_.store(server_.now.load(std::memory_order_relaxed) + seconds + 1, std::memory_order_relaxed);
+    }
+    // A request being answered has no deadline of its own (a login waits for its hash, a write for its
+    // commit); its reply's write has.
+    void noDeadline() { deadline_.store(0, std::memory_order_relaxed); }
+
     void setBusy(bool busy) {
         busy_ = busy;
         busyFlag_.store(busy, std::memory_order_relaxed);
@@ -187,14 +222,16 @@ private:
         // No body is ever read, but a body announced with a method that has none here is a 405, not
         // an error while reading the header: the limit of 0 applies once the header was looked at.
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-        stream_.expires_after(std::chrono::seconds(server_.limits.readTimeoutSeconds));
+        // One deadline for the whole header (and a body after it): a client sending it byte by byte
+        // gains nothing by that.
+        expireIn(server_.limits.readTimeoutSeconds);
         // The header first: a request can be refused for its method or framing before any body is read.
-        http::async_read_header(stream_, buffer_, *parser_,
+        http::async_read_header(socket_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
     static bool gone(const beast::error_code& ec) {
-        return ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted;
+        return ec == http::error::end_of_stream || ec == net::error::operation_aborted;
     }
 
     // Too long a header, a body, or plain garbage: say so once and hang up.
@@ -229,8 +266,8 @@ private:
         if (parser_->is_done()) return onRead({});
         parser_->body_limit(0);
         // A GET may still announce an empty chunked body; anything in it is refused by the limit.
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
-            if (e == beast::error::timeout || e == net::error::operation_aborted) return self->close();
+        http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+            if (e == net::error::operation_aborted) return self->close();
             self->onRead(e);
         });
     }
@@ -249,7 +286,7 @@ private:
         if (waitsForWord) {
             // The client waits for a word before it sends the body.
             interim_ = {http::status::continue_, 11};
-            return http::async_write(stream_, interim_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            return http::async_write(socket_, interim_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
                 if (ec) return self->close();
                 self->readBodyBytes();
             });
@@ -258,20 +295,21 @@ private:
     }
 
     void readBodyBytes() {
-        http::async_read(stream_, buffer_, *bodyParser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
-            if (e == beast::error::timeout || e == net::error::operation_aborted) return self->close();
+        http::async_read(socket_, buffer_, *bodyParser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+            if (e == net::error::operation_aborted) return self->close();
             self->onBody(e);
         });
     }
 
     void onBody(beast::error_code ec) {
         if (ec) return refuseMalformed(400, "malformed request", method_);
+        noDeadline();
         std::string target(bodyParser_ ? bodyParser_->get().target() : parser_->get().target());
         std::string body = bodyParser_ ? std::move(bodyParser_->get().body()) : std::string();
         bodyParser_.reset();
-        auto work = net::make_work_guard(stream_.get_executor());
+        auto work = net::make_work_guard(socket_.get_executor());
         server_.gateway.handleReplay(target, client_, std::move(body), [self = shared_from_this(), work](GatewayReply r) mutable {
-            net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
+            net::post(self->socket_.get_executor(), [self, r = std::move(r)]() mutable {
                 self->write(std::move(r), self->method_);
             });
         });
@@ -291,13 +329,13 @@ private:
 
     void lingerThenClose() {
         beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.expires_after(lingerTime);
+        socket_.shutdown(tcp::socket::shutdown_send, ec);
+        expireIn(lingerSeconds);
         discard(0);
     }
 
     void discard(std::size_t dropped) {
-        stream_.async_read_some(buffer_.prepare(16384), [self = shared_from_this(), dropped](beast::error_code ec, std::size_t n) {
+        socket_.async_read_some(buffer_.prepare(16384), [self = shared_from_this(), dropped](beast::error_code ec, std::size_t n) {
             if (ec || dropped + n > maxLingerBytes) return self->close();
             self->discard(dropped + n);
         });
@@ -331,6 +369,7 @@ private:
 
     void onRead(beast::error_code ec) {
         if (ec) return refuseMalformed(400, "malformed request", method_);
+        noDeadline();
         auto& req = parser_->get();
         std::string target(req.target());
         if (server_.metrics && (target == "/metrics" || target.starts_with("/metrics?"))) return metricsPage();
@@ -348,10 +387,10 @@ private:
                 return write(std::move(r), method_);
             }
         }
-        auto work = net::make_work_guard(stream_.get_executor());
+        auto work = net::make_work_guard(socket_.get_executor());
         server_.gateway.handle(target, client_, [self = shared_from_this(), work](GatewayReply r) mutable {
             // Answered at once (a cached list) it is written at once; from another thread it is posted.
-            net::dispatch(self->stream_.get_executor(), [self, r = std::move(r)]() mutable {
+            net::dispatch(self->socket_.get_executor(), [self, r = std::move(r)]() mutable {
                 self->write(std::move(r), self->method_);
             });
         });
@@ -385,12 +424,13 @@ private:
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
         server_.log.request(client_, method, r, ms);
         body_ = std::move(r.body);
+        sharedBody_ = std::move(r.sharedBody);
         if (server_.metrics) server_.metrics->request(r.api, r.status, ms / 1000);
-        stream_.expires_after(std::chrono::seconds(server_.limits.writeTimeoutSeconds));
+        expireIn(server_.limits.writeTimeoutSeconds);
         // The head and the body in one gather write: no serializer, no copy of the body.
-        std::array<net::const_buffer, 2> bytes{net::buffer(replyHead_),
-                                               head_ ? net::const_buffer() : net::buffer(body_)};
-        net::async_write(stream_, bytes, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+        const net::const_buffer body = sharedBody_ ? net::buffer(std::as_const(*sharedBody_)) : net::buffer(std::as_const(body_));
+        std::array<net::const_buffer, 2> bytes{net::buffer(replyHead_), head_ ? net::const_buffer() : body};
+        net::async_write(socket_, bytes, [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
             self->setBusy(false);
             if (!ec && !keep && self->linger_) return self->lingerThenClose();
             if (ec || !keep) return self->close();
@@ -400,11 +440,11 @@ private:
 
     void close() {
         beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.close();
+        socket_.shutdown(tcp::socket::shutdown_send, ec);
+        socket_.close(ec);
     }
 
-    beast::tcp_stream stream_;
+    tcp::socket socket_;
     HttpServer::Impl& server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
@@ -412,6 +452,7 @@ private:
     http::response<http::empty_body> interim_;  // "100 Continue"
     std::string replyHead_;  // the reply's status line and headers, kept for its write
     std::string body_;       // and its body
+    std::shared_ptr<const std::string> sharedBody_;  // or the body a cache holds
     std::string peer_;
     std::string client_;  // the peer, or the client a trusted front forwarded for this request
     std::string method_ = "GET";
@@ -419,6 +460,7 @@ private:
     std::atomic<bool> busyFlag_{false};
     std::atomic<std::int64_t> idleSince_{std::chrono::steady_clock::now().time_since_epoch().count()};
     std::atomic<bool> picked_{false};
+    std::atomic<std::int64_t> deadline_{0};  // by the server's coarse clock; 0 for none
     bool keepAlive_ = true;
     bool linger_ = false;  // a body was left unread: drain a little of it before closing
     bool head_ = false;
@@ -490,6 +532,8 @@ bool HttpServer::Impl::waitForClosing() {
 void HttpServer::Impl::forget(Session* session) {
     std::lock_guard lock(sessionsMutex);
     sessions.erase(session);
+    // The last one gone after a stop: nothing is left to sweep, and the first loop may end.
+    if (stopping && sessions.empty()) net::post(*contexts[0], [this] { sweepTimer->cancel(); });
     if (!session->picked()) return;
     --closing;
     if (!waitingForRoom) return;
@@ -545,6 +589,26 @@ void HttpServer::Impl::closeIdle() {
     for (auto& s : live) s->closeIfIdle();
 }
 
+void HttpServer::Impl::sweep() {
+    const std::int64_t t = steadySeconds();
+    now.store(t, std::memory_order_relaxed);
+    std::vector<std::shared_ptr<Session>> overdue;
+    {
+        // As in closeOldestIdle: the sessions are let go past the lock.
+        std::lock_guard lock(sessionsMutex);
+        // After a stop the sweep goes on while connections finish (a stalled write still times out).
+        if (stopping && sessions.empty()) return;
+        for (auto& [raw, weak] : sessions)
+            if (raw->late(t))
+                if (auto s = weak.lock()) overdue.push_back(std::move(s));
+    }
+    for (auto& s : overdue) s->closeIfLate();
+    sweepTimer->expires_after(std::chrono::seconds(1));
+    sweepTimer->async_wait([this](beast::error_code ec) {
+        if (!ec) sweep();
+    });
+}
+
 void HttpServer::Impl::shutDown() {
     stopping = true;
     beast::error_code ignored;
@@ -552,6 +616,10 @@ void HttpServer::Impl::shutDown() {
     acceptPause->cancel();
     signals->cancel(ignored);
     closeIdle();
+    {
+        std::lock_guard lock(sessionsMutex);
+        if (sessions.empty()) sweepTimer->cancel();
+    }
     // Loops now end once their last connection is done.
     for (auto& g : guards) g.reset();
 }
@@ -608,6 +676,7 @@ std::string HttpServer::boundAddress() const {
 
 void HttpServer::run(const std::function<void()>& onReload) {
     impl_->waitSignal(onReload);
+    impl_->sweep();
     impl_->accept();
     std::vector<std::thread> pool;
     for (std::size_t i = 1; i < impl_->contexts.size(); ++i) pool.emplace_back([this, i] { impl_->contexts[i]->run(); });

@@ -103,6 +103,22 @@ const char* const verifiedListSql =
     " AND name NOT IN (SELECT name FROM banned_names) ORDER BY verified DESC, verified_reached"
     " LIMIT $2::bigint OFFSET $3::bigint";
 
+// A push, whole in one statement (so one round trip, committed on its own before the answer): the
+// token and ban checks, the upsert that keeps the better score, and the list's mark in this
+// connection's own row when it rose. Answers owned, banned, raised. `reached` is taken only for a
+// push that may store (a best only rises, so an unchanged one leaves a gap in the sequence, as before).
+// An empty token (an earlier client sends none) is no account's.
+const char* const pushBestSql =
+    "WITH who AS (SELECT $3 <> '' AND EXISTS(SELECT 1 FROM tokens WHERE name = $2 AND token_hash = $3) AS owned,"
+    " EXISTS(SELECT 1 FROM banned_names WHERE name = $2) AS banned),"
+    " best AS (INSERT INTO scores(game_id, name, score, reached)"
+    " SELECT $1, $2, $4::bigint, nextval('score_reached') FROM who WHERE owned AND NOT banned"
+    " ON CONFLICT(game_id, name) DO UPDATE SET score = EXCLUDED.score, reached = EXCLUDED.reached"
+    " WHERE scores.score < EXCLUDED.score RETURNING 1),"
+    " mark AS (INSERT INTO list_marks(game_id, writer, mark) SELECT $1, pg_backend_pid(), 1 FROM best"
+    " ON CONFLICT(game_id, writer) DO UPDATE SET mark = list_marks.mark + 1 RETURNING 1)"
+    " SELECT owned, banned, EXISTS(SELECT 1 FROM mark) FROM who";
+
 using Result = PostgresCall::Result;
 
 using Db = PostgresDb;
@@ -531,23 +547,19 @@ void PostgresStore::link(const LinkRequest& request, WriteDone done) {
 void PostgresStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                             std::int64_t score, WriteDone done) {
     later([=, this] {
-        WriteOutcome outcome;
+        WriteOutcome outcome = WriteOutcome::failed;
         {
             Lease l(*this);
             Db c = l.get();
-            outcome = transaction(c, [&] {
-                std::optional<bool> owned = holdsToken(c, name, tokenHash);
-                std::optional<bool> banned = isBanned(c, name);
-                if (!owned || !banned) return WriteOutcome::failed;
-                if (!*owned || *banned) return WriteOutcome::refused;
-                Result seq = run(c, "SELECT nextval('score_reached')");
-                if (!okRows(seq)) return WriteOutcome::failed;
-                auto raised = upsertBest(c, {gameId, name, std::to_string(score), PQgetvalue(seq.get(), 0, 0)});
-                if (!raised) return WriteOutcome::failed;
-                if (!*raised) return WriteOutcome::unchanged;
-                return bumpMark(c, gameId) ? WriteOutcome::stored : WriteOutcome::failed;
-            });
-            if (outcome == WriteOutcome::failed) logError(c, "score");
+            Result r = run(c, pushBestSql, {gameId, name, tokenHash, std::to_string(score)});
+            if (okRows(r) && PQntuples(r.get()) == 1) {
+                const bool owned = *PQgetvalue(r.get(), 0, 0) == 't';
+                const bool banned = *PQgetvalue(r.get(), 0, 1) == 't';
+                const bool raised = *PQgetvalue(r.get(), 0, 2) == 't';
+                outcome = !owned || banned ? WriteOutcome::refused : raised ? WriteOutcome::stored : WriteOutcome::unchanged;
+            } else {
+                logError(c, "score");
+            }
             if (outcome == WriteOutcome::stored) listChanged(gameId, true);
         }
         done(outcome);

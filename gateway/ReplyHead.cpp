@@ -35,7 +35,7 @@ void set(std::vector<Line>& lines, std::string_view name, std::string_view value
 void ReplyHead::render(const GatewayReply& reply, bool keepAlive, std::string& out) {
     const auto status = static_cast<boost::beast::http::status>(reply.status);
     const auto reason = boost::beast::http::obsolete_reason(status);
-    const std::string length = std::to_string(reply.body.size());
+    const std::string length = std::to_string(reply.bodyText().size());
     std::vector<Line> lines;
     lines.reserve(8 + reply.headers.size());
     lines.emplace_back("Server", "nubo-gateway");

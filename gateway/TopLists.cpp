@@ -100,27 +100,28 @@ void TopLists::raise(const std::string& gameId, const std::string& name, std::in
     if (list.loaded) raiseRow(list, ScoreRow{name, score});
 }
 
-bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out) {
+bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, Body& out) {
     if (offset + limit > cachedRows) {
         // Deep pages are not kept rendered: there are many, and each would stay.
         if (!list.whole()) return false;
-        out = renderRows(list.rows, offset, offset + limit);
+        out = std::make_shared<const std::string>(renderRows(list.rows, offset, offset + limit));
         return true;
     }
     auto key = std::make_pair(offset, limit);
     auto it = list.rendered.find(key);
-    if (it == list.rendered.end()) it = list.rendered.emplace(key, renderRows(list.rows, offset, offset + limit)).first;
+    if (it == list.rendered.end())
+        it = list.rendered.emplace(key, std::make_shared<const std::string>(renderRows(list.rows, offset, offset + limit))).first;
     out = it->second;
     return true;
 }
 
-bool TopLists::tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+bool TopLists::tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, Body& out) {
     std::lock_guard lock(mutex_);
     Snapshot* list = held(gameId);
     return list && renderHeld(*list, offset, limit, out);
 }
 
-TopLists::Read TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out) {
+TopLists::Read TopLists::render(const std::string& gameId, std::size_t offset, std::size_t limit, Body& out) {
     std::unique_lock lock(mutex_);
     Snapshot* list = current(lock, gameId);
     if (!list) return Read::failed;

@@ -30,12 +30,15 @@ public:
     // than the cache (nothing read for them), or the store failed.
     enum class Read { answered, pastCache, failed };
 
+    // A reply body, immutable once rendered: the cache and the replies being written share it.
+    using Body = std::shared_ptr<const std::string>;
+
     // The reply body for rows [offset, offset + limit) of `gameId`: a JSON array of
     // {"hs_score": decimal text, "hs_username": name}. Reads the store again when the mark moved.
-    Read render(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+    Read render(const std::string& gameId, std::size_t offset, std::size_t limit, Body& out);
     // The same from memory only: false, with no query made, unless the list is held under the store's
     // current mark and the rows are among the cached ones or the list is held whole.
-    bool tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, std::string& out);
+    bool tryRender(const std::string& gameId, std::size_t offset, std::size_t limit, Body& out);
 
     // Rows [0, limit) of `gameId` (limit at most `cachedRows`), from the same cache; false when the store failed.
     bool rows(const std::string& gameId, std::size_t limit, std::vector<ScoreRow>& out);
@@ -57,7 +60,7 @@ private:
         bool loading = false;  // a reload is reading the store
         std::vector<ScoreRow> rows;
         std::vector<ScoreRow> raisedMeanwhile;  // raised while loading: raised again in the new rows
-        std::map<std::pair<std::size_t, std::size_t>, std::string> rendered;
+        std::map<std::pair<std::size_t, std::size_t>, Body> rendered;
         // Fewer rows than the cache takes: these are all of the list.
         bool whole() const { return rows.size() < cachedRows; }
     };
@@ -71,7 +74,7 @@ private:
     bool reload(std::unique_lock<std::mutex>& lock, const std::string& gameId, Snapshot& list);
     // Rows [offset, offset + limit) of a held list (rendered once and kept when among the cached
     // ones); false when they are past the cache of a longer list.
-    static bool renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, std::string& out);
+    static bool renderHeld(Snapshot& list, std::size_t offset, std::size_t limit, Body& out);
     static void raiseRow(Snapshot& list, const ScoreRow& row);
 
     GatewayStore& store_;

@@ -3,6 +3,8 @@
 # Unix socket inside it, removed at the end.
 #   tools/pg-cluster.sh start DIR   initdb and start; writes the connection URL to DIR/url and prints it
 #   tools/pg-cluster.sh stop DIR    stop it and remove it and DIR
+# PG_CPUS (a core list as taskset takes it, e.g. 11-12): the server and every backend it starts run
+# on those cores only (benchmarks keep the database off the cores of what they measure).
 # The cluster itself lives in a fresh folder under the system's temporary folder (named in DIR/cluster),
 # which the cluster's owner can reach whatever the permissions above DIR.
 # The server refuses to run as root, so under root the cluster belongs to a system user made for it
@@ -53,6 +55,8 @@ case $cmd in
     as_owner "$bindir/initdb" -D "$cluster/data" -U nubo --auth=trust --encoding=UTF8 --locale=C.UTF-8 \
       --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log"; exit 1; }
     # No TCP at all (listen_addresses empty): the socket folder is the only way in.
+    # The server inherits this shell's cores: pinned here, just before it starts.
+    if [ -n "${PG_CPUS:-}" ]; then taskset -cp "$PG_CPUS" $$ >/dev/null; fi
     as_owner "$bindir/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
       -o "-c listen_addresses= -c unix_socket_directories=$cluster/socket -c port=5432 -c max_connections=300 -c fsync=on" \
       start >/dev/null || { cat "$cluster/server.log"; exit 1; }

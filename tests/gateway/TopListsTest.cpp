@@ -132,18 +132,18 @@ TEST_F(TopListsTest, RaisedBestsKeepTheHeldRowsWhatTheStoreLists) {
         ASSERT_EQ(held, stored(TopLists::cachedRows)) << "after step " << step;
     }
     EXPECT_EQ(lists.renewals(), loads);
-    std::string page;
+    TopLists::Body page;
     ASSERT_TRUE(lists.tryRender(game, 100, 100, page));
-    EXPECT_EQ(page, TopLists::renderRows(stored(200), 100, 200));
+    EXPECT_EQ(*page, TopLists::renderRows(stored(200), 100, 200));
 }
 
 TEST_F(TopListsTest, AShortListIsHeldWholeAndRaisedInPlace) {
     makePlayers(4);
     TopLists lists(*store_);
-    std::string body;
+    TopLists::Body body;
     EXPECT_FALSE(lists.tryRender(game, 0, 10, body)) << "never read: the store is asked first";
     ASSERT_EQ(lists.render(game, 0, 10, body), TopLists::Read::answered);
-    EXPECT_EQ(body, "[]");
+    EXPECT_EQ(*body, "[]");
     push(lists, 0, 5);
     push(lists, 1, 5);  // a tie: after the one who reached it first
     push(lists, 2, 9);
@@ -154,7 +154,7 @@ TEST_F(TopListsTest, AShortListIsHeldWholeAndRaisedInPlace) {
     EXPECT_EQ(held, (std::vector<ScoreRow>{{"Player2", 9}, {"Player1", 7}, {"Player0", 5}}));
     EXPECT_EQ(held, stored(10));
     ASSERT_TRUE(lists.tryRender(game, 5000, 10, body)) << "past the end of a list held whole";
-    EXPECT_EQ(body, "[]");
+    EXPECT_EQ(*body, "[]");
 }
 
 TEST_F(TopListsTest, ABestLandingWhileTheListIsReadAgainIsKept) {
@@ -208,11 +208,11 @@ TEST_F(TopListsTest, RunningOutOfMemoryWhileAListIsReadAnswersEveryReadWaitingFo
 
     // The top lists likewise: a failed read, and the next one is not left waiting for it.
     TopLists fresh(hooked);
-    std::string body;
+    TopLists::Body body;
     hooked.afterRead = outOfMemory;
     EXPECT_EQ(fresh.render(game, 0, 10, body), TopLists::Read::failed);
     ASSERT_EQ(fresh.render(game, 0, 10, body), TopLists::Read::answered);
-    EXPECT_EQ(body, TopLists::renderRows(stored(10), 0, 10));
+    EXPECT_EQ(*body, TopLists::renderRows(stored(10), 0, 10));
 }
 
 }  // namespace
