@@ -14,15 +14,19 @@ fail() {
   for f in "$work"/game*.log; do echo "--- $f"; tail -n 20 "$f"; done
   exit 1
 }
-# Runs the gateway command in the background and waits (bounded) for the address it listens on.
+# Runs the gateway command in the background and waits for the address it listens on: its standard
+# output is a pipe read until that first line, or until the gateway exits without it (end of file), so
+# however slowly a loaded machine starts it, nothing here gives up early. The pipe stays open on
+# descriptor 9 while the gateway runs.
 e2e_start_gateway() {
+  mkfifo "$work/listen"
   "$@" >"$work/listen" 2>"$work/gateway.log" &
   gateway_pid=$!
-  for _ in $(seq 200); do
-    if grep -q "^listening on " "$work/listen"; then break; fi
-    kill -0 "$gateway_pid" 2>/dev/null || fail "the gateway exited"
-    sleep 0.05
-  done
-  url=$(sed -n 's/^listening on //p' "$work/listen")
-  [ -n "$url" ] || fail "the gateway did not say where it listens"
+  exec 9<"$work/listen"
+  local line=""
+  read -r line <&9 || true
+  case $line in
+    "listening on "*) url=${line#listening on } ;;
+    *) fail "the gateway did not say where it listens${line:+: $line}" ;;
+  esac
 }

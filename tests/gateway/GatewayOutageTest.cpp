@@ -4,6 +4,7 @@
 // again once the server runs on.
 #include "GatewayFixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -99,6 +100,7 @@ TEST_P(GatewayOutageTest, AHungDatabaseHoldsUpOnlyTheRequestsThatNeedIt) {
 
     cluster.signalAll(SIGSTOP);
     // Requests that need the database, sent first and left waiting.
+    const auto sent = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<PendingGet>> waiting;
     for (int i = 0; i < 3; ++i) {
         waiting.push_back(std::make_unique<PendingGet>(g.port(), api + "SHighScore.set&gameID=" + normal + "&username=" +
@@ -121,7 +123,13 @@ TEST_P(GatewayOutageTest, AHungDatabaseHoldsUpOnlyTheRequestsThatNeedIt) {
     HttpReply deep = g.get(api + "SHighScore.get&gameID=" + normal + "&limit=100&page=1000000");
     EXPECT_EQ(deep.status, 200);
     EXPECT_EQ(deep.body, "[]");
-    for (const auto& w : waiting) EXPECT_FALSE(w->answered()) << "a request that needs the database was answered";
+    // None can have an answer before its time-out (2 s from when the gateway took it, after `sent`); a
+    // machine so loaded that the requests above took longer may already have the 503s, checked below.
+    std::size_t early = 0;
+    for (const auto& w : waiting) early += w->answered();
+    if (std::chrono::steady_clock::now() - sent < std::chrono::seconds(2)) {
+        EXPECT_EQ(early, 0u) << "a request that needs the database was answered before its time-out";
+    }
     // The health check answers from what the calls met, at once: no as soon as the poller noticed.
     bool down = false;
     for (int i = 0; i < 400 && !down; ++i) {
