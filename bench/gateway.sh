@@ -15,16 +15,16 @@
 #   under each PostgreSQL run the script prints how busy each part's cores were, which names the part
 #   that bounds the figure.
 #   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
-#   PostgreSQL 11-12, the gateways 13 and 14, one thread and 64 connections each; cores 0-7 busy with
-#   builds and tests, load average 29-39, and other tests' processes now and then on 13-14),
-#   RelWithDebInfo, 10 s a run, three rounds: pushes / pgbench 3.45-4.77; reads while pushing / reads
-#   alone 0.45, 0.55, 0.45; through nginx, two gateways / one 0.85-0.88 for pushes (PostgreSQL's two
-#   cores 1.72-1.80 busy) and 0.75-1.54 for reads (nginx's core 0.99-1.00 busy); straight, two / one
-#   0.91-1.13 for pushes and 1.47-2.77 for reads. More in docs/gateway.md, Benchmark.
+#   PostgreSQL 11-12, the gateways 13 and 14, one thread and 16 connections each; cores 0-7 busy with
+#   builds and tests, load average falling from about 30 to 10), RelWithDebInfo, 10 s a run, three
+#   rounds: pushes / pgbench 3.66-4.28; reads while pushing / reads alone 0.55, 0.47, 0.62; through
+#   nginx, two gateways / one 0.77-0.99 for pushes (PostgreSQL's two cores 1.77-1.83 busy) and
+#   0.73-1.12 for reads (nginx's core 0.99-1.00 busy); straight, two / one 0.80-1.01 for pushes and
+#   1.37-2.44 for reads. More in docs/gateway.md, Benchmark.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3),
 # THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
-# (below), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
+# (below), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 16 as the gateway's own), BENCH_DIR (where the
 # database goes; default a temporary folder, removed at the end), CONNECTIONS_ONLY (set: only the
 # connection figures, 10,000 idle ones and the top-100 read at 5,000 against nginx, then stop).
 set -euo pipefail
@@ -341,7 +341,7 @@ wrk_threads=$(( wrk_n < 8 ? wrk_n : 8 ))
 if [ "$cores" -ge 5 ]; then
   busy_sets="wrk=$wrk_cpus nginx=$nginx_cpus PostgreSQL=$pg_cpus gateway1=$gw1_cpus gateway2=$gw2_cpus"
 fi
-pg_connections=${DB_CONNECTIONS:-64}
+pg_connections=${DB_CONNECTIONS:-16}
 pg_gw=(./"$build"/gateway/nubo-gateway --db "$pg_url" --threads "$pg_threads" --db-connections "$pg_connections"
        --rate-limit 0 --accounts-per-hour 1000000 --no-access-log --trusted-proxy 127.0.0.1/32
        --listen 127.0.0.1:0)
