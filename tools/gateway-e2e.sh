@@ -29,6 +29,8 @@ play() {  # play LOG_NAME GAME_ARGS...
   local name=$1; shift
   "$game" --headless --data-dir "$work/data" --gateway "$url" --screenshots "$work/shots" "$@" \
     >"$work/$name.log" 2>&1 || fail "the game run $name failed"
+  # Where a run that ran into its time-out had got to, and how long each part took.
+  echo "gateway-e2e: $name done at ${SECONDS}s"
 }
 
 won_score() { sed -n 's/^autoplay: level [0-9]* won with score \([0-9]*\);.*/\1/p' "$work/$1.log"; }
