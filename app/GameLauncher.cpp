@@ -13,6 +13,7 @@
 #include "engine/Language.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
+#include "engine/StartGate.h"
 #include "engine/TimeSource.h"
 #include "host/DesktopHost.h"
 #include "host/GameSettings.h"
@@ -44,6 +45,7 @@ constexpr uint64_t kAutoplayFrameLimit = 60 * 60 * 10;
 GameLauncher::GameLauncher(LaunchOptions options) : options_(std::move(options)) {}
 
 GameLauncher::~GameLauncher() {
+    engine::StartGate::getInstance().release();  // a launch that never showed a frame
     if (demoDir_.empty()) return;
     std::error_code ec;
     fs::remove_all(demoDir_, ec);
@@ -68,6 +70,9 @@ std::string GameLauncher::dataFolder(const LaunchOptions& options) {
 }
 
 int GameLauncher::prepare() {
+    // The sound and HTTP modules load once the first frame is shown (the application opens the gate),
+    // so that their libraries do not slow the start.
+    engine::StartGate::getInstance().hold();
     auto& files = engine::FileUtils::getInstance();
     files.setResourceRoot(ResourceFolder::find());
     if (!ResourceFolder::holdsResources(files.getResourceRoot())) {

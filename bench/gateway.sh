@@ -137,6 +137,20 @@ run_wrk() {
   last_rps=$rps
 }
 
+# run_pair NAME CONNECTIONS URL_A URL_B [LUA]: two wrk at once, half the connections each, one at
+# each URL; prints both and their sum, and sets last_rps to the sum.
+run_pair() {
+  local name=$1 conns=$(( $2 / 2 )) lua=${5:-} a
+  run_wrk "$name (first)" "$conns" "$3" "$lua" >"$work/pair.txt" &
+  local first=$!
+  run_wrk "$name (second)" "$conns" "$4" "$lua"
+  a=$last_rps
+  wait "$first"
+  cat "$work/pair.txt"
+  last_rps=$(awk -v a="$a" '/req\/s/ {sub(/.* c=[0-9]+ +/, ""); print a + $1; exit}' "$work/pair.txt")
+  printf '%-34s c=%-5s %10s req/s\n' "$name, both" "$2" "$last_rps"
+}
+
 # ratio NAME A B: prints A/B.
 ratio() {
   awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN {printf "%-34s %.2f\n", n, (b > 0 ? a / b : 0)}'
@@ -419,6 +433,13 @@ for round in $(seq "$runs"); do
   front1_read=$last_rps
   run_wrk "front, two gateways top 100" 100 "$front$pg_top_path"
   ratio "two gateways / one, reads" "$last_rps" "$front1_read"
+  # The same straight at the gateways, without the front: what the gateways give where nginx's
+  # cores do not bound it.
+  run_pair "straight, two gateways top 100" 100 "$base$pg_top_path" "$other$pg_top_path"
+  ratio "straight, two / one, reads" "$last_rps" "$reads_alone"
+  next_base
+  run_pair "straight, two gateways .set" 100 "$base/" "$other/" "$work/set.lua"
+  ratio "straight, two / one, pushes" "$last_rps" "$one_push"
 done
 
 echo "=== PostgreSQL, two gateways behind nginx against one straight"

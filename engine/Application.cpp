@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
+#include "engine/StartGate.h"
 #include "engine/TextureCache.h"
 
 namespace engine {
@@ -24,13 +25,13 @@ GLContextAttrs& contextAttrs() {
     return attrs;
 }
 
-// Where the audio engine learns which output to use: the sound device for a window (or the recorder
-// when there is no device), a recorder that plays nothing for headless runs.
+// Where the audio engine learns which output to use: the sound device for a window (opened after the
+// first frame; the recorder when there is no device), a recorder that plays nothing for headless runs.
 void configureAudio(bool headless) {
     if (headless) {
         AudioEngine::getInstance().useRecordingBackend();
     } else {
-        AudioEngine::getInstance().useMixerBackend();
+        AudioEngine::getInstance().startMixerBackend();
     }
 }
 
@@ -112,6 +113,7 @@ bool Application::step() {
     if (director.isEndRequested()) return false;
     if (!backend_->pollEvents(this)) return false;  // the window was closed
     if (background_ && !headless) {
+        StartGate::getInstance().release();  // no frame to wait for while nothing is shown
         director.mainLoop(0.0f);  // main-thread work and scene changes only: the director is stopped
         backend_->waitForEvents(100);
         lastFrame_ = Clock::now();
@@ -127,6 +129,8 @@ bool Application::step() {
     ++frames_;
     if (config_.afterFrame) config_.afterFrame(frames_);
     backend_->present();
+    // The first frame is on screen: what was kept from slowing it (the modules' loading) may start.
+    if (frames_ == 1) StartGate::getInstance().release();
     if (config_.afterPresent) config_.afterPresent(frames_);
     return !(config_.maxFrames && frames_ >= config_.maxFrames);
 }
@@ -135,6 +139,7 @@ int Application::finish() {
     // Scenes leave and caches empty while the renderer that drew them still exists; the sound device
     // closes with the window.
     Director::getInstance().reset();
+    StartGate::getInstance().release();  // a run that ended before its first frame
     AudioEngine::getInstance().useRecordingBackend();
     backend_.reset();
     return config_.onEnd ? config_.onEnd(status_) : status_;

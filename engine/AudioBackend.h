@@ -32,6 +32,8 @@ public:
     // id is the engine's handle for this play; it sounds at the effects volume times gain.
     virtual void playEffect(int id, const SoundFile& file, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopEffect(int id) = 0;
+    // Whether the play with this handle is still sounding.
+    virtual bool isEffectPlaying(int id) const = 0;
     virtual void stopAllEffects() = 0;
     virtual void pauseAllEffects() = 0;
     virtual void resumeAllEffects() = 0;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/AudioDevice.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/MixerAudioBackend.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/RecordingAudioBackend.h"
 
 namespace engine {
@@ -34,9 +35,13 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_->setEffectsVolume(effectsVolume_);
 }
 
-bool AudioEngine::useMixerBackend() {
-    if (auto mixer = MixerAudioBackend::open()) {
-        setBackend(std::move(mixer));
+bool AudioEngine::useMixerBackend() { return use(AudioDevice::openNow()); }
+
+void AudioEngine::startMixerBackend() { use(AudioDevice::openLater(MainThreadQueue::getInstance())); }
+
+bool AudioEngine::use(std::unique_ptr<AudioBackend> device) {
+    if (device) {
+        setBackend(std::move(device));
         return true;
     }
     log("audio: no sound device; sound requests are recorded and not played");

@@ -3,8 +3,9 @@
 // AudioEngine::getInstance() is the game's one; its state is an ordinary object, so a test can make
 // its own. File names are resources ("sound/go.mp3") found through FileUtils' search paths; a file that
 // is found nowhere is a log line naming it and plays nothing. What actually plays the sound is a
-// backend: the SDL_mixer device (useMixerBackend) or a recorder that plays nothing and keeps every
-// request (useRecordingBackend, the default, for headless runs and tests). Main thread only.
+// backend: the SDL_mixer device (useMixerBackend, or startMixerBackend to open it in the background)
+// or a recorder that plays nothing and keeps every request (useRecordingBackend, the default, for
+// headless runs and tests). Main thread only.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,11 @@ public:
     // Opens the audio device; when it cannot be opened, logs and keeps (or takes) the recording
     // backend. Returns whether the device is in use.
     bool useMixerBackend();
+    // Takes the device's backend at once and opens the device in the background, after the game's
+    // first frame (the desktop's sound module, see ModuleAudioBackend): what is asked meanwhile plays,
+    // in order, once the device is open; without a device, a log line and the game plays silent. The
+    // browser build opens the device at once, as useMixerBackend (AudioDevice).
+    void startMixerBackend();
     void useRecordingBackend();
     // Replaces the backend (the old one stops everything); volumes carry over.
     void setBackend(std::unique_ptr<AudioBackend> backend);
@@ -65,6 +71,8 @@ public:
 
 private:
     SoundFile resolve(const std::string& file) const;
+    // The device when there is one, else the recorder; whether there is one.
+    bool use(std::unique_ptr<AudioBackend> device);
 
     std::unique_ptr<AudioBackend> backend_;
     float musicVolume_ = 1.0f;

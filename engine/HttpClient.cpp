@@ -19,7 +19,7 @@ HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue), deliveries_(std:
         queue.post([deliveries, id, response = std::move(response)]() mutable {
             deliveries->deliver(id, std::move(response));
         });
-    });
+    }, queue);
 }
 
 HttpClient::~HttpClient() { shutdown(); }

@@ -18,9 +18,6 @@ public:
     static std::unique_ptr<MixerAudioBackend> open();
     ~MixerAudioBackend() override;
 
-    // Whether the play with this handle is still sounding.
-    bool isEffectPlaying(int id) const;
-
     const char* getName() const override { return "sdl_mixer"; }
     void preloadMusic(const SoundFile& file) override;
     void playMusic(const SoundFile& file, bool loop, float volume) override;
@@ -33,6 +30,7 @@ public:
     void unloadEffect(const SoundFile& file) override;
     void playEffect(int id, const SoundFile& file, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(int id) override;
+    bool isEffectPlaying(int id) const override;
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;

@@ -51,6 +51,7 @@ public:
     void unloadEffect(const SoundFile& file) override;
     void playEffect(int id, const SoundFile& file, bool loop, float pitch, float pan, float gain) override;
     void stopEffect(int id) override;
+    bool isEffectPlaying(int) const override { return false; }  // it plays nothing
     void stopAllEffects() override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;

@@ -103,21 +103,50 @@ const char* const verifiedListSql =
     " AND name NOT IN (SELECT name FROM banned_names) ORDER BY verified DESC, verified_reached"
     " LIMIT $2::bigint OFFSET $3::bigint";
 
-// A push, whole in one statement (so one round trip, committed on its own before the answer): the
-// token and ban checks, the upsert that keeps the better score, and the list's mark in this
-// connection's own row when it rose. Answers owned, banned, raised. `reached` is taken only for a
-// push that may store (a best only rises, so an unchanged one leaves a gap in the sequence, as before).
-// An empty token (an earlier client sends none) is no account's.
-const char* const pushBestSql =
-    "WITH who AS (SELECT $3 <> '' AND EXISTS(SELECT 1 FROM tokens WHERE name = $2 AND token_hash = $3) AS owned,"
-    " EXISTS(SELECT 1 FROM banned_names WHERE name = $2) AS banned),"
-    " best AS (INSERT INTO scores(game_id, name, score, reached)"
-    " SELECT $1, $2, $4::bigint, nextval('score_reached') FROM who WHERE owned AND NOT banned"
-    " ON CONFLICT(game_id, name) DO UPDATE SET score = EXCLUDED.score, reached = EXCLUDED.reached"
-    " WHERE scores.score < EXCLUDED.score RETURNING 1),"
-    " mark AS (INSERT INTO list_marks(game_id, writer, mark) SELECT $1, pg_backend_pid(), 1 FROM best"
-    " ON CONFLICT(game_id, writer) DO UPDATE SET mark = list_marks.mark + 1 RETURNING 1)"
-    " SELECT owned, banned, EXISTS(SELECT 1 FROM mark) FROM who";
+// A batch of pushes (arrays of game, name, token hash and score, in the order they came), whole in
+// one statement, so one round trip and one commit for all before any answer: each push's token and ban
+// checks, the upsert that keeps the better score, and the marks of the lists that rose in this
+// connection's own rows. A name pushed more than once in the batch is stored once, at its highest
+// score; the rows are written in (game, name) order, so batches running at once on other connections
+// lock them in the same order and never deadlock. Answers owned, banned, raised for each push, in its
+// order. `reached` is taken only for a push that may store (a best only rises, so one left unchanged
+// leaves a gap in the sequence, as before). An empty token (an earlier client sends none) is no
+// account's.
+const char* const pushBestsSql =
+    "WITH push AS (SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::bigint[]) WITH ORDINALITY"
+    " AS p(game_id, name, token_hash, score, i)),"
+    " who AS (SELECT p.*, p.token_hash <> '' AND EXISTS(SELECT 1 FROM tokens t WHERE t.name = p.name"
+    " AND t.token_hash = p.token_hash) AS owned, EXISTS(SELECT 1 FROM banned_names b WHERE b.name = p.name) AS banned"
+    " FROM push p),"
+    " top AS (SELECT DISTINCT ON (game_id, name) game_id, name, score FROM who WHERE owned AND NOT banned"
+    " ORDER BY game_id, name, score DESC),"
+    " best AS (INSERT INTO scores(game_id, name, score, reached) SELECT game_id, name, score, nextval('score_reached')"
+    " FROM top ON CONFLICT(game_id, name) DO UPDATE SET score = EXCLUDED.score, reached = EXCLUDED.reached"
+    " WHERE scores.score < EXCLUDED.score RETURNING game_id, name, score),"
+    " mark AS (INSERT INTO list_marks(game_id, writer, mark) SELECT game_id, pg_backend_pid(), COUNT(*) FROM best"
+    " GROUP BY game_id ON CONFLICT(game_id, writer) DO UPDATE SET mark = list_marks.mark + EXCLUDED.mark)"
+    " SELECT w.owned, w.banned, EXISTS(SELECT 1 FROM best b WHERE b.game_id = w.game_id AND b.name = w.name"
+    " AND b.score = w.score) FROM who w ORDER BY w.i";
+
+// The most pushes in one batch: enough that a stream of them costs little per push, few enough that a
+// batch's statement stays short.
+constexpr std::size_t maxBatch = 64;
+
+// A PostgreSQL array literal of text elements, each quoted, so any text stays one element.
+std::string arrayLiteral(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const auto& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char ch : item) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
 
 using Result = PostgresCall::Result;
 
@@ -318,7 +347,9 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
 }
 
 PostgresStore::PostgresStore(std::size_t poolSize, int timeoutSeconds)
-    : timeout_(timeoutSeconds), writes_(std::max<std::size_t>(poolSize, 1), writeQueue) {}
+    : timeout_(timeoutSeconds),
+      maxDrainers_(std::max<std::size_t>(poolSize, 1)),
+      writes_(std::max<std::size_t>(poolSize, 1), writeQueue) {}
 
 PostgresStore::~PostgresStore() {
     {
@@ -546,24 +577,84 @@ void PostgresStore::link(const LinkRequest& request, WriteDone done) {
 
 void PostgresStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                             std::int64_t score, WriteDone done) {
-    later([=, this] {
-        WriteOutcome outcome = WriteOutcome::failed;
-        {
-            Lease l(*this);
-            Db c = l.get();
-            Result r = run(c, pushBestSql, {gameId, name, tokenHash, std::to_string(score)});
-            if (okRows(r) && PQntuples(r.get()) == 1) {
-                const bool owned = *PQgetvalue(r.get(), 0, 0) == 't';
-                const bool banned = *PQgetvalue(r.get(), 0, 1) == 't';
-                const bool raised = *PQgetvalue(r.get(), 0, 2) == 't';
-                outcome = !owned || banned ? WriteOutcome::refused : raised ? WriteOutcome::stored : WriteOutcome::unchanged;
-            } else {
-                logError(c, "score");
-            }
-            if (outcome == WriteOutcome::stored) listChanged(gameId, true);
+    bool post = false;
+    {
+        std::lock_guard lock(pushMutex_);
+        // Past the bound (a database that stopped answering) a push fails at once, like other writes.
+        if (pushes_.size() >= writeQueue) {
+            post = false;
+        } else {
+            pushes_.push_back(Push{gameId, name, tokenHash, score, std::move(done)});
+            // Never more runs than pushes waiting: each takes at least one.
+            post = drainers_ < maxDrainers_ && drainers_ < pushes_.size();
+            if (post) ++drainers_;
+            done = nullptr;
         }
-        done(outcome);
-    }, done);
+    }
+    if (done) return done(WriteOutcome::failed);
+    if (!post || writes_.tryPost([this] { drainPushes(); })) return;
+    // The store's line takes no more: the runs already there take this push, or it fails now.
+    std::deque<Push> failed;
+    {
+        std::lock_guard lock(pushMutex_);
+        if (--drainers_ == 0) failed.swap(pushes_);
+    }
+    for (auto& p : failed) p.done(WriteOutcome::failed);
+}
+
+void PostgresStore::drainPushes() {
+    for (;;) {
+        std::vector<Push> batch;
+        {
+            std::lock_guard lock(pushMutex_);
+            if (pushes_.empty()) {
+                --drainers_;
+                return;
+            }
+            while (!pushes_.empty() && batch.size() < maxBatch) {
+                batch.push_back(std::move(pushes_.front()));
+                pushes_.pop_front();
+            }
+        }
+        std::vector<WriteOutcome> outcomes = storeBests(batch);
+        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
+        {
+            std::lock_guard lock(pushMutex_);
+            if (pushes_.empty()) {
+                --drainers_;
+                return;
+            }
+        }
+        // Back in the line, behind the other writes waiting; stopping, or a full line: on at once.
+        if (writes_.tryPost([this] { drainPushes(); })) return;
+    }
+}
+
+std::vector<WriteOutcome> PostgresStore::storeBests(const std::vector<Push>& batch) {
+    std::vector<WriteOutcome> outcomes(batch.size(), WriteOutcome::failed);
+    std::vector<std::string> games, names, tokens, scores;
+    for (const auto& p : batch) {
+        games.push_back(p.gameId);
+        names.push_back(p.name);
+        tokens.push_back(p.tokenHash);
+        scores.push_back(std::to_string(p.score));
+    }
+    Lease l(*this);
+    Db c = l.get();
+    Result r = run(c, pushBestsSql, {arrayLiteral(games), arrayLiteral(names), arrayLiteral(tokens), arrayLiteral(scores)});
+    if (!okRows(r) || PQntuples(r.get()) != static_cast<int>(batch.size())) {
+        logError(c, "score");
+        return outcomes;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const bool owned = *PQgetvalue(r.get(), row, 0) == 't';
+        const bool banned = *PQgetvalue(r.get(), row, 1) == 't';
+        const bool raised = *PQgetvalue(r.get(), row, 2) == 't';
+        outcomes[i] = !owned || banned ? WriteOutcome::refused : raised ? WriteOutcome::stored : WriteOutcome::unchanged;
+        if (outcomes[i] == WriteOutcome::stored) listChanged(batch[i].gameId, true);
+    }
+    return outcomes;
 }
 
 void PostgresStore::listVerifiedOnly(bool on) { listVerified_ = on; }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +32,12 @@ struct PostgresDb;
 // database and a cached list anywhere is renewed within a quarter second or so of a new best from any
 // process (at once for this process's own). It reads each sum also without the rows of this process's
 // own connections: `markBesideOwnBests` moves with other processes' changes and this one's links, not
-// with the new bests its lists raise themselves. Every call has a time-out (see `open`); an outage is
+// with the new bests its lists raise themselves. Pushes (`setBest`) waiting together go to the database
+// as one statement, one commit for all of them (each push's outcome its own), so a stream of pushes
+// costs the process and the database a round trip and a commit per batch rather than per push: a
+// batch is taken by one of at most `poolSize` runs at a time, and each run goes back in the line of
+// the store's threads after each batch, so the other writes are never held up behind pushes. Every
+// call has a time-out (see `open`); an outage is
 // logged once when it starts and once when it ends, and `ping` answers from the latest calls without
 // asking.
 class PostgresStore final : public GatewayStore {
@@ -64,6 +70,11 @@ private:
     using Connection = std::unique_ptr<pg_conn, Closer>;
     struct Pooled;
     class Lease;
+    struct Push {
+        std::string gameId, name, tokenHash;
+        std::int64_t score;
+        WriteDone done;
+    };
 
     PostgresStore(std::size_t poolSize, int timeoutSeconds);
     bool migrate(const PostgresDb& c, std::string& error);
@@ -74,6 +85,11 @@ private:
     // Notes which server process a pool connection's mark rows are under (after it connected).
     void track(Pooled& c);
     void later(std::function<void()> job, const WriteDone& done);
+    // Stores one batch of the pushes waiting, then goes back in the line (or, when the line takes no
+    // more, stores the next batch at once) until none wait.
+    void drainPushes();
+    // The batch in one statement; each push's outcome, all failed when the statement failed.
+    std::vector<WriteOutcome> storeBests(const std::vector<Push>& batch);
     std::unique_ptr<Pooled> take();
     void give(std::unique_ptr<Pooled> c);
 
@@ -92,6 +108,11 @@ private:
     std::set<int> ownWriters_;                           // the server processes of the pool's connections
     std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
     std::map<std::string, std::uint64_t> localBests_;    // the new bests among them
+
+    std::mutex pushMutex_;
+    std::deque<Push> pushes_;   // pushes waiting for a batch
+    std::size_t drainers_ = 0;  // runs of drainPushes queued or running
+    std::size_t maxDrainers_;
 
     std::unique_ptr<Pooled> pollerConnection_;
     std::mutex pollMutex_;

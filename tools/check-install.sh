@@ -38,7 +38,7 @@ package_build() {
   local map="-ffile-prefix-map=$root/$dir=./build"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DNUBO_WERROR=OFF \
     -DNUBO_BUILD_TESTS=OFF -DNUBO_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$cflags $map" -DCMAKE_CXX_FLAGS="$cxxflags $map" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
     >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs"
   rm -f "$dir"/*.deb

@@ -10,7 +10,10 @@ headers included, its include folders and the targets it depends on) and fails w
   - any target's source or header includes (with quotes) a header owned by a target that is neither
     the target itself nor one it depends on;
   - a library of the table other than engine_media includes SDL, curl or zlib headers;
-  - a program that stands on no part of engine_media has SDL, curl or zlib on its link line.
+  - a program that stands on no part of engine_media has SDL, curl or zlib on its link line;
+  - one of the game's loadable modules (a CMake MODULE library: engine/modules/) links a library of
+    the table, or includes a header of one other than the engine's interfaces it implements
+    (engine_core, engine_media); or any other target includes a module's header.
 The top CMakeLists.txt writes the file API's query at configure; CMake answers a query from the next
 configure on, so when BUILD_DIR holds no answer yet this runs CMake there once more (the build folder
 is regenerated as it was). Standard library only.
@@ -39,6 +42,8 @@ MEDIA_LIBRARY = re.compile(r"(^|[/\s-])(lib)?(SDL2[^/\s]*|curl[^/\s]*|z)\.(so|a)
 QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 ROW = {name: row for row, names in enumerate(LAYERS) for name in names}
+# What a module of the game (loaded at run time, never linked) is built against: the engine's interfaces.
+MODULE_INTERFACES = {"engine_core", MEDIA}
 
 
 def load_codemodel(build_dir):
@@ -111,6 +116,9 @@ class Build:
                     todo.append(dep)
         return seen
 
+    def is_module(self, name):
+        return self.types.get(name) == "MODULE_LIBRARY"
+
     def is_library(self, name):
         return self.types.get(name) in ("STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY")
 
@@ -144,9 +152,18 @@ def check_links(build, problems):
                 problems.append(f"{name} (row {ROW[name]}) depends on {dep} (row {ROW[dep]}): links go down only")
 
 
+def check_modules(build, problems):
+    for name in sorted(n for n in build.deps if build.is_module(n)):
+        for dep in sorted(build.deps[name]):
+            if dep in ROW:
+                problems.append(f"{name} is a loadable module but links {dep}: a module links no engine or game code")
+
+
 def check_includes(build, problems):
     for name, files in sorted(build.sources.items()):
-        allowed = build.closure(name) | {name}
+        allowed = {d for d in build.closure(name) if not build.is_module(d)} | {name}
+        if build.is_module(name):
+            allowed |= MODULE_INTERFACES
         for path in files:
             if not path.startswith(build.source_dir + os.sep) or not os.path.isfile(path):
                 continue
@@ -189,6 +206,7 @@ def main():
     build = Build(*load_codemodel(os.path.abspath(sys.argv[1])))
     problems = []
     check_links(build, problems)
+    check_modules(build, problems)
     check_includes(build, problems)
     media_free = check_media_free_programs(build, problems)
     for problem in problems:

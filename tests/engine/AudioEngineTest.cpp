@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/MixerAudioBackend.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/ModuleAudioBackend.h"
+#include "engine/StartGate.h"
 #include "engine/RecordingAudioBackend.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -82,6 +85,26 @@ private:
     std::string old_;
     bool hadOld_ = false;
 };
+
+// Holds the start gate for one scope, as the game does until its first frame.
+class HeldGate {
+public:
+    HeldGate() { StartGate::getInstance().hold(); }
+    ~HeldGate() { StartGate::getInstance().release(); }
+};
+
+// Runs the main thread's queue until done() holds (the module loads on a thread of its own); false
+// when the limit passed first.
+template <class Done>
+bool pumpUntil(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        MainThreadQueue::getInstance().runPending();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 }  // namespace
 
@@ -165,9 +188,10 @@ TEST_F(AudioEngineTest, NoDeviceFallsBackToRecordingWithALogLine) {
 
 TEST_F(AudioEngineTest, MixerOpensWithTheDummyDriverAndPlaysWav) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    auto opened = MixerAudioBackend::open();
+    auto opened = ModuleAudioBackend::openNow();
     ASSERT_NE(opened, nullptr) << (log.lines().empty() ? "" : log.lines().back());
-    MixerAudioBackend* mixer = opened.get();
+    ModuleAudioBackend* mixer = opened.get();
+    EXPECT_STREQ(mixer->getName(), "sdl_mixer");
     audio.setBackend(std::move(opened));
     EXPECT_EQ(audio.getRecording(), nullptr);
 
@@ -205,13 +229,88 @@ TEST_F(AudioEngineTest, MixerPlaysMp3MusicAndEffects) {
         GTEST_SKIP() << "no MP3 encoder (lame) installed";
     }
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    auto opened = MixerAudioBackend::open();
+    auto opened = ModuleAudioBackend::openNow();
     ASSERT_NE(opened, nullptr);
-    MixerAudioBackend* mixer = opened.get();
+    ModuleAudioBackend* mixer = opened.get();
     audio.setBackend(std::move(opened));
     audio.playBackgroundMusic("sound/music.mp3", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << (log.lines().empty() ? "" : log.lines().back());
     int effect = audio.playEffect("sound/music.mp3");
     EXPECT_TRUE(mixer->isEffectPlaying(effect)) << (log.lines().empty() ? "" : log.lines().back());
     audio.useRecordingBackend();
+}
+
+TEST_F(AudioEngineTest, TheDeviceOpensOnceTheGateOpensAndPlaysWhatWasAskedBefore) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    MainThreadQueue::getInstance().clear();
+    ModuleAudioBackend* device = nullptr;
+    int looping = 0;
+    int stopped = 0;
+    {
+        HeldGate gate;
+        auto later = ModuleAudioBackend::openLater(MainThreadQueue::getInstance());
+        device = later.get();
+        audio.setBackend(std::move(later));
+        // The loading screen's requests, before the first frame.
+        audio.setBackgroundMusicVolume(0.5f);
+        audio.playBackgroundMusic("sound/music.wav", true);
+        looping = audio.playEffect("sound/go.wav", true);
+        stopped = audio.playEffect("sound/go.wav", true);
+        audio.stopEffect(stopped);
+        EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "music counts as playing while the device opens";
+        audio.pauseBackgroundMusic();
+        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+        audio.resumeBackgroundMusic();
+        MainThreadQueue::getInstance().runPending();
+        EXPECT_FALSE(device->isReady()) << "nothing loads while the gate is held";
+        EXPECT_STREQ(device->getName(), "loading");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return device->isReady(); })) << "the device never opened";
+    ASSERT_STREQ(device->getName(), "sdl_mixer") << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_TRUE(device->isEffectPlaying(looping));
+    EXPECT_FALSE(device->isEffectPlaying(stopped));
+    // From now on requests go straight to the device.
+    audio.stopEffect(looping);
+    EXPECT_FALSE(device->isEffectPlaying(looping));
+    audio.useRecordingBackend();
+}
+
+TEST_F(AudioEngineTest, WithoutItsModuleTheDeviceIsARecorderAndALogLineNamesTheFoldersLookedIn) {
+    struct Case {
+        const char* module;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"no-such-module.so", "no no-such-module.so in"},
+                          // Another build's or kind's module: its entry point is not the one called.
+                          Case{kHttpModuleFile, "has no nubo_open_sound_v1"}}) {
+        log.clear();
+        MainThreadQueue::getInstance().clear();
+        auto later = ModuleAudioBackend::openLater(MainThreadQueue::getInstance(), c.module);
+        ModuleAudioBackend* device = later.get();
+        audio.setBackend(std::move(later));
+        audio.playBackgroundMusic("sound/music.wav", true);
+        ASSERT_TRUE(pumpUntil([&] { return device->isReady(); })) << c.module;
+        EXPECT_STREQ(device->getName(), "recording") << c.module;
+        EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "the recorder got the requests that waited";
+        ASSERT_EQ(log.lines().size(), 1u) << c.module;
+        EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("not played"), std::string::npos) << log.lines()[0];
+    }
+}
+
+TEST_F(AudioEngineTest, ADeviceLetGoBeforeItsModuleArrivesLeavesNothingBehind) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    MainThreadQueue::getInstance().clear();
+    {
+        // Waiting at the gate: let go at once, and nothing arrives later.
+        HeldGate gate;
+        auto later = ModuleAudioBackend::openLater(MainThreadQueue::getInstance());
+        later->playEffect(1, {"go", root.file("Sound/sound/go.wav")}, true, 1.0f, 0.0f, 1.0f);
+    }
+    EXPECT_EQ(MainThreadQueue::getInstance().pendingCount(), 0u);
+    // Loaded, its arrival still queued for the main thread: the arrival finds it gone.
+    ModuleAudioBackend::openLater(MainThreadQueue::getInstance()).reset();
+    MainThreadQueue::getInstance().runPending();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }

@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/StartGate.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -339,6 +340,9 @@ TEST_F(HttpClientTest, ShutdownDropsEveryUndeliveredRequest) {
         ~Witness() { *destroyedOn = std::this_thread::get_id(); }
         std::thread::id* destroyedOn;
     };
+    // The transport starts at the first frame after its module has loaded: one request through first.
+    fetch(server.url("/ok"), "before");
+    completeAll();
     std::thread::id okDestroyedOn, slowDestroyedOn;
     auto okWitness = std::make_shared<Witness>(&okDestroyedOn);
     auto slowWitness = std::make_shared<Witness>(&slowDestroyedOn);
@@ -484,3 +488,37 @@ TEST_F(HttpClientTest, PostKeepsTheLimitsAndRulesOfGet) {
 }
 
 }  // namespace
+
+// The game holds the start gate until its first frame: a client made meanwhile has no transport yet.
+TEST_F(HttpClientTest, RequestsMadeBeforeTheTransportLoadsWaitAndEachCompletesOnce) {
+    std::vector<std::string> order;
+    {
+        engine::StartGate::getInstance().hold();
+        HttpClient early;
+        for (const char* tag : {"first", "second", "third"}) {
+            early.get(server.url("/ok"), tag, [&order, tag](const HttpResponse& r) {
+                EXPECT_TRUE(r.succeed) << r.error;
+                EXPECT_EQ(r.body, "hello");
+                order.push_back(tag);
+            });
+        }
+        EXPECT_EQ(early.pendingCount(), 3u);
+        engine::StartGate::getInstance().release();
+        ASSERT_TRUE(pumpUntil([&] { return early.pendingCount() == 0; })) << "a request never completed";
+    }
+    EXPECT_EQ(order.size(), 3u);
+    EXPECT_THAT(order, testing::UnorderedElementsAre("first", "second", "third"));
+}
+
+TEST_F(HttpClientTest, AClientShutDownWhileItsTransportWaitsForTheGateEndsAtOnceWithoutCallbacks) {
+    engine::StartGate::getInstance().hold();
+    int calls = 0;
+    {
+        HttpClient early;
+        early.get(server.url("/ok"), "never", [&calls](const HttpResponse&) { ++calls; });
+        early.shutdown();
+    }
+    engine::StartGate::getInstance().release();
+    MainThreadQueue::getInstance().runPending();
+    EXPECT_EQ(calls, 0);
+}

@@ -2,11 +2,13 @@
 #include "GatewayFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace gatewaytest {
 
@@ -64,6 +66,40 @@ TEST_P(GatewayRequestsTest, BestScoreIsKeptAndNeverLowered) {
     EXPECT_EQ(push(*g, normal, a, 1000000000), 1);
     EXPECT_EQ(list(*g, normal).at(0).second, 1000000000);
     EXPECT_TRUE(list(*g, endless).empty());  // the modes keep separate lists
+}
+
+TEST_P(GatewayRequestsTest, PushesArrivingTogetherEachGetTheirOwnOutcome) {
+    auto g = start();
+    // Names with the characters a list of texts sent as one value must keep apart.
+    std::vector<Account> accounts;
+    for (std::string name : {"Quote\"d", "Back\\slash", "Brace{s},", "Plain"}) {
+        Account named;
+        ASSERT_EQ(sync(*g, newAccount(*g), name, "pw one", normal, &named), 1) << name;
+        accounts.push_back(named);
+    }
+    // Two threads an account at once, so that pushes stored together may hold one name twice, and a
+    // push with a token of no account's among them.
+    std::atomic<int> failed{0}, forgedAccepted{0};
+    std::vector<std::thread> threads;
+    for (const Account& a : accounts)
+        for (int t = 0; t < 2; ++t)
+            threads.emplace_back([&, a, t] {
+                for (int s = 1; s <= 20; ++s) {
+                    if (push(*g, normal, a, s * 10 + t) != 1) ++failed;
+                    if (s % 5 == 0 && push(*g, normal, Account{a.name, "forged"}, 999999) != -403) ++forgedAccepted;
+                }
+            });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(forgedAccepted, 0);
+    auto rows = list(*g, normal);
+    ASSERT_EQ(rows.size(), accounts.size());
+    std::set<std::string> listed;
+    for (const auto& [name, score] : rows) {
+        EXPECT_EQ(score, 201) << name;
+        listed.insert(name);
+    }
+    for (const Account& a : accounts) EXPECT_EQ(listed.count(a.name), 1u) << a.name;
 }
 
 TEST_P(GatewayRequestsTest, ListsAreBestFirstTiesByWhoReachedItFirstAndPaged) {

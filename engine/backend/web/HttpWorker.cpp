@@ -211,7 +211,7 @@ struct HttpWorker::State {
     }
 };
 
-HttpWorker::HttpWorker(Completion onComplete) : onComplete_(std::move(onComplete)), state_(std::make_unique<State>()) {
+HttpWorker::HttpWorker(Completion onComplete, MainThreadQueue&) : onComplete_(std::move(onComplete)), state_(std::make_unique<State>()) {
     state_->owner = this;
 }
 
@@ -234,7 +234,5 @@ void HttpWorker::stop() {
     }
     s.stopWatchIfIdle();
 }
-
-void HttpWorker::run() {}
 
 }  // namespace engine
