@@ -7,12 +7,24 @@
 #   against page 1, 10,000 idle connections held open (the gateway's resident memory), nginx serving
 #   a static file as the HTTP floor for /healthz, and cpp-httplib's /healthz for comparison.
 #   Then, with a throwaway PostgreSQL (tools/pg-cluster.sh) and nginx installed, in rounds: one
-#   gateway's pushes against pgbench running the same transaction (bench/gateway/push.pgbench) with
-#   the same clients, its top-100 reads while pushes run against reads alone, and two gateways behind
-#   a real nginx using deploy/nginx/ against one behind the same set-up, for pushes and for reads.
+#   gateway's pushes against pgbench running the gateway's own push statement for one push
+#   (bench/gateway/push.pgbench) with the same clients, its top-100 reads while pushes run against
+#   reads alone, two gateways behind a real nginx using deploy/nginx/ against one behind the same
+#   set-up, for pushes and for reads, and two gateways straight (a wrk at each, half the connections
+#   each) against one. Every part runs on cores of its own (see Placement below, printed first), and
+#   under each PostgreSQL run the script prints how busy each part's cores were, which names the part
+#   that bounds the figure.
+#   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
+#   PostgreSQL 11-12, the gateways 13 and 14, one thread and 64 connections each; cores 0-7 busy with
+#   builds and tests, load average 29-39, and other tests' processes now and then on 13-14),
+#   RelWithDebInfo, 10 s a run, three rounds: pushes / pgbench 3.45-4.77; reads while pushing / reads
+#   alone 0.45, 0.55, 0.45; through nginx, two gateways / one 0.85-0.88 for pushes (PostgreSQL's two
+#   cores 1.72-1.80 busy) and 0.75-1.54 for reads (nginx's core 0.99-1.00 busy); straight, two / one
+#   0.91-1.13 for pushes and 1.47-2.77 for reads. More in docs/gateway.md, Benchmark.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
-# Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3), THREADS (gateway threads, default: one per core, at most
-# 16), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
+# Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3),
+# THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
+# (below), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 64), BENCH_DIR (where the
 # database goes; default a temporary folder, removed at the end), CONNECTIONS_ONLY (set: only the
 # connection figures, 10,000 idle ones and the top-100 read at 5,000 against nginx, then stop).
 set -euo pipefail
