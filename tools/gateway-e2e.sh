@@ -29,6 +29,8 @@ play() {  # play LOG_NAME GAME_ARGS...
   local name=$1; shift
   "$game" --headless --data-dir "$work/data" --gateway "$url" --screenshots "$work/shots" "$@" \
     >"$work/$name.log" 2>&1 || fail "the game run $name failed"
+  # Where a run that ran into its time-out had got to, and how long each part took.
+  echo "gateway-e2e: $name done at ${SECONDS}s"
 }
 
 won_score() { sed -n 's/^autoplay: level [0-9]* won with score \([0-9]*\);.*/\1/p' "$work/$1.log"; }
@@ -56,11 +58,14 @@ done
 [ -f "$work/data/saveQC.plist" ] || fail "no promotion records were saved"
 
 # The leaderboard button on the home screen is at (668, 170), the board's normal tab at (447, 419) and its
-# close button at (817, 452). Home appears once the loading scene's pictures are in, which takes real
-# time, so the button is tapped every 300 frames until frame 3000: once the board is open, those taps
-# land on its dimmed surround, which swallows them.
-open_board() { for f in $(seq 600 300 3000); do echo "$f tap 668 170"; done; }
-{ open_board; echo "3200 shot board-first"; } >"$work/board1.txt"
+# close button at (817, 452). Home is up by frame 250 (the loading scene's three seconds and its fade;
+# a headless run waits for its pictures at frame boundaries), and the button is tapped every 150 frames
+# from 300 to 1200 in case something covered it: once the board is open, those taps land on its dimmed
+# surround, which swallows them. A run then goes on for well over a thousand frames, the time its
+# requests to the gateway have (frames slow down with the machine as the gateway does), and no longer:
+# drawing the frames is what this test spends its time on.
+open_board() { for f in $(seq 300 150 1200); do echo "$f tap 668 170"; done; }
+{ open_board; echo "1400 shot board-first"; } >"$work/board1.txt"
 play game2 --script "$work/board1.txt"
 [ "$(logged "SUser.getrandom -")" -eq 1 ] || fail "not exactly one random account was asked for"
 [ "$(sql "SELECT COUNT(*) FROM accounts WHERE password_hash = ''")" -eq 1 ] || fail "no random account is stored"
@@ -75,7 +80,7 @@ first_get=$(grep -n " GET SHighScore.get " "$work/gateway.log" | head -n 1 | cut
 grep " GET SHighScore.get " "$work/gateway.log" | head -n 1 | grep -q " NuboNewNormal " \
   || fail "the board did not open on the normal tab"
 
-{ open_board; printf '3200 tap 447 419\n3300 shot board-normal\n3350 tap 817 452\n3500 key back\n3700 shot quit\n'; } \
+{ open_board; printf '1400 tap 447 419\n1500 shot board-normal\n1550 tap 817 452\n1700 key back\n1900 shot quit\n'; } \
   >"$work/board2.txt"
 play game3 --script "$work/board2.txt"
 [ "$(logged "SHighScore.set NuboNewNormal")" -ge 1 ] || fail "no normal score was pushed"
@@ -106,9 +111,9 @@ PY
 # login button is at (389, 215); the frames after the answer leave its two link requests time to finish.
 login_name='E2E Player&x=1'
 login_password='S3cret pass#&=+%'
-{ open_board; printf '3200 tap 389 215\n3300 text %s\n3310 key enter\n3320 text %s\n3330 key enter\n' \
-    "$login_name" "$login_password"; for f in $(seq 3400 200 5000); do echo "$f tap 447 419"; done
-  echo "5200 shot board-logged-in"; } >"$work/login.txt"
+{ open_board; printf '1400 tap 389 215\n1500 text %s\n1510 key enter\n1520 text %s\n1530 key enter\n' \
+    "$login_name" "$login_password"; for f in $(seq 1600 200 3200); do echo "$f tap 447 419"; done
+  echo "3400 shot board-logged-in"; } >"$work/login.txt"
 play game4 --script "$work/login.txt"
 rm -f "$work/login.txt"  # the script held the password; nothing of it may stay in the run's folder
 [ "$(logged "SUser.synch NuboNewNormal")" -ge 1 ] && [ "$(logged "SUser.synch NuboNewEndless")" -ge 1 ] \
@@ -123,7 +128,7 @@ quoted_name=${login_name//\'/\'\'}
 play game5 --autoplay --level 2
 second_score=$(won_score game5)
 [ -n "$second_score" ] || fail "the bot did not win level 2"
-{ open_board; echo "3200 shot board-after-level-2"; } >"$work/board3.txt"
+{ open_board; echo "1400 shot board-after-level-2"; } >"$work/board3.txt"
 play game6 --script "$work/board3.txt"
 better=$(( first_score > second_score ? first_score : second_score ))
 [ "$(sql "SELECT score FROM scores WHERE game_id = 'NuboNewNormal' AND name = '$quoted_name'")" = "$better" ] \

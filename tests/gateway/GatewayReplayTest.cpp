@@ -59,9 +59,10 @@ HttpReply post(const GatewayProcess& g, const std::string& target, const std::st
 }
 
 // Runs the game headless with `options`, its data folder `data`; the replay it wrote as `file` ("" when
-// it wrote none within a minute).
+// the bot did not win). The run ends by itself, won, lost or at the bot's frame limit, all decided in
+// frames: a loaded machine makes it slower, never different, so no clock cuts it short.
 std::string record(const std::string& options, const std::string& data, const std::string& file) {
-    const std::string command = std::string("env -u NUBO_DATA_DIR NUBO_GATEWAY=http://127.0.0.1:9 timeout 60 ") +
+    const std::string command = std::string("env -u NUBO_DATA_DIR NUBO_GATEWAY=http://127.0.0.1:9 ") +
                                 NUBO_GAME_BINARY + " --headless --autoplay " + options + " --data-dir " + data +
                                 " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return "";
