@@ -310,7 +310,26 @@ void DBManager::createTable() {
         engine::logDebug("create game table");
         if (createMapInfo()) restoreStarsFromCopy();
     }
-    refreshCopy();
+    // Every write brings the copy up to date, so at start it is behind only after a write whose
+    // refresh never ran (a kill in between), or when it is missing or unreadable. Reading its stars
+    // costs a fraction of the backup's syncs, which would otherwise delay every start.
+    if (!copyHoldsTheStars()) refreshCopy();
+}
+
+bool DBManager::copyHoldsTheStars() {
+    static const char* const kAllStars = "select MapId, Star from MapInfo order by MapId";
+    std::string copy = copyPath();
+    std::string reason;
+    if (!exists(copy) || !isAbsentOrRegular(copy, reason)) return false;
+    Connection source = openFile(copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, reason);
+    if (!source) return false;
+    ValueVector theirs = queryRows(source.get(), kAllStars, {});
+    source.reset();
+    if (!open()) return false;
+    ValueVector ours = queryRows(connection_.get(), kAllStars, {});
+    close();
+    // A rejected query gives one empty map on either side: never taken for a match.
+    return ours.size() > 1 && ours == theirs;
 }
 
 void DBManager::restoreStarsFromCopy() {

@@ -83,6 +83,8 @@ public:
     };
 
 private:
+    // Whether the copy is a readable database whose stars are exactly the database's.
+    bool copyHoldsTheStars();
 
     bool mapInfoHasRows();
     // Why the file at `path` is not a usable database, or empty when it is one (or is absent).

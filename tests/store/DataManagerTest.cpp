@@ -207,6 +207,34 @@ TEST_F(DamagedDatabaseTest, AStarWriteThatFailsIsKeptAndLandsAtTheNextStart) {
     EXPECT_EQ(DataEncrypt::share().getCStringForKey(DataManager::kPendingKey), nullptr) << "nothing is left pending";
 }
 
+// A start whose copy already holds the database's stars leaves it as it is (no backup and its syncs
+// on the way to the first frame); a copy left a star behind by a kill between a win and its copy is
+// brought up to date at the next start, so a database lost later still gives that star back.
+TEST_F(DamagedDatabaseTest, AStartRefreshesTheCopyOnlyWhenItIsBehind) {
+    const std::string copy = db() + ".bak";
+    auto inode = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    winThreeLevels();
+    const auto before = inode(copy);
+    ASSERT_NE(before, 0u);
+    restart();
+    EXPECT_EQ(inode(copy), before) << "a copy holding the stars is not written again";
+
+    const std::string behind = copy + ".behind";
+    std::filesystem::copy_file(copy, behind);
+    DataManager::getInstance().updateMapStar(4, 2);
+    std::filesystem::rename(behind, copy);  // as if killed before the win's copy was made
+    const auto putBack = inode(copy);
+    restart();
+    EXPECT_NE(inode(copy), putBack) << "a copy a star behind is made again";
+
+    std::filesystem::resize_file(db(), 0);
+    restart();
+    EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "2"}));
+}
+
 // A full disk while the copy is brought up to date leaves the previous copy, which still gives the
 // stars back when the database itself is lost afterwards.
 TEST_F(DamagedDatabaseTest, AFullDiskNeverReplacesAGoodCopy) {
