@@ -581,9 +581,7 @@ void PostgresStore::setBest(const std::string& gameId, const std::string& name, 
     {
         std::lock_guard lock(pushMutex_);
         // Past the bound (a database that stopped answering) a push fails at once, like other writes.
-        if (pushes_.size() >= writeQueue) {
-            post = false;
-        } else {
+        if (pushes_.size() < writeQueue) {
             pushes_.push_back(Push{gameId, name, tokenHash, score, std::move(done)});
             // Never more runs than pushes waiting: each takes at least one.
             post = drainers_ < maxDrainers_ && drainers_ < pushes_.size();
