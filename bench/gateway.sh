@@ -26,13 +26,15 @@
 # THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
 # (below), DB_CONNECTIONS (each PostgreSQL gateway's --db-connections, default 16 as the gateway's own), BENCH_DIR (where the
 # database goes; default a temporary folder, removed at the end), CONNECTIONS_ONLY (set: only the
-# connection figures, 10,000 idle ones and the top-100 read at 5,000 against nginx, then stop).
+# connection figures, 10,000 idle ones and the top-100 read at 5,000 against nginx, then stop), PG_ONLY
+# (set: only the PostgreSQL part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 secs=${SECONDS_PER_RUN:-10}
 runs=${RUNS:-3}
 only_connections=${CONNECTIONS_ONLY:-}
+only_pg=${PG_ONLY:-}
 
 # Placement: every part on cores of its own, so that a ratio measures the gateway and not the
 # scheduler. BENCH_CPUS (a core list as taskset takes it; default the cores this script may run on) is
@@ -235,16 +237,34 @@ echo "placement, PostgreSQL part: wrk and pgbench on $wrk_cpus; nginx front on $
   "first gateway on $gw1_cpus, second on $gw2_cpus"
 # The disk's floor for durable commits, in the database's folder: a write+fdatasync loop, and
 # PostgreSQL's own pg_test_fsync (one 8 kB write and its sync, by each method) when installed.
-if [ -z "$only_connections" ]; then
+if [ -z "$only_connections$only_pg" ]; then
 echo "write+fdatasync loop (4 KiB):           $(python3 bench/gateway/sync_rate.py "$work" 3) per second"
 pg_test_fsync=$(ls /usr/lib/postgresql/*/bin/pg_test_fsync 2>/dev/null | tail -n 1 || true)
 fi
-if [ -z "$only_connections" ] && [ -n "$pg_test_fsync" ]; then
+if [ -z "$only_connections$only_pg" ] && [ -n "$pg_test_fsync" ]; then
   "$pg_test_fsync" -s 2 -f "$work/pg_test_fsync.probe" 2>&1 |
     awk '/one 8kB write/ {on = 1} /two 8kB writes/ {on = 0} on && /ops\/sec/ {printf "pg_test_fsync %-25s %s ops/s\n", $1, $2}'
   rm -f "$work/pg_test_fsync.probe"
 fi
 
+cat >"$work/set.lua" <<'LUA'
+-- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
+local counter = 0
+local id = 0
+function setup(thread) id = id + 1; thread:set("id", id) end
+-- SET_BASE: a later run's pushes above an earlier run's (next_base steps it by 10,000,000), so they
+-- are new bests too.
+-- Each thread its own stretch of names (12,500 apart), so no two push the same row at once.
+function init() counter = id * 1000000 + tonumber(os.getenv("SET_BASE") or "0") end
+function request()
+  counter = counter + 1
+  local seed = (counter + id * 12500) % 100000 + 1
+  return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
+    seed .. "&time=1366338649&score=" .. (2000000 + counter % 900000000) .. "&user_token=tok" .. seed)
+end
+LUA
+
+if [ -z "$only_pg" ]; then
 db="$work/bench.sqlite"
 gw=(./"$build"/gateway/nubo-gateway --db "sqlite:$db" --threads "$threads" --rate-limit 0
     --accounts-per-hour 1000000 --no-access-log --listen 127.0.0.1:0)
@@ -267,22 +287,6 @@ c.commit()
 PY
 start_server base taskset -c "$server_cpus" "${gw[@]}"
 
-cat >"$work/set.lua" <<'LUA'
--- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
-local counter = 0
-local id = 0
-function setup(thread) id = id + 1; thread:set("id", id) end
--- SET_BASE: a later run's pushes above an earlier run's (next_base steps it by 10,000,000), so they
--- are new bests too.
--- Each thread its own stretch of names (12,500 apart), so no two push the same row at once.
-function init() counter = id * 1000000 + tonumber(os.getenv("SET_BASE") or "0") end
-function request()
-  counter = counter + 1
-  local seed = (counter + id * 12500) % 100000 + 1
-  return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
-    seed .. "&time=1366338649&score=" .. (2000000 + counter % 900000000) .. "&user_token=tok" .. seed)
-end
-LUA
 top="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1"
 last="$base/api/gateway.php?api=SHighScore.get&gameID=NuboNewNormal&limit=100&page=1000"
 gw_pid=${pids[-1]}
@@ -329,6 +333,8 @@ pids=()
 start_server floor taskset -c "$server_cpus" ./"$build"/bench/gateway_httplib_floor "$threads"
 run_wrk "cpp-httplib /healthz ($threads workers)" 100 "$floor/healthz"
 run_wrk "cpp-httplib /healthz ($threads workers)" 1000 "$floor/healthz"
+kill "${pids[-1]}"; wait "${pids[-1]}" || true; pids=()
+fi
 
 # Through the nginx front: two gateways on one throwaway PostgreSQL, the same seed as above.
 if [ ! -x "$nginx_bin" ]; then echo "bench: no nginx, no figures through the front"; exit 0; fi
