@@ -165,6 +165,14 @@ run_pair() {
   printf '%-34s c=%-5s %10s req/s\n' "$name, both" "$2" "$last_rps"
 }
 
+# warm URL: an unmeasured run of a second or two at what the next run reads. A read run that follows
+# a pause of its gateway (pgbench's run, the other front's) often came out slower than the same run
+# again at once, by up to a third on this VM, which biased the ratios against whichever side came
+# first after the pause.
+warm() {
+  taskset -c "$wrk_on" wrk -t"$wrk_threads" -c100 -d2s --timeout 5s "$1" >/dev/null 2>&1 || true
+}
+
 # ratio NAME A B: prints A/B.
 ratio() {
   awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN {printf "%-34s %.2f\n", n, (b > 0 ? a / b : 0)}'
@@ -431,6 +439,7 @@ for round in $(seq "$runs"); do
     ratio "pushes / pgbench" "$one_push" "$last_tps"
   fi
   # Reads of one gateway alone, then while pushes run on it.
+  warm "$base$pg_top_path"
   run_wrk "one gateway SHighScore.get top 100" 100 "$base$pg_top_path"
   reads_alone=$last_rps
   next_base
@@ -447,8 +456,10 @@ for round in $(seq "$runs"); do
   next_base
   run_wrk "front, two gateways SHighScore.set" 100 "$front/" "$work/set.lua"
   ratio "two gateways / one, pushes" "$last_rps" "$front1_push"
+  warm "$front1$pg_top_path"
   run_wrk "front, one gateway top 100" 100 "$front1$pg_top_path"
   front1_read=$last_rps
+  warm "$front$pg_top_path"
   run_wrk "front, two gateways top 100" 100 "$front$pg_top_path"
   ratio "two gateways / one, reads" "$last_rps" "$front1_read"
   # The same straight at the gateways, without the front: what the gateways give where nginx's
