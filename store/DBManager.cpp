@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "engine/FileUtils.h"
@@ -185,17 +186,27 @@ std::string quickCheck(sqlite3* db) {
     return sqlite3_errmsg(db);
 }
 
-// Every map's count, the highest when a MapId is there twice; false when the query is rejected.
-bool readStarsOf(sqlite3* db, std::map<std::string, int>& stars) {
-    ValueVector rows = queryRows(db, "select MapId, Star from MapInfo", {});
-    if (rows.empty() || rows[0].asValueMap().empty()) return false;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const ValueMap& row = rows[i].asValueMap();
-        int star = NumberText::toInt(fieldOf(row, "Star"));
-        auto [it, added] = stars.emplace(fieldOf(row, "MapId"), star);
+// Every row's MapId and count, in the table's order; false when the query is rejected.
+bool readStarsOf(sqlite3* db, std::vector<std::pair<std::string, int>>& stars) {
+    // Read straight from the statement: every start reads the stars of both files, and the query
+    // form's maps would cost several times the reading itself.
+    Statement statement = prepareOne(db, "select MapId, Star from MapInfo");
+    if (!statement) return false;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        stars.emplace_back(columnText(statement.get(), 0), NumberText::toInt(columnText(statement.get(), 1)));
+    }
+    return rc == SQLITE_DONE;
+}
+
+// Each map's count, the highest when a MapId is there twice.
+std::map<std::string, int> highestByMap(const std::vector<std::pair<std::string, int>>& stars) {
+    std::map<std::string, int> highest;
+    for (const auto& [mapId, star] : stars) {
+        auto [it, added] = highest.emplace(mapId, star);
         if (!added) it->second = std::max(it->second, star);
     }
-    return true;
+    return highest;
 }
 
 bool isLockedByAnother(sqlite3* db) {
@@ -386,13 +397,16 @@ bool DBManager::readStars(Stars& stars) {
 }
 
 bool DBManager::holdsStarsAbove(const Stars& copy, const Stars& ours) {
+    const std::map<std::string, int> have = highestByMap(ours);
     return std::any_of(copy.begin(), copy.end(), [&](const auto& entry) {
-        auto it = ours.find(entry.first);
-        return entry.second > (it == ours.end() ? -1 : it->second);
+        auto it = have.find(entry.first);
+        return entry.second > (it == have.end() ? -1 : it->second);
     });
 }
 
-bool DBManager::takeStarsBack(const Stars& copy, const Stars& ours) {
+bool DBManager::takeStarsBack(const Stars& copyStars, const Stars& ourStars) {
+    const std::map<std::string, int> copy = highestByMap(copyStars);
+    const std::map<std::string, int> ours = highestByMap(ourStars);
     if (!open()) return false;
     size_t taken = 0;
     bool ok = exec(connection_.get(), "begin immediate");

@@ -6,9 +6,9 @@
 // text). Main thread only.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -87,8 +87,9 @@ public:
     };
 
 private:
-    // Star counts by MapId, each read as a number ('-1' until the map is first won).
-    using Stars = std::map<std::string, int>;
+    // MapId and star count of every row in the table's order, each count read as a number ('-1'
+    // until the map is first won). Two files whose lists are equal hold the same stars.
+    using Stars = std::vector<std::pair<std::string, int>>;
     enum class CopyRead { Absent, InUse, Unreadable, Read };
 
     // The copy's stars, read on a connection of its own; `why` says what kept them from being read.
