@@ -10,12 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/TimeSource.h"
 #include "store/Csv.h"
+#include "store/NumberText.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -184,6 +186,33 @@ std::string quickCheck(sqlite3* db) {
     return sqlite3_errmsg(db);
 }
 
+// Every row's MapId and count, in the table's order; false when the query is rejected.
+bool readStarsOf(sqlite3* db, std::vector<std::pair<std::string, int>>& stars) {
+    // Read straight from the statement: every start reads the stars of both files, and the query
+    // form's maps would cost several times the reading itself.
+    Statement statement = prepareOne(db, "select MapId, Star from MapInfo");
+    if (!statement) return false;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        stars.emplace_back(columnText(statement.get(), 0), NumberText::toInt(columnText(statement.get(), 1)));
+    }
+    return rc == SQLITE_DONE;
+}
+
+// Each map's count, the highest when a MapId is there twice.
+std::map<std::string, int> highestByMap(const std::vector<std::pair<std::string, int>>& stars) {
+    std::map<std::string, int> highest;
+    for (const auto& [mapId, star] : stars) {
+        auto [it, added] = highest.emplace(mapId, star);
+        if (!added) it->second = std::max(it->second, star);
+    }
+    return highest;
+}
+
+bool isLockedByAnother(sqlite3* db) {
+    int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
 }  // namespace
 
 void DBManager::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -306,66 +335,106 @@ void DBManager::moveDamagedAside(const std::string& reason) {
 
 void DBManager::createTable() {
     if (std::string damage = checkDatabaseFile(path_); !damage.empty()) moveDamagedAside(damage);
+    bool rebuilt = false;
     if (!mapInfoHasRows()) {
         engine::logDebug("create game table");
-        if (createMapInfo()) restoreStarsFromCopy();
+        rebuilt = createMapInfo();
+    }
+    settleCopy(rebuilt);
+}
+
+void DBManager::settleCopy(bool rebuilt) {
+    Stars theirs;
+    Stars ours;
+    std::string why;
+    CopyRead copy = readCopyStars(theirs, why);
+    bool oursRead = readStars(ours);
+    // Stars only ever rise, so a copy above the database holds the player's own counts: the database
+    // was rebuilt, or an earlier start could not take them back.
+    if (copy == CopyRead::Read && oursRead && holdsStarsAbove(theirs, ours)) {
+        if (std::string damage = checkDatabaseFile(copyPath()); !damage.empty()) {
+            copy = CopyRead::Unreadable;
+            why = damage;
+        } else if (takeStarsBack(theirs, ours)) {
+            oursRead = readStars(ours);
+        }
+    }
+    if (copy == CopyRead::InUse) {
+        engine::log("%s is in use by another program (%s): its stars are taken back at a later start",
+                    copyPath().c_str(), why.c_str());
+    }
+    if (rebuilt && copy == CopyRead::Unreadable) {
+        engine::log("%s holds no stars to take back (%s)", copyPath().c_str(), why.c_str());
+        notice_ = "The map database was damaged and rebuilt; the stars of levels already won could not be "
+                  "recovered, but no level was lost.";
     }
     // Every write brings the copy up to date, so at start it is behind only after a write whose
     // refresh never ran (a kill in between), or when it is missing or unreadable. Reading its stars
     // costs a fraction of the backup's syncs, which would otherwise delay every start.
-    if (!copyHoldsTheStars()) refreshCopy();
+    if (copy == CopyRead::Read && oursRead && theirs == ours) return;
+    refreshCopy();
 }
 
-bool DBManager::copyHoldsTheStars() {
-    static const char* const kAllStars = "select MapId, Star from MapInfo order by MapId";
+DBManager::CopyRead DBManager::readCopyStars(Stars& stars, std::string& why) {
+    stars.clear();
     std::string copy = copyPath();
-    std::string reason;
-    if (!exists(copy) || !isAbsentOrRegular(copy, reason)) return false;
-    Connection source = openFile(copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, reason);
-    if (!source) return false;
-    ValueVector theirs = queryRows(source.get(), kAllStars, {});
-    source.reset();
+    if (!exists(copy)) return CopyRead::Absent;
+    if (!isAbsentOrRegular(copy, why)) return CopyRead::Unreadable;
+    Connection source = openFile(copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, why);
+    if (!source) return CopyRead::Unreadable;
+    if (readStarsOf(source.get(), stars)) return CopyRead::Read;
+    why = sqlite3_errmsg(source.get());
+    return isLockedByAnother(source.get()) ? CopyRead::InUse : CopyRead::Unreadable;
+}
+
+bool DBManager::readStars(Stars& stars) {
+    stars.clear();
     if (!open()) return false;
-    ValueVector ours = queryRows(connection_.get(), kAllStars, {});
+    bool read = readStarsOf(connection_.get(), stars);
     close();
-    // A rejected query gives one empty map on either side: never taken for a match.
-    return ours.size() > 1 && ours == theirs;
+    if (!read) stars.clear();
+    return read;
 }
 
-void DBManager::restoreStarsFromCopy() {
-    std::string copy = copyPath();
-    if (!exists(copy)) return;
-    std::string damage = checkDatabaseFile(copy);
-    std::string error;
-    Connection source;
-    if (damage.empty()) source = openFile(copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, error);
-    ValueVector stars;
-    if (source) stars = queryRows(source.get(), "select MapId, Star from MapInfo where Star > '0'", {});
-    if (!source || stars.empty() || stars[0].asValueMap().empty()) {
-        std::string why = !damage.empty() ? damage : !error.empty() ? error : "it has no star counts";
-        engine::log("%s holds no stars to take back (%s)", copy.c_str(), why.c_str());
-        notice_ = "The map database was damaged and rebuilt; the stars of levels already won could not be "
-                  "recovered, but no level was lost.";
-        return;
-    }
-    source.reset();
-    if (!open()) return;
+bool DBManager::holdsStarsAbove(const Stars& copy, const Stars& ours) {
+    const std::map<std::string, int> have = highestByMap(ours);
+    return std::any_of(copy.begin(), copy.end(), [&](const auto& entry) {
+        auto it = have.find(entry.first);
+        return entry.second > (it == have.end() ? -1 : it->second);
+    });
+}
+
+bool DBManager::takeStarsBack(const Stars& copyStars, const Stars& ourStars) {
+    const std::map<std::string, int> copy = highestByMap(copyStars);
+    const std::map<std::string, int> ours = highestByMap(ourStars);
+    if (!open()) return false;
+    size_t taken = 0;
     bool ok = exec(connection_.get(), "begin immediate");
-    for (size_t i = 1; ok && i < stars.size(); ++i) {
-        const ValueMap& row = stars[i].asValueMap();
-        ok = exec(connection_.get(), "update MapInfo set Star=? where MapId=?", {fieldOf(row, "Star"), fieldOf(row, "MapId")});
+    for (auto it = copy.begin(); ok && it != copy.end(); ++it) {
+        auto have = ours.find(it->first);
+        if (have == ours.end() || have->second >= it->second) continue;
+        ok = exec(connection_.get(), "update MapInfo set Star=? where MapId=?",
+                  {NumberText::fromInt(it->second), it->first});
+        ++taken;
     }
     ok = ok && exec(connection_.get(), "commit");
+    std::string copyName = fileName(copyPath());
     if (ok) {
-        engine::log("%s: the stars of %zu maps were taken back from %s", path_.c_str(), stars.size() - 1,
-                    fileName(copy).c_str());
+        engine::log("%s: the stars of %zu maps were taken back from %s", path_.c_str(), taken, copyName.c_str());
     } else {
         lastError_ = sqlite3_errmsg(connection_.get());
-        engine::log("%s: the stars could not be taken back from %s: %s", path_.c_str(), fileName(copy).c_str(),
-                    lastError_.c_str());
+        engine::log("%s: the stars could not be taken back from %s (%s); it keeps them for a later start",
+                    path_.c_str(), copyName.c_str(), lastError_.c_str());
         exec(connection_.get(), "rollback");
     }
     close();
+    return ok;
+}
+
+bool DBManager::keepCopy(const std::string& why) {
+    lastError_ = why;
+    engine::log("the copy %s of the stars is kept as it is (%s)", copyPath().c_str(), why.c_str());
+    return false;
 }
 
 bool DBManager::removeStale(const std::string& path, std::string& error) {
@@ -397,6 +466,26 @@ bool DBManager::backupInto(const std::string& copy, std::string& error) {
 
 bool DBManager::refreshCopy() {
     std::string copy = copyPath();
+    Stars theirs;
+    Stars ours;
+    std::string why;
+    switch (readCopyStars(theirs, why)) {
+    case CopyRead::InUse:
+        return keepCopy("another program holds it: " + why);
+    case CopyRead::Read:
+        readStars(ours);  // a database that does not read holds no stars
+        if (holdsStarsAbove(theirs, ours)) return keepCopy("it holds stars the database lacks");
+        break;
+    case CopyRead::Unreadable: {
+        // What is left of it may still be of use to the player: it is kept, not written over.
+        std::string kept = engine::FileUtils::moveAside(copy, engine::TimeSource::now());
+        if (kept.empty()) return keepCopy("it does not read (" + why + ") and cannot be moved aside");
+        engine::log("the copy %s does not read (%s): kept as %s", copy.c_str(), why.c_str(), fileName(kept).c_str());
+        break;
+    }
+    case CopyRead::Absent:
+        break;
+    }
     if (!open()) return false;
     // The backup goes to a file of its own, renamed over the copy only once whole: a full disk or
     // any other failure leaves the previous copy where it is, and a damaged copy is simply replaced.

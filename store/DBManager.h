@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -59,11 +60,14 @@ public:
 
     // Start-up: a database file that is not a sound SQLite database (cut, overwritten, a directory, a
     // link, a FIFO, unreadable) is moved aside under a dated name and rebuilt. Seeds MapInfo when the
-    // table is missing or holds no row (logs "create game table"), then takes back the stars held
-    // in the copy. Leaves the copy up to date.
+    // table is missing or holds no row (logs "create game table"). Then takes back every star count
+    // the copy holds above the database's (after a rebuild, or a start that could not take them back
+    // before), and leaves the copy up to date.
     void createTable();
     // Brings the copy beside the database up to date (SQLite's online backup into a new file, renamed
     // over the copy once whole). Gives false (logged) when it could not; the previous copy then stays.
+    // A copy holding a star count above the database's, or one another program holds locked, is
+    // never replaced; one that does not read is kept aside under a dated name before it is.
     bool refreshCopy();
     // SQLite's message for the last statement that failed, or what kept the database from opening.
     const std::string& lastError() const { return lastError_; }
@@ -83,15 +87,29 @@ public:
     };
 
 private:
-    // Whether the copy is a readable database whose stars are exactly the database's.
-    bool copyHoldsTheStars();
+    // MapId and star count of every row in the table's order, each count read as a number ('-1'
+    // until the map is first won). Two files whose lists are equal hold the same stars.
+    using Stars = std::vector<std::pair<std::string, int>>;
+    enum class CopyRead { Absent, InUse, Unreadable, Read };
+
+    // The copy's stars, read on a connection of its own; `why` says what kept them from being read.
+    CopyRead readCopyStars(Stars& stars, std::string& why);
+    // The database's stars; false (and none) when its table cannot be read.
+    bool readStars(Stars& stars);
+    // Whether `copy` holds a count above the database's for some map (one the database lacks counts
+    // as never won).
+    static bool holdsStarsAbove(const Stars& copy, const Stars& ours);
+    // Writes the copy's higher counts into the database, all or none.
+    bool takeStarsBack(const Stars& copy, const Stars& ours);
+    // Start-up: the copy's stars back into the database when it holds more, then the copy brought
+    // up to date when it is behind. `rebuilt`: the database was seeded afresh at this start.
+    void settleCopy(bool rebuilt);
+    bool keepCopy(const std::string& why);
 
     bool mapInfoHasRows();
     // Why the file at `path` is not a usable database, or empty when it is one (or is absent).
     std::string checkDatabaseFile(const std::string& path);
     void moveDamagedAside(const std::string& reason);
-    // Copies every star count above the seed's from the copy into the rebuilt table.
-    void restoreStarsFromCopy();
     std::string copyPath() const { return path_ + kCopySuffix; }
     // Writes the open database into `copy` (SQLite's online backup); false with `error` when not.
     bool backupInto(const std::string& copy, std::string& error);

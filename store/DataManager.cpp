@@ -166,12 +166,9 @@ void DataManager::keepStarsToWrite(int level, int stars) {
 }
 
 void DataManager::loadMapInfo() {
+    // Every value of a query row is already text: the rows are taken as they are.
     engine::ValueVector rows = database_->executeQuery("select * from MapInfo");
-    for (size_t i = 1; i < rows.size(); ++i) {
-        ValueMap record;
-        for (const auto& [column, value] : rows[i].asValueMap()) record[column] = Value(value.asString());
-        mapInfoList_.emplace_back(std::move(record));
-    }
+    for (size_t i = 1; i < rows.size(); ++i) mapInfoList_.emplace_back(std::move(rows[i]));
 }
 
 int DataManager::getToltalStar() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -68,6 +69,46 @@ bool isOpaque(const SDL_Surface* surface) {
             if ((row[x] & mask) != mask) return false;
         }
     }
+    return true;
+}
+
+namespace {
+// Four pixels at once (SSE2 on x86-64; the compiler splits it where there is no vector unit).
+using Quad = uint32_t __attribute__((vector_size(16)));
+
+template <typename Pixels>
+Pixels swapRedAndBlue(Pixels p) {
+    return (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+}
+}  // namespace
+
+bool copyToARGB8888(const SDL_Surface& rgba, void* out, int pitch, bool& opaque) {
+    // RGBA32 in memory is the packed ABGR8888 on this machine's byte order; ARGB8888 swaps its R and B.
+    if (rgba.format->format != SDL_PIXELFORMAT_RGBA32 || rgba.format->BytesPerPixel != 4) return false;
+    Quad alpha = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+    uint32_t lastAlpha = 0xffffffffu;
+    const auto width = static_cast<size_t>(rgba.w);
+    const size_t quads = width / 4 * 4;
+    for (int y = 0; y < rgba.h; ++y) {
+        const auto* from = static_cast<const uint8_t*>(rgba.pixels) + static_cast<size_t>(y) * rgba.pitch;
+        auto* to = static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch;
+        for (size_t x = 0; x < quads; x += 4) {
+            Quad p;
+            std::memcpy(&p, from + x * 4, sizeof p);
+            alpha &= p;
+            const Quad q = swapRedAndBlue(p);
+            std::memcpy(to + x * 4, &q, sizeof q);
+        }
+        for (size_t x = quads; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, from + x * 4, sizeof p);
+            lastAlpha &= p;
+            const uint32_t q = swapRedAndBlue(p);
+            std::memcpy(to + x * 4, &q, sizeof q);
+        }
+    }
+    const uint32_t all = alpha[0] & alpha[1] & alpha[2] & alpha[3] & lastAlpha;
+    opaque = (all & 0xff000000u) == 0xff000000u;
     return true;
 }
 

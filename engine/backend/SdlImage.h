@@ -36,6 +36,11 @@ SurfacePtr createBlank(int width, int height);
 SurfacePtr toRGBA32(SDL_Surface* surface);
 // Whether every pixel of a 32-bit surface has full alpha (false for one without an alpha channel's mask).
 bool isOpaque(const SDL_Surface* surface);
+// Copies the pixels of an RGBA32 surface into `out` (its rows `pitch` bytes apart, room for the
+// surface's size) in ARGB8888, the order SDL's renderers draw from; `opaque` tells, as isOpaque
+// would, whether every pixel has full alpha. One pass, several times cheaper than SDL_ConvertPixels
+// and a separate scan. False (nothing written) for a surface of any other format.
+bool copyToARGB8888(const SDL_Surface& rgba, void* out, int pitch, bool& opaque);
 // PNG for names ending in ".png", JPEG (quality 90) for ".jpg"/".jpeg". Logs and returns false on failure.
 bool save(SDL_Surface* surface, const std::string& path);
 

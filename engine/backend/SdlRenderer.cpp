@@ -184,7 +184,8 @@ SdlRenderer::GpuTexture* SdlRenderer::gpuTexture(const Texture2D& texture) {
     }
     if (!gpu.texture) {
         const TexturePixels* pixels = texture.getPixels();
-        gpu.texture = pixels ? upload(*pixels->surface) : nullptr;
+        bool opaque = false;
+        gpu.texture = pixels ? upload(*pixels->surface, opaque) : nullptr;
         if (!gpu.texture) {
             log("renderer: cannot upload a %dx%d texture: %s", texture.getPixelsWide(), texture.getPixelsHigh(),
                 SDL_GetError());
@@ -192,7 +193,7 @@ SdlRenderer::GpuTexture* SdlRenderer::gpuTexture(const Texture2D& texture) {
             return nullptr;
         }
         gpu.version = texture.getVersion();
-        gpu.opaque = sdlimage::isOpaque(pixels->surface.get());
+        gpu.opaque = opaque;
         // The flag is made on demand and only read here: asking for it does not change the texture.
         gpu.alive = const_cast<Texture2D&>(texture).aliveFlag();
         SDL_SetTextureBlendMode(gpu.texture, SDL_BLENDMODE_BLEND);
@@ -206,13 +207,27 @@ SdlRenderer::GpuTexture* SdlRenderer::gpuTexture(const Texture2D& texture) {
     return &gpu;
 }
 
+namespace {
+// The pixels in ARGB8888 at `pixels`, and whether they are all opaque. Any other format than RGBA32
+// (which every texture's pixels have today) goes through SDL.
+bool convertInto(SDL_Surface& rgba, void* pixels, int pitch, bool& opaque) {
+    if (sdlimage::copyToARGB8888(rgba, pixels, pitch, opaque)) return true;
+    opaque = sdlimage::isOpaque(&rgba);
+    return SDL_ConvertPixels(rgba.w, rgba.h, rgba.format->format, rgba.pixels, rgba.pitch, SDL_PIXELFORMAT_ARGB8888,
+                             pixels, pitch) == 0;
+}
+}  // namespace
+
 // Uploaded in the renderer's own pixel order, so that software blits take their fast paths. The software
 // renderer's textures are plain surfaces that a lock hands out: converting straight into one needs no
-// third copy, and the scaled-copy cache reads its regions back the same way.
-SDL_Texture* SdlRenderer::upload(SDL_Surface& rgba) {
+// third copy, and the scaled-copy cache reads its regions back the same way. A whole picture (the
+// splash is 1136 x 640) is converted in the frame it is first drawn, so the conversion is the game's
+// own single pass, which also finds whether the picture is opaque.
+SDL_Texture* SdlRenderer::upload(SDL_Surface& rgba, bool& opaque) {
     if (!software_) {
-        SurfacePtr converted(SDL_ConvertSurfaceFormat(&rgba, SDL_PIXELFORMAT_ARGB8888, 0));
-        return converted ? SDL_CreateTextureFromSurface(renderer_, converted.get()) : nullptr;
+        SurfacePtr converted(SDL_CreateRGBSurfaceWithFormat(0, rgba.w, rgba.h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!converted || !convertInto(rgba, converted->pixels, converted->pitch, opaque)) return nullptr;
+        return SDL_CreateTextureFromSurface(renderer_, converted.get());
     }
     SDL_Texture* texture =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, rgba.w, rgba.h);
@@ -222,10 +237,9 @@ SDL_Texture* SdlRenderer::upload(SDL_Surface& rgba) {
         if (texture) SDL_DestroyTexture(texture);
         return nullptr;
     }
-    const int rc = SDL_ConvertPixels(rgba.w, rgba.h, rgba.format->format, rgba.pixels, rgba.pitch,
-                                     SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    const bool converted = convertInto(rgba, pixels, pitch, opaque);
     SDL_UnlockTexture(texture);
-    if (rc != 0) {
+    if (!converted) {
         SDL_DestroyTexture(texture);
         return nullptr;
     }

@@ -62,8 +62,9 @@ private:
     };
 
     GpuTexture* gpuTexture(const Texture2D& texture);
-    // A renderer texture holding the RGBA32 surface's pixels; nullptr when it cannot be made.
-    SDL_Texture* upload(SDL_Surface& rgba);
+    // A renderer texture holding the RGBA32 surface's pixels, and whether they are all opaque;
+    // nullptr when it cannot be made.
+    SDL_Texture* upload(SDL_Surface& rgba, bool& opaque);
     SDL_FPoint toPixel(const Vec2& p) const;
     bool copyUpright(const Texture2D& texture, const GpuTexture& gpu, const SDL_FPoint p[4], const SDL_FPoint uv[4],
                      const Color4B& tint, BlendMode blend);

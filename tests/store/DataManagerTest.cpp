@@ -1,6 +1,7 @@
 // The map records: loading, the star update rules and the total.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -170,6 +171,7 @@ TEST_F(DamagedDatabaseTest, WithTheCopyLostTooNoReachedLevelShowsUnplayed) {
     for (int level = 1; level <= 3; ++level) EXPECT_GE(NumberText::toInt(record(level).at("Star").asString()), 1);
     EXPECT_EQ(record(4).at("Star").asString(), "-1");
     EXPECT_NE(DBManager::getInstance().takeNotice(), "");
+    EXPECT_TRUE(std::filesystem::exists(db() + ".bak.damaged-20231114-221320")) << "what is left of it is kept";
 }
 
 // The record falls back to its previous save, one level-end behind the stars: it catches up with them.
@@ -258,6 +260,74 @@ TEST_F(DamagedDatabaseTest, AFullDiskNeverReplacesAGoodCopy) {
         EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
     }
     std::filesystem::resize_file(db(), 100);
+    restart();
+    EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "-1"}));
+}
+
+// The database is lost and the start that rebuilds it cannot take the stars back from its copy:
+// the copy is in use by another program (a database browser, a sync tool), or the seed cannot be
+// read that time. The copy, which then holds stars the rebuilt database lacks, is never written
+// over (neither by the start, nor by the levels given back their one star, nor by a win), and a
+// later start takes its stars back, together with the stars won meanwhile.
+TEST_F(DamagedDatabaseTest, ACopyHoldingStarsTheRebuiltDatabaseLacksIsNeverWrittenOver) {
+    const std::string seed = "MapId,MapType,MapRequire\r\n1,1,0\r\n2,2,0\r\n3,3,0\r\n4,4,0\r\n";
+    struct Failure {
+        const char* name;
+        std::function<void()> begin;
+        std::function<void()> end;
+        const char* level4;  // the win meanwhile (a start without a seed plays no level)
+    };
+    sqlite3* holder = nullptr;
+    const std::vector<Failure> failures = {
+        {"the copy in use by another program",
+         [&] {
+             ASSERT_EQ(sqlite3_open_v2((db() + ".bak").c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [&] {
+             sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+             sqlite3_close(holder);
+             holder = nullptr;
+         },
+         "2"},
+        {"the seed unreadable", [&] { writeResource("CSV/MapInfo.csv", "MapId,MapType\r\n\"1,1\r\n"); },
+         [&] { writeResource("CSV/MapInfo.csv", seed); }, "-1"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove_all(entry);
+        restart();
+        winThreeLevels();
+        std::filesystem::remove(db());
+
+        failure.begin();
+        clearLog();
+        restart();
+        DataManager::getInstance().updateMapStar(4, 2);
+        failure.end();
+        EXPECT_TRUE(loggedContaining("is kept as it is"));
+
+        const std::vector<std::string> expected{"3", "2", "1", failure.level4};
+        restart();
+        EXPECT_EQ(stars(), expected) << "the copy's stars and the win meanwhile";
+        std::filesystem::remove(db());
+        restart();
+        EXPECT_EQ(stars(), expected) << "the copy was brought up to date";
+    }
+}
+
+// A start finds the copy above the database (an earlier one could not take its stars back) and the
+// disk full: the write fails, the copy keeps them, and the next start with room takes them back.
+TEST_F(DamagedDatabaseTest, StarsTheDatabaseCouldNotTakeBackStayInTheCopy) {
+    winThreeLevels();
+    DBManager::getInstance().executeUpdate("update MapInfo set Star='-1'");
+    {
+        testsupport::FileSizeLimit full(2048);
+        clearLog();
+        restart();
+    }
+    EXPECT_TRUE(loggedContaining("could not be taken back"));
+    EXPECT_TRUE(loggedContaining("holds stars the database lacks"));
     restart();
     EXPECT_EQ(stars(), (std::vector<std::string>{"3", "2", "1", "-1"}));
 }
