@@ -13,7 +13,8 @@
 #   set-up, for pushes and for reads, and two gateways straight (a wrk at each, half the connections
 #   each) against one. Every part runs on cores of its own (see Placement below, printed first), and
 #   under each PostgreSQL run the script prints how busy each part's cores were, which names the part
-#   that bounds the figure.
+#   that bounds the figure. A read run that follows a pause of its gateway comes after two seconds of
+#   unmeasured reads (see warm below).
 #   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
 #   PostgreSQL 11-12, the gateways 13 and 14, one thread and 16 connections each; cores 0-7 busy with
 #   builds and tests, load average falling from about 30 to 10), RelWithDebInfo, 10 s a run, three
