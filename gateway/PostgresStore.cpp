@@ -131,6 +131,11 @@ const char* const pushBestsSql =
 // The most pushes in one batch: enough that a stream of them costs little per push, few enough that a
 // batch's statement stays short.
 constexpr std::size_t maxBatch = 64;
+// While batches run, another starts only once more than this many pushes wait for each of them: each
+// batch costs the server a statement and a commit whatever its size, and batches side by side cost it
+// more for every push (their commits wait for one another's flushes), so a stream of pushes goes in a
+// few large batches rather than many small ones. A push that finds none running starts one at once.
+constexpr std::size_t waitingPerBatch = 16;
 
 // A PostgreSQL array literal of text elements, each quoted, so any text stays one element.
 std::string arrayLiteral(const std::vector<std::string>& items) {
@@ -348,7 +353,7 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
 
 PostgresStore::PostgresStore(std::size_t poolSize, int timeoutSeconds)
     : timeout_(timeoutSeconds),
-      maxDrainers_(std::max<std::size_t>(poolSize, 1)),
+      pushes_(poolSize, maxBatch, waitingPerBatch, writeQueue),
       writes_(std::max<std::size_t>(poolSize, 1), writeQueue) {}
 
 PostgresStore::~PostgresStore() {
@@ -577,58 +582,28 @@ void PostgresStore::link(const LinkRequest& request, WriteDone done) {
 
 void PostgresStore::setBest(const std::string& gameId, const std::string& name, const std::string& tokenHash,
                             std::int64_t score, WriteDone done) {
-    bool post = false;
-    {
-        std::lock_guard lock(pushMutex_);
-        // Past the bound (a database that stopped answering) a push fails at once, like other writes.
-        if (pushes_.size() < writeQueue) {
-            pushes_.push_back(Push{gameId, name, tokenHash, score, std::move(done)});
-            // Never more runs than pushes waiting: each takes at least one.
-            post = drainers_ < maxDrainers_ && drainers_ < pushes_.size();
-            if (post) ++drainers_;
-            done = nullptr;
-        }
-    }
-    if (done) return done(WriteOutcome::failed);
-    if (!post || writes_.tryPost([this] { drainPushes(); })) return;
-    // The store's line takes no more: the runs already there take this push, or it fails now.
-    std::deque<Push> failed;
-    {
-        std::lock_guard lock(pushMutex_);
-        if (--drainers_ == 0) failed.swap(pushes_);
-    }
-    for (auto& p : failed) p.done(WriteOutcome::failed);
+    PendingPush push{gameId, name, tokenHash, score, std::move(done)};
+    // Past the bound (a database that stopped answering) a push fails at once, like other writes.
+    PushQueue::Added added = pushes_.add(push);
+    if (added == PushQueue::Added::refused) return push.done(WriteOutcome::failed);
+    if (added == PushQueue::Added::waiting || writes_.tryPost([this] { drainPushes(); })) return;
+    // The store's line takes no more: the runs already out take this push, or it fails now.
+    for (auto& p : pushes_.runNotStarted()) p.done(WriteOutcome::failed);
 }
 
 void PostgresStore::drainPushes() {
     for (;;) {
-        std::vector<Push> batch;
-        {
-            std::lock_guard lock(pushMutex_);
-            if (pushes_.empty()) {
-                --drainers_;
-                return;
-            }
-            while (!pushes_.empty() && batch.size() < maxBatch) {
-                batch.push_back(std::move(pushes_.front()));
-                pushes_.pop_front();
-            }
-        }
+        std::vector<PendingPush> batch = pushes_.take();
+        if (batch.empty()) return;
         std::vector<WriteOutcome> outcomes = storeBests(batch);
         for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
-        {
-            std::lock_guard lock(pushMutex_);
-            if (pushes_.empty()) {
-                --drainers_;
-                return;
-            }
-        }
+        if (!pushes_.goOn()) return;
         // Back in the line, behind the other writes waiting; stopping, or a full line: on at once.
         if (writes_.tryPost([this] { drainPushes(); })) return;
     }
 }
 
-std::vector<WriteOutcome> PostgresStore::storeBests(const std::vector<Push>& batch) {
+std::vector<WriteOutcome> PostgresStore::storeBests(const std::vector<PendingPush>& batch) {
     std::vector<WriteOutcome> outcomes(batch.size(), WriteOutcome::failed);
     std::vector<std::string> games, names, tokens, scores;
     for (const auto& p : batch) {

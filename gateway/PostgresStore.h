@@ -3,11 +3,11 @@
 
 #include "gateway/DatabaseHealth.h"
 #include "gateway/GatewayStore.h"
+#include "gateway/PushQueue.h"
 #include "gateway/WorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,8 +35,9 @@ struct PostgresDb;
 // with the new bests its lists raise themselves. Pushes (`setBest`) waiting together go to the database
 // as one statement, one commit for all of them (each push's outcome its own), so a stream of pushes
 // costs the process and the database a round trip and a commit per batch rather than per push: a
-// batch is taken by one of at most `poolSize` runs at a time, and each run goes back in the line of
-// the store's threads after each batch, so the other writes are never held up behind pushes. Every
+// batch is taken by one of at most `poolSize` runs at a time, a run more starting only while enough
+// pushes wait for it (`PushQueue`), and each run goes back in the line of the store's threads after
+// each batch, so the other writes are never held up behind pushes. Every
 // call has a time-out (see `open`); an outage is
 // logged once when it starts and once when it ends, and `ping` answers from the latest calls without
 // asking.
@@ -70,11 +71,6 @@ private:
     using Connection = std::unique_ptr<pg_conn, Closer>;
     struct Pooled;
     class Lease;
-    struct Push {
-        std::string gameId, name, tokenHash;
-        std::int64_t score;
-        WriteDone done;
-    };
 
     PostgresStore(std::size_t poolSize, int timeoutSeconds);
     bool migrate(const PostgresDb& c, std::string& error);
@@ -89,7 +85,7 @@ private:
     // more, stores the next batch at once) until none wait.
     void drainPushes();
     // The batch in one statement; each push's outcome, all failed when the statement failed.
-    std::vector<WriteOutcome> storeBests(const std::vector<Push>& batch);
+    std::vector<WriteOutcome> storeBests(const std::vector<PendingPush>& batch);
     std::unique_ptr<Pooled> take();
     void give(std::unique_ptr<Pooled> c);
 
@@ -109,10 +105,7 @@ private:
     std::map<std::string, std::uint64_t> localChanges_;  // this process's committed changes, counted at once
     std::map<std::string, std::uint64_t> localBests_;    // the new bests among them
 
-    std::mutex pushMutex_;
-    std::deque<Push> pushes_;   // pushes waiting for a batch
-    std::size_t drainers_ = 0;  // runs of drainPushes queued or running
-    std::size_t maxDrainers_;
+    PushQueue pushes_;  // pushes waiting for a batch, and the runs of drainPushes queued or running
 
     std::unique_ptr<Pooled> pollerConnection_;
     std::mutex pollMutex_;
