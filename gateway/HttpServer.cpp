@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -64,9 +65,18 @@ bool outOfDescriptors(const beast::error_code& ec) {
 constexpr int lingerSeconds = 2;
 constexpr std::size_t maxLingerBytes = 32u << 20;
 
-// The coarse clock that deadlines are stamped with: whole seconds of the steady clock.
-std::int64_t steadySeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// The sweep's tick. Deadlines are stamped with the clock as the last sweep read it, in milliseconds:
+// rounded down to whole seconds the stamp could lag the real time by up to two seconds, one more
+// than the tick a deadline is given on top, and a time-out would end up to a second early.
+constexpr std::int64_t kSweepMillis = 1000;
+
+std::int64_t millisOf(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+std::chrono::steady_clock::time_point timeOf(std::int64_t millis) {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(millis)));
 }
 
 }  // namespace
@@ -76,8 +86,8 @@ class Session;
 struct HttpServer::Impl {
     using Guard = net::executor_work_guard<net::io_context::executor_type>;
 
-    Impl(Gateway& g, ServerLimits l, int threads, Metrics* m)
-        : gateway(g), limits(l), log(l.logFormat, l.accessLog), metrics(m) {
+    Impl(Gateway& g, ServerLimits l, int threads, Metrics* m, HttpServer::Clock c)
+        : gateway(g), limits(l), log(l.logFormat, l.accessLog), metrics(m), clock(std::move(c)), now(millisOf(clock())) {
         for (int i = 0; i < std::max(threads, 1); ++i) {
             contexts.push_back(std::make_unique<net::io_context>(1));
             guards.push_back(net::make_work_guard(*contexts.back()));
@@ -118,6 +128,8 @@ struct HttpServer::Impl {
     // the linger after a refused body that took too long) is closed on its own loop. One walk of the
     // connections a second instead of a timer armed and cancelled around every read and write.
     void sweep();
+    // One such walk, on the first loop.
+    HttpServer::Sweep closeOverdue();
     void shutDown();
     void waitSignal(const std::function<void()>& onReload);
 
@@ -125,6 +137,8 @@ struct HttpServer::Impl {
     ServerLimits limits;
     GatewayLog log;
     Metrics* metrics;
+    HttpServer::Clock clock;
+    std::atomic<std::int64_t> now;  // milliseconds of `clock` when the last sweep read it
     std::shared_ptr<const StaticSite> site;  // the browser build's files, when served
     // One event loop per thread, each with its own connections: no loop is shared between threads, so
     // a busy connection never waits on another thread's lock of the loop.
@@ -132,7 +146,6 @@ struct HttpServer::Impl {
     std::vector<Guard> guards;  // keep idle loops running until the stop
     std::size_t nextContext = 0;
     std::optional<tcp::acceptor> acceptor;
-    std::atomic<std::int64_t> now{steadySeconds()};  // the coarse clock, moved on by `sweep`
     std::optional<net::steady_timer> sweepTimer;
     std::optional<net::steady_timer> acceptPause;  // the back-off while descriptors run out
     std::chrono::milliseconds pause{0};
@@ -166,10 +179,11 @@ public:
         net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->read(); });
     }
 
-    // Whether the read, write or linger under way has taken longer than it may by the coarse clock
-    // `now`; any thread.
+    // When the read, write or linger under way must be done by, as the server's `now` counts; 0 for
+    // none. Any thread.
+    std::int64_t deadline() const { return deadline_.load(std::memory_order_relaxed); }
     bool late(std::int64_t now) const {
-        const std::int64_t d = deadline_.load(std::memory_order_relaxed);
+        const std::int64_t d = deadline();
         return d != 0 && d <= now;
     }
     // Closes the connection on its own loop if it is still late there: what it waited for is aborted.
@@ -200,10 +214,12 @@ public:
     }
 
 private:
-    // The next read, write or linger may take `seconds`, and a moment more: the coarse clock lags the
-    // real one by up to its tick, so the deadline is a tick later than the clock says.
+    // The next read, write or linger may take `seconds`, and a moment more: the server's `now` lags the
+    // real clock by up to a sweep's tick, so the deadline is a tick later than `now` says. It ends
+    // between its time and two ticks later.
     void expireIn(int seconds) {
-        deadline_.store(server_.now.load(std::memory_order_relaxed) + seconds + 1, std::memory_order_relaxed);
+        deadline_.store(server_.now.load(std::memory_order_relaxed) + std::int64_t{seconds} * 1000 + kSweepMillis,
+                        std::memory_order_relaxed);
     }
     // A request being answered has no deadline of its own (a login waits for its hash, a write for its
     // commit); its reply's write has.
@@ -460,7 +476,7 @@ private:
     std::atomic<bool> busyFlag_{false};
     std::atomic<std::int64_t> idleSince_{std::chrono::steady_clock::now().time_since_epoch().count()};
     std::atomic<bool> picked_{false};
-    std::atomic<std::int64_t> deadline_{0};  // by the server's coarse clock; 0 for none
+    std::atomic<std::int64_t> deadline_{0};  // by the server's `now`; 0 for none
     bool keepAlive_ = true;
     bool linger_ = false;  // a body was left unread: drain a little of it before closing
     bool head_ = false;
@@ -589,21 +605,37 @@ void HttpServer::Impl::closeIdle() {
     for (auto& s : live) s->closeIfIdle();
 }
 
-void HttpServer::Impl::sweep() {
-    const std::int64_t t = steadySeconds();
+HttpServer::Sweep HttpServer::Impl::closeOverdue() {
+    const std::int64_t t = millisOf(clock());
     now.store(t, std::memory_order_relaxed);
     std::vector<std::shared_ptr<Session>> overdue;
+    std::int64_t next = 0;
     {
         // As in closeOldestIdle: the sessions are let go past the lock.
         std::lock_guard lock(sessionsMutex);
-        // After a stop the sweep goes on while connections finish (a stalled write still times out).
-        if (stopping && sessions.empty()) return;
-        for (auto& [raw, weak] : sessions)
-            if (raw->late(t))
+        for (auto& [raw, weak] : sessions) {
+            if (raw->late(t)) {
                 if (auto s = weak.lock()) overdue.push_back(std::move(s));
+            } else if (const std::int64_t d = raw->deadline(); d != 0 && (next == 0 || d < next)) {
+                next = d;
+            }
+        }
     }
     for (auto& s : overdue) s->closeIfLate();
-    sweepTimer->expires_after(std::chrono::seconds(1));
+    HttpServer::Sweep done;
+    done.closed = overdue.size();
+    if (next != 0) done.nextDeadline = timeOf(next);
+    return done;
+}
+
+void HttpServer::Impl::sweep() {
+    closeOverdue();
+    {
+        // After a stop the sweep goes on while connections finish (a stalled write still times out).
+        std::lock_guard lock(sessionsMutex);
+        if (stopping && sessions.empty()) return;
+    }
+    sweepTimer->expires_after(std::chrono::milliseconds(kSweepMillis));
     sweepTimer->async_wait([this](beast::error_code ec) {
         if (!ec) sweep();
     });
@@ -635,8 +667,8 @@ void HttpServer::Impl::waitSignal(const std::function<void()>& onReload) {
     });
 }
 
-HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics)
-    : impl_(std::make_unique<Impl>(gateway, limits, threads, metrics)) {}
+HttpServer::HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics, Clock clock)
+    : impl_(std::make_unique<Impl>(gateway, limits, threads, metrics, std::move(clock))) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -686,6 +718,13 @@ void HttpServer::run(const std::function<void()>& onReload) {
 
 void HttpServer::stop() {
     net::post(*impl_->contexts[0], [this] { impl_->shutDown(); });
+}
+
+HttpServer::Sweep HttpServer::sweep() {
+    std::promise<Sweep> done;
+    auto result = done.get_future();
+    net::post(*impl_->contexts[0], [this, &done] { done.set_value(impl_->closeOverdue()); });
+    return result.get();
 }
 
 }  // namespace nubo::gateway

@@ -4,8 +4,11 @@
 #include "gateway/GatewayLog.h"
 #include "gateway/NetworkRanges.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace nubo::gateway {
@@ -41,8 +44,12 @@ struct ServerLimits {
 // handler finishes on another thread (a write after its commit) is posted back to its connection.
 class HttpServer {
 public:
+    // The clock that connection deadlines are read from; tests hand in their own.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static std::chrono::steady_clock::time_point steadyNow() { return std::chrono::steady_clock::now(); }
+
     // `metrics` (may be null) counts every request and renders GET /metrics.
-    HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics = nullptr);
+    HttpServer(Gateway& gateway, ServerLimits limits, int threads, Metrics* metrics = nullptr, Clock clock = steadyNow);
     ~HttpServer();
 
     // Serves the browser build's files ahead of the gateway's answers (before run()).
@@ -56,6 +63,18 @@ public:
     void run(const std::function<void()>& onReload);
     // Stops accepting, closes idle connections and lets busy ones finish; any thread.
     void stop();
+
+    // What one sweep did: how many connections it found past their deadline (each is closed on its own
+    // loop right after), and the earliest deadline of those left (none when no read, write or linger
+    // waits).
+    struct Sweep {
+        std::size_t closed = 0;
+        std::optional<std::chrono::steady_clock::time_point> nextDeadline;
+    };
+    // Once a second while serving, the server reads its clock and closes the connections past their
+    // deadlines; this does the same at once and returns when it is done. Only while run() serves, from
+    // another thread than the server's.
+    Sweep sweep();
 
 private:
     struct Impl;
