@@ -10,17 +10,21 @@
 #   gateway's pushes against pgbench running the gateway's own push statement for one push
 #   (bench/gateway/push.pgbench) with the same clients, its top-100 reads while pushes run against
 #   reads alone, two gateways behind a real nginx using deploy/nginx/ against one behind the same
-#   set-up, for pushes and for reads, and two gateways straight (a wrk at each, half the connections
-#   each) against one. Every part runs on cores of its own (see Placement below, printed first), and
-#   under each PostgreSQL run the script prints how busy each part's cores were, which names the part
-#   that bounds the figure.
+#   set-up, for pushes and for reads, two gateways straight (a wrk at each, half the connections
+#   each) against one, and pushes through the front again at 400 connections. Every part runs on
+#   cores of its own (see Placement below, printed first), and under each PostgreSQL run the script
+#   prints how busy each part's cores were, which names the part that bounds the figure.
 #   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
 #   PostgreSQL 11-12, the gateways 13 and 14, one thread and 16 connections each; cores 0-7 busy with
 #   builds and tests, load average falling from about 30 to 10), RelWithDebInfo, 10 s a run, three
 #   rounds: pushes / pgbench 3.66-4.28; reads while pushing / reads alone 0.55, 0.47, 0.62; through
 #   nginx, two gateways / one 0.77-0.99 for pushes (PostgreSQL's two cores 1.77-1.83 busy) and
 #   0.73-1.12 for reads (nginx's core 0.99-1.00 busy); straight, two / one 0.80-1.01 for pushes and
-#   1.37-2.44 for reads. More in docs/gateway.md, Benchmark.
+#   1.37-2.44 for reads. Again on cores 6-14 (wrk 6-7, nginx 8-9, PostgreSQL 10-12, the gateways 13
+#   and 14) once another batch of pushes started only while enough waited for it, three rounds, load
+#   6 to 15 elsewhere: pushes / pgbench 4.09-5.28; through nginx, two gateways / one 1.01-1.14 for
+#   pushes at c=100 (nothing saturated: a push's time is mostly the database's commit path) and 1.34
+#   at c=400 (one gateway's core 0.95 busy; two: nginx's two cores). More in docs/gateway.md, Benchmark.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3),
 # THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
@@ -458,6 +462,15 @@ for round in $(seq "$runs"); do
   next_base
   run_pair "straight, two gateways .set" 100 "$base/" "$other/" "$work/set.lua"
   ratio "straight, two / one, pushes" "$last_rps" "$one_push"
+  # The same through the front with more clients than one gateway's pushes keep busy: at c=100 a
+  # push spends most of its time waiting on the database's commit, so a figure there measures that
+  # latency as much as what a second gateway adds.
+  next_base
+  run_wrk "front, one gateway .set" 400 "$front1/" "$work/set.lua"
+  front1_push=$last_rps
+  next_base
+  run_wrk "front, two gateways .set" 400 "$front/" "$work/set.lua"
+  ratio "two gateways / one, pushes, c=400" "$last_rps" "$front1_push"
 done
 
 echo "=== PostgreSQL, two gateways behind nginx against one straight"
