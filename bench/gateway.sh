@@ -13,7 +13,8 @@
 #   set-up, for pushes and for reads, two gateways straight (a wrk at each, half the connections
 #   each) against one, and pushes through the front again at 400 connections. Every part runs on
 #   cores of its own (see Placement below, printed first), and under each PostgreSQL run the script
-#   prints how busy each part's cores were, which names the part that bounds the figure.
+#   prints how busy each part's cores were, which names the part that bounds the figure. A read run
+#   that follows a pause of its gateway comes after two seconds of unmeasured reads (see warm below).
 #   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
 #   PostgreSQL 11-12, the gateways 13 and 14, one thread and 16 connections each; cores 0-7 busy with
 #   builds and tests, load average falling from about 30 to 10), RelWithDebInfo, 10 s a run, three
@@ -167,6 +168,14 @@ run_pair() {
   cat "$work/pair.txt"
   last_rps=$(awk -v a="$a" '/req\/s/ {sub(/.* c=[0-9]+ +/, ""); print a + $1; exit}' "$work/pair.txt")
   printf '%-34s c=%-5s %10s req/s\n' "$name, both" "$2" "$last_rps"
+}
+
+# warm URL: an unmeasured run of a second or two at what the next run reads. A read run that follows
+# a pause of its gateway (pgbench's run, the other front's) often came out slower than the same run
+# again at once, by up to a third on this VM, which biased the ratios against whichever side came
+# first after the pause.
+warm() {
+  taskset -c "$wrk_on" wrk -t"$wrk_threads" -c100 -d2s --timeout 5s "$1" >/dev/null 2>&1 || true
 }
 
 # ratio NAME A B: prints A/B.
@@ -435,6 +444,7 @@ for round in $(seq "$runs"); do
     ratio "pushes / pgbench" "$one_push" "$last_tps"
   fi
   # Reads of one gateway alone, then while pushes run on it.
+  warm "$base$pg_top_path"
   run_wrk "one gateway SHighScore.get top 100" 100 "$base$pg_top_path"
   reads_alone=$last_rps
   next_base
@@ -451,8 +461,10 @@ for round in $(seq "$runs"); do
   next_base
   run_wrk "front, two gateways SHighScore.set" 100 "$front/" "$work/set.lua"
   ratio "two gateways / one, pushes" "$last_rps" "$front1_push"
+  warm "$front1$pg_top_path"
   run_wrk "front, one gateway top 100" 100 "$front1$pg_top_path"
   front1_read=$last_rps
+  warm "$front$pg_top_path"
   run_wrk "front, two gateways top 100" 100 "$front$pg_top_path"
   ratio "two gateways / one, reads" "$last_rps" "$front1_read"
   # The same straight at the gateways, without the front: what the gateways give where nginx's
