@@ -22,10 +22,11 @@
 #   nginx, two gateways / one 0.77-0.99 for pushes (PostgreSQL's two cores 1.77-1.83 busy) and
 #   0.73-1.12 for reads (nginx's core 0.99-1.00 busy); straight, two / one 0.80-1.01 for pushes and
 #   1.37-2.44 for reads. Again on cores 6-14 (wrk 6-7, nginx 8-9, PostgreSQL 10-12, the gateways 13
-#   and 14) once another batch of pushes started only while enough waited for it, three rounds, load
-#   6 to 15 elsewhere: pushes / pgbench 4.09-5.28; through nginx, two gateways / one 1.01-1.14 for
-#   pushes at c=100 (nothing saturated: a push's time is mostly the database's commit path) and 1.34
-#   at c=400 (one gateway's core 0.95 busy; two: nginx's two cores). More in docs/gateway.md, Benchmark.
+#   and 14) once another batch of pushes started only while enough waited for it and every wrk
+#   thread pushed names of its own (before, all pushed the same ones), one round, load 6 to 15
+#   elsewhere: pushes / pgbench 4.19; through nginx, two gateways / one 1.23 for pushes at c=100
+#   (nothing saturated: a push's time is mostly the database's commit path) and 1.25 at c=400 (one
+#   gateway's core 0.92 busy; two: nginx's two cores 1.44 busy). More in docs/gateway.md, Benchmark.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3),
 # THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
@@ -160,7 +161,8 @@ run_wrk() {
 # each URL; prints both and their sum, and sets last_rps to the sum.
 run_pair() {
   local name=$1 conns=$(( $2 / 2 )) lua=${5:-} a
-  run_wrk "$name (first)" "$conns" "$3" "$lua" >"$work/pair.txt" &
+  # The first's threads numbered after the second's (wrk runs at most 8), so their pushes differ.
+  (export SET_FIRST_ID=8; run_wrk "$name (first)" "$conns" "$3" "$lua") >"$work/pair.txt" &
   local first=$!
   run_wrk "$name (second)" "$conns" "$4" "$lua"
   a=$last_rps
@@ -263,15 +265,19 @@ fi
 cat >"$work/set.lua" <<'LUA'
 -- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
 local counter = 0
-local id = 0
-function setup(thread) id = id + 1; thread:set("id", id) end
+-- The thread's number: a global, which setup's thread:set reaches (a local here stays 0 in every
+-- thread, and all of them pushed the same names and scores at once). SET_FIRST_ID: one wrk of a
+-- pair numbers its threads after the other's.
+id = 0
+function setup(thread) id = id + 1; thread:set("id", id + tonumber(os.getenv("SET_FIRST_ID") or "0")) end
 -- SET_BASE: a later run's pushes above an earlier run's (next_base steps it by 10,000,000), so they
 -- are new bests too.
--- Each thread its own stretch of names (12,500 apart), so no two push the same row at once.
-function init() counter = id * 1000000 + tonumber(os.getenv("SET_BASE") or "0") end
+-- Each thread its own stretch of names (6,250 apart, room for 16 threads), so no two push the same
+-- row at once; the scores rise alike in every thread.
+function init() counter = tonumber(os.getenv("SET_BASE") or "0") end
 function request()
   counter = counter + 1
-  local seed = (counter + id * 12500) % 100000 + 1
+  local seed = (counter + id * 6250) % 100000 + 1
   return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
     seed .. "&time=1366338649&score=" .. (2000000 + counter % 900000000) .. "&user_token=tok" .. seed)
 end
