@@ -10,18 +10,23 @@
 #   gateway's pushes against pgbench running the gateway's own push statement for one push
 #   (bench/gateway/push.pgbench) with the same clients, its top-100 reads while pushes run against
 #   reads alone, two gateways behind a real nginx using deploy/nginx/ against one behind the same
-#   set-up, for pushes and for reads, and two gateways straight (a wrk at each, half the connections
-#   each) against one. Every part runs on cores of its own (see Placement below, printed first), and
-#   under each PostgreSQL run the script prints how busy each part's cores were, which names the part
-#   that bounds the figure. A read run that follows a pause of its gateway comes after two seconds of
-#   unmeasured reads (see warm below).
+#   set-up, for pushes and for reads, two gateways straight (a wrk at each, half the connections
+#   each) against one, and pushes through the front again at 400 connections. Every part runs on
+#   cores of its own (see Placement below, printed first), and under each PostgreSQL run the script
+#   prints how busy each part's cores were, which names the part that bounds the figure. A read run
+#   that follows a pause of its gateway comes after two seconds of unmeasured reads (see warm below).
 #   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
 #   PostgreSQL 11-12, the gateways 13 and 14, one thread and 16 connections each; cores 0-7 busy with
 #   builds and tests, load average falling from about 30 to 10), RelWithDebInfo, 10 s a run, three
 #   rounds: pushes / pgbench 3.66-4.28; reads while pushing / reads alone 0.55, 0.47, 0.62; through
 #   nginx, two gateways / one 0.77-0.99 for pushes (PostgreSQL's two cores 1.77-1.83 busy) and
 #   0.73-1.12 for reads (nginx's core 0.99-1.00 busy); straight, two / one 0.80-1.01 for pushes and
-#   1.37-2.44 for reads. More in docs/gateway.md, Benchmark.
+#   1.37-2.44 for reads. Again on cores 6-14 (wrk 6-7, nginx 8-9, PostgreSQL 10-12, the gateways 13
+#   and 14) once another batch of pushes started only while enough waited for it and every wrk
+#   thread pushed names of its own (before, all pushed the same ones), one round, load 6 to 15
+#   elsewhere: pushes / pgbench 4.19; through nginx, two gateways / one 1.23 for pushes at c=100
+#   (nothing saturated: a push's time is mostly the database's commit path) and 1.25 at c=400 (one
+#   gateway's core 0.92 busy; two: nginx's two cores 1.44 busy). More in docs/gateway.md, Benchmark.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3),
 # THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
@@ -156,7 +161,8 @@ run_wrk() {
 # each URL; prints both and their sum, and sets last_rps to the sum.
 run_pair() {
   local name=$1 conns=$(( $2 / 2 )) lua=${5:-} a
-  run_wrk "$name (first)" "$conns" "$3" "$lua" >"$work/pair.txt" &
+  # The first's threads numbered after the second's (wrk runs at most 8), so their pushes differ.
+  (export SET_FIRST_ID=8; run_wrk "$name (first)" "$conns" "$3" "$lua") >"$work/pair.txt" &
   local first=$!
   run_wrk "$name (second)" "$conns" "$4" "$lua"
   a=$last_rps
@@ -259,15 +265,19 @@ fi
 cat >"$work/set.lua" <<'LUA'
 -- Every push a new best: scores above every seeded one, rising, spread over the seeded names.
 local counter = 0
-local id = 0
-function setup(thread) id = id + 1; thread:set("id", id) end
+-- The thread's number: a global, which setup's thread:set reaches (a local here stays 0 in every
+-- thread, and all of them pushed the same names and scores at once). SET_FIRST_ID: one wrk of a
+-- pair numbers its threads after the other's.
+id = 0
+function setup(thread) id = id + 1; thread:set("id", id + tonumber(os.getenv("SET_FIRST_ID") or "0")) end
 -- SET_BASE: a later run's pushes above an earlier run's (next_base steps it by 10,000,000), so they
 -- are new bests too.
--- Each thread its own stretch of names (12,500 apart), so no two push the same row at once.
-function init() counter = id * 1000000 + tonumber(os.getenv("SET_BASE") or "0") end
+-- Each thread its own stretch of names (6,250 apart, room for 16 threads), so no two push the same
+-- row at once; the scores rise alike in every thread.
+function init() counter = tonumber(os.getenv("SET_BASE") or "0") end
 function request()
   counter = counter + 1
-  local seed = (counter + id * 12500) % 100000 + 1
+  local seed = (counter + id * 6250) % 100000 + 1
   return wrk.format("GET", "/api/gateway.php?api=SHighScore.set&gameID=NuboNewNormal&username=Seed" ..
     seed .. "&time=1366338649&score=" .. (2000000 + counter % 900000000) .. "&user_token=tok" .. seed)
 end
@@ -470,6 +480,15 @@ for round in $(seq "$runs"); do
   next_base
   run_pair "straight, two gateways .set" 100 "$base/" "$other/" "$work/set.lua"
   ratio "straight, two / one, pushes" "$last_rps" "$one_push"
+  # The same through the front with more clients than one gateway's pushes keep busy: at c=100 a
+  # push spends most of its time waiting on the database's commit, so a figure there measures that
+  # latency as much as what a second gateway adds.
+  next_base
+  run_wrk "front, one gateway .set" 400 "$front1/" "$work/set.lua"
+  front1_push=$last_rps
+  next_base
+  run_wrk "front, two gateways .set" 400 "$front/" "$work/set.lua"
+  ratio "two gateways / one, pushes, c=400" "$last_rps" "$front1_push"
 done
 
 echo "=== PostgreSQL, two gateways behind nginx against one straight"
