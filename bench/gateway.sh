@@ -11,7 +11,7 @@
 #   (bench/gateway/push.pgbench) with the same clients, its top-100 reads while pushes run against
 #   reads alone, two gateways behind a real nginx using deploy/nginx/ against one behind the same
 #   set-up, for pushes and for reads, two gateways straight (a wrk at each, half the connections
-#   each) against one, and pushes through the front again at 400 connections. Every part runs on
+#   each) against one, and pushes and reads through the front again at 400 connections. Every part runs on
 #   cores of its own (see Placement below, printed first), and under each PostgreSQL run the script
 #   prints how busy each part's cores were, which names the part that bounds the figure. A read run
 #   that follows a pause of its gateway comes after two seconds of unmeasured reads (see warm below).
@@ -489,6 +489,14 @@ for round in $(seq "$runs"); do
   next_base
   run_wrk "front, two gateways .set" 400 "$front/" "$work/set.lua"
   ratio "two gateways / one, pushes, c=400" "$last_rps" "$front1_push"
+  # Reads likewise: at c=100 each of two gateways behind the front gets a few requests a wake-up and
+  # its core is not full, so the figure there is bound by the requests in flight, not by the gateways.
+  warm "$front1$pg_top_path"
+  run_wrk "front, one gateway top 100" 400 "$front1$pg_top_path"
+  front1_read=$last_rps
+  warm "$front$pg_top_path"
+  run_wrk "front, two gateways top 100" 400 "$front$pg_top_path"
+  ratio "two gateways / one, reads, c=400" "$last_rps" "$front1_read"
 done
 
 echo "=== PostgreSQL, two gateways behind nginx against one straight"
