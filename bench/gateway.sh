@@ -395,6 +395,7 @@ start_server base taskset -c "$gw1_cpus" "${pg_gw[@]}"
 start_server other taskset -c "$gw2_cpus" "${pg_gw[@]}"
 
 start_nginx front nginx "$nginx_cpus" "    upstream nubo_gateway {
+        least_conn;  # as deploy/nginx/nubo-gateway.conf
         server ${base#http://};
         server ${other#http://};
         keepalive 64;
@@ -407,6 +408,7 @@ start_nginx front nginx "$nginx_cpus" "    upstream nubo_gateway {
     }"
 
 start_nginx front1 nginx1 "$nginx_cpus" "    upstream nubo_gateway {
+        least_conn;  # as deploy/nginx/nubo-gateway.conf
         server ${base#http://};
         keepalive 64;
     }

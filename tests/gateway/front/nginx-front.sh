@@ -82,6 +82,7 @@ http {
     uwsgi_temp_path $work/nginx/uwsgi;
     scgi_temp_path $work/nginx/scgi;
     upstream nubo_gateway {
+        least_conn;  # as deploy/nginx/nubo-gateway.conf
         server 127.0.0.1:$port_a;
         server 127.0.0.1:$port_b;
         keepalive 16;
