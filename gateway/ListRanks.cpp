@@ -15,11 +15,11 @@ constexpr auto everyRow = static_cast<std::size_t>(std::numeric_limits<std::int6
 
 }  // namespace
 
-void ListRanks::appendRow(std::string& out, const ScoreRow& row) {
+void ListRanks::appendRow(std::string& out, const std::string& name, std::int64_t score) {
     out += "{\"hs_score\":\"";
-    out += std::to_string(row.score);
+    out += std::to_string(score);
     out += "\",\"hs_username\":";
-    JsonText::appendQuoted(out, row.name);
+    JsonText::appendQuoted(out, name);
     out += '}';
 }
 

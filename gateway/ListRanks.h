@@ -36,7 +36,8 @@ public:
     void page(const std::string& gameId, std::size_t offset, std::size_t limit, PageDone done);
 
     // One row as a reply shows it: {"hs_score":"DECIMAL","hs_username":NAME}.
-    static void appendRow(std::string& out, const ScoreRow& row);
+    static void appendRow(std::string& out, const ScoreRow& row) { appendRow(out, row.name, row.score); }
+    static void appendRow(std::string& out, const std::string& name, std::int64_t score);
 
     // How many times a list was read whole.
     std::uint64_t reads() const;

@@ -27,9 +27,11 @@ bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gam
     list.raisedMeanwhile.clear();
     lock.unlock();
     std::vector<ScoreRow> rows;
+    RankedRows ranked;  // ranked here, without the lock: a reader waits only for the swap
     bool ok = false;
     try {
         ok = store_.topScores(gameId, 0, cachedRows, rows);
+        if (ok) ranked.assign(rows);
     } catch (const std::bad_alloc&) {
         // Out of memory: a failed read like any other, and the reads waiting for it are told.
     }
@@ -37,7 +39,7 @@ bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gam
     list.loading = false;
     if (ok) {
         renewals_.fetch_add(1, std::memory_order_relaxed);
-        list.rows = std::move(rows);
+        list.rows.swap(ranked);
         // A best committed while the rows were read may be missing from them; raising one they hold
         // changes nothing (a best only rises).
         for (const auto& row : list.raisedMeanwhile) raiseRow(list, row);
@@ -74,21 +76,9 @@ TopLists::Snapshot* TopLists::held(const std::string& gameId) {
 }
 
 void TopLists::raiseRow(Snapshot& list, const ScoreRow& row) {
-    auto& rows = list.rows;
-    const bool whole = list.whole();
-    auto at = std::find_if(rows.begin(), rows.end(), [&](const ScoreRow& r) { return r.name == row.name; });
-    if (at != rows.end()) {
-        if (at->score >= row.score) return;
-        rows.erase(at);
-    } else if (!whole && (rows.empty() || row.score <= rows.back().score)) {
-        return;  // below every held row of a longer list: not among the first `cachedRows`
-    }
-    // After every row of this score or more: it reached the score last.
-    auto to = std::upper_bound(rows.begin(), rows.end(), row.score,
-                               [](std::int64_t score, const ScoreRow& r) { return score > r.score; });
-    rows.insert(to, row);
-    if (!whole && rows.size() > cachedRows) rows.pop_back();
-    list.rendered.clear();
+    // A list shorter than the cache is all there is, so a newcomer joins it; a longer one takes it in
+    // only above its last held row.
+    if (list.rows.raise(row, cachedRows)) list.rendered.clear();
 }
 
 void TopLists::raise(const std::string& gameId, const std::string& name, std::int64_t score) {
@@ -104,13 +94,13 @@ bool TopLists::renderHeld(Snapshot& list, std::size_t offset, std::size_t limit,
     if (offset + limit > cachedRows) {
         // Deep pages are not kept rendered: there are many, and each would stay.
         if (!list.whole()) return false;
-        out = std::make_shared<const std::string>(renderRows(list.rows, offset, offset + limit));
+        out = std::make_shared<const std::string>(list.rows.render(offset, offset + limit));
         return true;
     }
     auto key = std::make_pair(offset, limit);
     auto it = list.rendered.find(key);
     if (it == list.rendered.end())
-        it = list.rendered.emplace(key, std::make_shared<const std::string>(renderRows(list.rows, offset, offset + limit))).first;
+        it = list.rendered.emplace(key, std::make_shared<const std::string>(list.rows.render(offset, offset + limit))).first;
     out = it->second;
     return true;
 }
@@ -132,7 +122,7 @@ bool TopLists::tryRows(const std::string& gameId, std::size_t limit, std::vector
     std::lock_guard lock(mutex_);
     Snapshot* list = held(gameId);
     if (!list) return false;
-    out.assign(list->rows.begin(), list->rows.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list->rows.size())));
+    out = list->rows.slice(0, limit);
     return true;
 }
 
@@ -140,7 +130,7 @@ bool TopLists::rows(const std::string& gameId, std::size_t limit, std::vector<Sc
     std::unique_lock lock(mutex_);
     Snapshot* list = current(lock, gameId);
     if (!list) return false;
-    out.assign(list->rows.begin(), list->rows.begin() + static_cast<std::ptrdiff_t>(std::min(limit, list->rows.size())));
+    out = list->rows.slice(0, limit);
     return true;
 }
 

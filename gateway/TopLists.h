@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gateway/GatewayStore.h"
+#include "gateway/RankedRows.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -58,7 +59,7 @@ private:
         std::uint64_t mark = 0;
         bool loaded = false;
         bool loading = false;  // a reload is reading the store
-        std::vector<ScoreRow> rows;
+        RankedRows rows;
         std::vector<ScoreRow> raisedMeanwhile;  // raised while loading: raised again in the new rows
         std::map<std::pair<std::size_t, std::size_t>, Body> rendered;
         // Fewer rows than the cache takes: these are all of the list.
