@@ -11,7 +11,8 @@
 #   (bench/gateway/push.pgbench) with the same clients, its top-100 reads while pushes run against
 #   reads alone, two gateways behind a real nginx using deploy/nginx/ against one behind the same
 #   set-up, for pushes and for reads, two gateways straight (a wrk at each, half the connections
-#   each) against one, and pushes and reads through the front again at 400 connections. Every part runs on
+#   each) against one, pushes and reads through the front again at 400 connections, and pushes at
+#   800 (where each of two gateways also has clients enough to keep its core busy). Every part runs on
 #   cores of its own (see Placement below, printed first), and under each PostgreSQL run the script
 #   prints how busy each part's cores were, which names the part that bounds the figure. A read run
 #   that follows a pause of its gateway comes after two seconds of unmeasured reads (see warm below).
@@ -491,6 +492,15 @@ for round in $(seq "$runs"); do
   next_base
   run_wrk "front, two gateways .set" 400 "$front/" "$work/set.lua"
   ratio "two gateways / one, pushes, c=400" "$last_rps" "$front1_push"
+  # And with enough clients that each of two gateways also has its core kept busy: at c=400 each of
+  # the pair has 200, about what a gateway serves in a push's time at its core's pace, so the pair
+  # runs at the edge of its cores and the figure there moves with the push's time too.
+  next_base
+  run_wrk "front, one gateway .set" 800 "$front1/" "$work/set.lua"
+  front1_push=$last_rps
+  next_base
+  run_wrk "front, two gateways .set" 800 "$front/" "$work/set.lua"
+  ratio "two gateways / one, pushes, c=800" "$last_rps" "$front1_push"
   # Reads likewise: at c=100 each of two gateways behind the front gets a few requests a wake-up and
   # its core is not full, so the figure there is bound by the requests in flight, not by the gateways.
   warm "$front1$pg_top_path"
