@@ -16,18 +16,15 @@
 #   cores of its own (see Placement below, printed first), and under each PostgreSQL run the script
 #   prints how busy each part's cores were, which names the part that bounds the figure. A read run
 #   that follows a pause of its gateway comes after two seconds of unmeasured reads (see warm below).
-#   Measured 2026-12-26 on cores 8-14 of this 15-core machine (wrk and pgbench 8-9, nginx 10,
-#   PostgreSQL 11-12, the gateways 13 and 14, one thread and 16 connections each; cores 0-7 busy with
-#   builds and tests, load average falling from about 30 to 10), RelWithDebInfo, 10 s a run, three
-#   rounds: pushes / pgbench 3.66-4.28; reads while pushing / reads alone 0.55, 0.47, 0.62; through
-#   nginx, two gateways / one 0.77-0.99 for pushes (PostgreSQL's two cores 1.77-1.83 busy) and
-#   0.73-1.12 for reads (nginx's core 0.99-1.00 busy); straight, two / one 0.80-1.01 for pushes and
-#   1.37-2.44 for reads. Again on cores 6-14 (wrk 6-7, nginx 8-9, PostgreSQL 10-12, the gateways 13
-#   and 14) once another batch of pushes started only while enough waited for it and every wrk
-#   thread pushed names of its own (before, all pushed the same ones), one round, load 6 to 15
-#   elsewhere: pushes / pgbench 4.19; through nginx, two gateways / one 1.23 for pushes at c=100
-#   (nothing saturated: a push's time is mostly the database's commit path) and 1.25 at c=400 (one
-#   gateway's core 0.92 busy; two: nginx's two cores 1.44 busy). More in docs/gateway.md, Benchmark.
+#   Measured 2026-12-26 on all 15 cores once nothing else ran (BENCH_CPUS=0-14 BENCH_SPLIT="3 6 4
+#   1" RUNS=3 SECONDS_PER_RUN=8: wrk and pgbench 0-2, nginx 3-8, PostgreSQL 9-12, the gateways 13
+#   and 14, one thread and 16 connections each), RelWithDebInfo: pushes / pgbench 2.38-3.58; reads
+#   while pushing / reads alone 0.36-0.48 (0.44-0.65 in the run before); through nginx
+#   (least_conn), two gateways / one for reads 2.22-2.59 at c=100 and 1.82-2.80 at c=400, for
+#   pushes 0.93-1.44 at c=100 (no part saturated: a push waits on the database's commit), 1.67-1.82
+#   at c=400 and 1.47-1.96 at c=800; the last page / page 1 0.92-0.98 (SQLite) and 0.80-1.01
+#   (PostgreSQL); /healthz / nginx 1.27-1.38; the top 100 at 5,000 connections 0.92-1.22 of nginx,
+#   p99 23-31 ms, no errors; 10,000 idle connections 41.0 MB. More in docs/gateway.md, Benchmark.
 #   bench/gateway.sh [BUILD_DIR]       (default build; builds nubo-gateway and gateway_httplib_floor)
 # Environment: SECONDS_PER_RUN (default 10), RUNS (rounds of each side-by-side ratio, default 3),
 # THREADS (gateway threads, default: one per core of its set, at most 16), BENCH_CPUS and BENCH_SPLIT
