@@ -425,6 +425,19 @@ next_base() {
   set_base=$(( set_base + 10000000 ))
   export SET_BASE=$set_base
 }
+# fronts LABEL RATIO CONNECTIONS PATH [LUA]: the same run through the front of one gateway, then of
+# two, and their ratio; pushes (with LUA) each above the last run's bests, reads each after a warm-up.
+fronts() {
+  local label=$1 name=$2 conns=$3 path=$4 lua=${5:-} one
+  front_run "front, one gateway $label" "$conns" "$front1" "$path" "$lua"
+  one=$last_rps
+  front_run "front, two gateways $label" "$conns" "$front" "$path" "$lua"
+  ratio "$name" "$last_rps" "$one"
+}
+front_run() {
+  if [ -n "$5" ]; then next_base; else warm "$3$4"; fi
+  run_wrk "$1" "$2" "$3$4" "$5"
+}
 # pgbench_run: the push transaction at 100 clients, as long as a wrk run; sets last_tps.
 pgbench_run() {
   local out
@@ -461,18 +474,8 @@ for round in $(seq "$runs"); do
   cat "$work/beside.txt"
   ratio "reads while pushing / reads alone" "$last_rps" "$reads_alone"
   # Two gateways behind nginx against one behind the same nginx set-up.
-  next_base
-  run_wrk "front, one gateway SHighScore.set" 100 "$front1/" "$work/set.lua"
-  front1_push=$last_rps
-  next_base
-  run_wrk "front, two gateways SHighScore.set" 100 "$front/" "$work/set.lua"
-  ratio "two gateways / one, pushes" "$last_rps" "$front1_push"
-  warm "$front1$pg_top_path"
-  run_wrk "front, one gateway top 100" 100 "$front1$pg_top_path"
-  front1_read=$last_rps
-  warm "$front$pg_top_path"
-  run_wrk "front, two gateways top 100" 100 "$front$pg_top_path"
-  ratio "two gateways / one, reads" "$last_rps" "$front1_read"
+  fronts SHighScore.set "two gateways / one, pushes" 100 / "$work/set.lua"
+  fronts "top 100" "two gateways / one, reads" 100 "$pg_top_path"
   # The same straight at the gateways, without the front: what the gateways give where nginx's
   # cores do not bound it.
   run_pair "straight, two gateways top 100" 100 "$base$pg_top_path" "$other$pg_top_path"
@@ -483,29 +486,14 @@ for round in $(seq "$runs"); do
   # The same through the front with more clients than one gateway's pushes keep busy: at c=100 a
   # push spends most of its time waiting on the database's commit, so a figure there measures that
   # latency as much as what a second gateway adds.
-  next_base
-  run_wrk "front, one gateway .set" 400 "$front1/" "$work/set.lua"
-  front1_push=$last_rps
-  next_base
-  run_wrk "front, two gateways .set" 400 "$front/" "$work/set.lua"
-  ratio "two gateways / one, pushes, c=400" "$last_rps" "$front1_push"
+  fronts .set "two gateways / one, pushes, c=400" 400 / "$work/set.lua"
   # And with enough clients that each of two gateways also has its core kept busy: at c=400 each of
   # the pair has 200, about what a gateway serves in a push's time at its core's pace, so the pair
   # runs at the edge of its cores and the figure there moves with the push's time too.
-  next_base
-  run_wrk "front, one gateway .set" 800 "$front1/" "$work/set.lua"
-  front1_push=$last_rps
-  next_base
-  run_wrk "front, two gateways .set" 800 "$front/" "$work/set.lua"
-  ratio "two gateways / one, pushes, c=800" "$last_rps" "$front1_push"
+  fronts .set "two gateways / one, pushes, c=800" 800 / "$work/set.lua"
   # Reads likewise: at c=100 each of two gateways behind the front gets a few requests a wake-up and
   # its core is not full, so the figure there is bound by the requests in flight, not by the gateways.
-  warm "$front1$pg_top_path"
-  run_wrk "front, one gateway top 100" 400 "$front1$pg_top_path"
-  front1_read=$last_rps
-  warm "$front$pg_top_path"
-  run_wrk "front, two gateways top 100" 400 "$front$pg_top_path"
-  ratio "two gateways / one, reads, c=400" "$last_rps" "$front1_read"
+  fronts "top 100" "two gateways / one, reads, c=400" 400 "$pg_top_path"
 done
 
 echo "=== PostgreSQL, two gateways behind nginx against one straight"

@@ -1,22 +1,10 @@
 // In-memory top lists: raised in place by this process's new bests, reloaded when the store's mark moves.
 #include "gateway/TopLists.h"
 
-#include "gateway/ListRanks.h"
-
-#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace nubo::gateway {
-
-std::string TopLists::renderRows(const std::vector<ScoreRow>& rows, std::size_t from, std::size_t to) {
-    std::string out = "[";
-    for (std::size_t i = from; i < to && i < rows.size(); ++i) {
-        if (i != from) out += ',';
-        ListRanks::appendRow(out, rows[i]);
-    }
-    out += ']';
-    return out;
-}
 
 bool TopLists::reload(std::unique_lock<std::mutex>& lock, const std::string& gameId, Snapshot& list) {
     // The mark read before the rows: a change landing in between moves it again, so the list is read

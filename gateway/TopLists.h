@@ -52,8 +52,6 @@ public:
     // How many times a list was read again from the store (its mark had moved, or it was never read).
     std::uint64_t renewals() const { return renewals_.load(std::memory_order_relaxed); }
 
-    static std::string renderRows(const std::vector<ScoreRow>& rows, std::size_t from, std::size_t to);
-
 private:
     struct Snapshot {
         std::uint64_t mark = 0;

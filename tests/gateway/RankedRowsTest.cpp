@@ -1,6 +1,6 @@
 // The ranked rows against the plainest model of a list: a vector walked and shifted on every raise.
 #include "gateway/RankedRows.h"
-#include "gateway/TopLists.h"
+#include "RenderedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(RankedRowsTest, RaisesKeepTheOrderOfTheModel) {
             const std::vector<ScoreRow> part(model.begin() + static_cast<std::ptrdiff_t>(std::min(from, model.size())),
                                              model.begin() + static_cast<std::ptrdiff_t>(std::min(to, model.size())));
             ASSERT_EQ(pairs(rows.slice(from, to)), pairs(part)) << "rows " << from << " to " << to;
-            ASSERT_EQ(rows.render(from, to), TopLists::renderRows(model, from, to)) << "rows " << from << " to " << to;
+            ASSERT_EQ(rows.render(from, to), testsupport::renderedRows(model, from, to)) << "rows " << from << " to " << to;
         }
     }
 }

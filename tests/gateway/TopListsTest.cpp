@@ -4,6 +4,7 @@
 #include "gateway/ListRanks.h"
 #include "gateway/SqliteStore.h"
 #include "gateway/TopLists.h"
+#include "RenderedRows.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ TEST_F(TopListsTest, RaisedBestsKeepTheHeldRowsWhatTheStoreLists) {
     EXPECT_EQ(lists.renewals(), loads);
     TopLists::Body page;
     ASSERT_TRUE(lists.tryRender(game, 100, 100, page));
-    EXPECT_EQ(*page, TopLists::renderRows(stored(200), 100, 200));
+    EXPECT_EQ(*page, testsupport::renderedRows(stored(200), 100, 200));
 }
 
 TEST_F(TopListsTest, AShortListIsHeldWholeAndRaisedInPlace) {
@@ -193,7 +194,7 @@ TEST_F(TopListsTest, RunningOutOfMemoryWhileAListIsReadAnswersEveryReadWaitingFo
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_FALSE(answers[0].ok);
     EXPECT_TRUE(answers[1].ok);
-    const std::string before = TopLists::renderRows(stored(10), 0, 10);
+    const std::string before = testsupport::renderedRows(stored(10), 0, 10);
     EXPECT_EQ(answers[1].body, before);
 
     // Held, then the list changes: a read that runs out of memory answers with the rows held before.
@@ -204,7 +205,7 @@ TEST_F(TopListsTest, RunningOutOfMemoryWhileAListIsReadAnswersEveryReadWaitingFo
     EXPECT_TRUE(answers[2].ok);
     EXPECT_EQ(answers[2].body, before);
     page();
-    EXPECT_EQ(answers.at(3).body, TopLists::renderRows(stored(10), 0, 10));
+    EXPECT_EQ(answers.at(3).body, testsupport::renderedRows(stored(10), 0, 10));
 
     // The top lists likewise: a failed read, and the next one is not left waiting for it.
     TopLists fresh(hooked);
@@ -212,7 +213,7 @@ TEST_F(TopListsTest, RunningOutOfMemoryWhileAListIsReadAnswersEveryReadWaitingFo
     hooked.afterRead = outOfMemory;
     EXPECT_EQ(fresh.render(game, 0, 10, body), TopLists::Read::failed);
     ASSERT_EQ(fresh.render(game, 0, 10, body), TopLists::Read::answered);
-    EXPECT_EQ(*body, TopLists::renderRows(stored(10), 0, 10));
+    EXPECT_EQ(*body, testsupport::renderedRows(stored(10), 0, 10));
 }
 
 }  // namespace
